@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include "ftp/remoteentry.h"
+
+namespace Orvanta {
+
+namespace Private {
+class Session;
+}
+
+/// @brief The asynchronous client of one FTP server. Cheap to create; connects on demand.
+/// Every operation runs on the one process-wide serial I/O queue and returns a QFuture
+/// that fails with an FTPError (an upload may also fail with LocalReadError). Always held
+/// by std::shared_ptr: every queued body keeps its own reference to the client.
+class FTPClient final : public std::enable_shared_from_this<FTPClient>
+{
+public:
+    struct Configuration
+    {
+        QString host;
+        qint64 port = 21;
+        QString username;
+        QString password;
+    };
+
+    /// Bytes moved so far and the total when known; called on the I/O thread.
+    using ProgressCallback = std::function<void(qint64 bytes, std::optional<qint64> total)>;
+
+    static std::shared_ptr<FTPClient> create(const QString &host, qint64 port,
+                                             const QString &username, const QString &password);
+    ~FTPClient();
+
+    FTPClient(const FTPClient &) = delete;
+    FTPClient &operator=(const FTPClient &) = delete;
+
+    const Configuration &configuration() const noexcept { return m_configuration; }
+
+    QFuture<void> connect();
+    /// Never fails; waits behind every operation already queued.
+    QFuture<void> disconnect();
+    QFuture<QList<RemoteEntry>> list();
+    QFuture<void> changeDirectory(const QString &path);
+    QFuture<void> makeDirectory(const QString &path);
+    QFuture<void> remove(const QString &path, bool isDirectory);
+    QFuture<void> rename(const QString &from, const QString &to);
+    QFuture<void> upload(const QString &localPath, const QString &remotePath,
+                         ProgressCallback onProgress);
+    QFuture<void> download(const QString &remotePath, const QString &localPath,
+                           ProgressCallback onProgress);
+
+    /// Shuts down every open engine socket of the process so that blocked socket calls
+    /// return at once; used when the application quits.
+    static void abortAllConnections();
+
+private:
+    // Engine internals below this line belong to src/ftp and may change freely.
+    explicit FTPClient(Configuration configuration);
+
+    Configuration m_configuration;
+};
+
+} // namespace Orvanta

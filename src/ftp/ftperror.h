@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QException>
+#include <QString>
+
+namespace Orvanta {
+
+/// @brief The one error type of the FTP engine. It derives from QException so that it
+/// crosses a QFuture unchanged; errorDescription() is the text shown to the user.
+class FTPError : public QException
+{
+public:
+    enum class Case {
+        connectionFailed,
+        authenticationFailed,
+        transferFailed,
+        serverError,
+        invalidResponse,
+        localFileError,
+        notConnected,
+        invalidArgument,
+    };
+
+    static FTPError connectionFailed(const QString &message);
+    static FTPError authenticationFailed(const QString &reply);
+    static FTPError transferFailed(const QString &message);
+    static FTPError serverError(const QString &reply);
+    static FTPError invalidResponse(const QString &message);
+    static FTPError localFileError(const QString &message);
+    static FTPError notConnected();
+    static FTPError invalidArgument(const QString &message);
+
+    Case errorCase() const noexcept { return m_case; }
+    /// The payload: a message or a whole reply text; empty for notConnected.
+    const QString &message() const noexcept { return m_message; }
+    /// The fixed prefix of the case followed directly by the payload.
+    QString errorDescription() const;
+
+    const char *what() const noexcept override;
+    void raise() const override;
+    FTPError *clone() const override;
+
+private:
+    FTPError(Case errorCase, const QString &message);
+
+    Case m_case;
+    QString m_message;
+    QByteArray m_what;
+};
+
+/// @brief A local file could not be read during an upload. Not an FTPError: its text is
+/// the system's own message for the failure.
+class LocalReadError : public QException
+{
+public:
+    explicit LocalReadError(const QString &systemMessage);
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override;
+    void raise() const override;
+    LocalReadError *clone() const override;
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QMetaType>
+#include <QString>
+
+namespace Orvanta {
+
+/// @brief One entry of a remote directory listing, compared field by field.
+struct RemoteEntry
+{
+    enum class Kind { directory, file };
+
+    QString name;
+    Kind kind = Kind::file;
+    std::optional<qint64> size;
+    std::optional<QDateTime> modified;
+
+    /// The name followed directly by the kind's raw value ("docsdirectory").
+    QString id() const;
+
+    friend bool operator==(const RemoteEntry &, const RemoteEntry &) = default;
+};
+
+QString rawValue(RemoteEntry::Kind kind);
+std::optional<RemoteEntry::Kind> remoteEntryKindFromRawValue(const QString &rawValue);
+
+size_t qHash(const RemoteEntry &entry, size_t seed = 0) noexcept;
+
+} // namespace Orvanta
+
+Q_DECLARE_METATYPE(Orvanta::RemoteEntry)

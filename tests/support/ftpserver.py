@@ -1,0 +1,47 @@
+#!/usr/bin/python3
+"""Serves a directory over FTP on loopback with pyftpdlib for tests, the demo and benchmarks.
+
+Binds an ephemeral port unless one is given, prints the port on the first line of standard
+output, and exits when standard input closes (so the server never outlives its parent).
+"""
+import argparse
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="orvanta")
+    parser.add_argument("--password", default="secret")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.ERROR)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.banner = "orvanta test server ready"
+
+    server = FTPServer((args.host, args.port), handler)
+    print(server.address[1], flush=True)
+
+    def watch_parent():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,124 @@
+#include "support/ftpserverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace Orvanta::Testing {
+
+namespace {
+
+QString supportPath(const char *name)
+{
+    return QStringLiteral(ORVANTA_TEST_SUPPORT_DIR "/") + QLatin1String(name);
+}
+
+quint16 freePort(const QString &address)
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(address), 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+FtpServerProcess::FtpServerProcess(Kind kind, const QString &listenAddress)
+    : m_kind(kind)
+    , m_host(listenAddress)
+{
+    if (!m_dir.isValid()) {
+        m_startError = QStringLiteral("cannot create a temporary directory");
+        return;
+    }
+    QDir().mkpath(rootPath());
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (kind == Kind::pyftpdlib)
+        startPyftpdlib();
+    else
+        startVsftpd();
+}
+
+FtpServerProcess::~FtpServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.closeWriteChannel();
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+}
+
+QString FtpServerProcess::rootPath() const
+{
+    return m_dir.path() + QStringLiteral("/root");
+}
+
+void FtpServerProcess::startPyftpdlib()
+{
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {supportPath("ftpserver.py"), QStringLiteral("--host"), m_host,
+                     QStringLiteral("--root"), rootPath(), QStringLiteral("--user"), user(),
+                     QStringLiteral("--password"), password()});
+    if (!m_process.waitForStarted(10000)) {
+        m_startError = QStringLiteral("pyftpdlib did not start: ") + m_process.errorString();
+        return;
+    }
+    QDeadlineTimer deadline(15000);
+    while (!m_process.canReadLine() && !deadline.hasExpired()
+           && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    bool ok = false;
+    m_port = QString::fromUtf8(m_process.readLine()).trimmed().toUShort(&ok);
+    if (!ok) {
+        m_startError = QStringLiteral("pyftpdlib printed no port: ")
+            + QString::fromUtf8(m_process.readAllStandardError());
+        return;
+    }
+    m_running = waitForGreeting();
+}
+
+void FtpServerProcess::startVsftpd()
+{
+    m_port = freePort(m_host);
+    m_process.start(supportPath("vsftpd-run.sh"),
+                    {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port),
+                     user(), password(), m_host});
+    if (!m_process.waitForStarted(10000)) {
+        m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
+        return;
+    }
+    m_running = waitForGreeting();
+}
+
+bool FtpServerProcess::waitForGreeting()
+{
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() != QProcess::Running) {
+            m_startError = QStringLiteral("server exited: ")
+                + QString::fromUtf8(m_process.readAllStandardError());
+            return false;
+        }
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(m_host), m_port);
+        if (socket.waitForConnected(500)) {
+            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
+            }
+            if (socket.readLine().startsWith("220"))
+                return true;
+        } else {
+            // Not listening yet: wait for the server to say something or for a short while.
+            m_process.waitForReadyRead(50);
+        }
+    }
+    m_startError = QStringLiteral("no 220 greeting within 15 seconds");
+    return false;
+}
+
+} // namespace Orvanta::Testing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace Orvanta::Testing {
+
+/// @brief A real FTP server (pyftpdlib or vsftpd) on a free loopback port, serving a fresh
+/// temporary directory with one user. Ready (greeting seen) once the constructor returns
+/// with isRunning() true; stopped by the destructor.
+class FtpServerProcess final
+{
+public:
+    enum class Kind { pyftpdlib, vsftpd };
+
+    explicit FtpServerProcess(Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"));
+    ~FtpServerProcess();
+
+    FtpServerProcess(const FtpServerProcess &) = delete;
+    FtpServerProcess &operator=(const FtpServerProcess &) = delete;
+
+    bool isRunning() const { return m_running; }
+    /// Why the server did not start, for the test's failure message.
+    QString startError() const { return m_startError; }
+
+    Kind kind() const { return m_kind; }
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+    QString user() const { return QStringLiteral("orvanta"); }
+    QString password() const { return QStringLiteral("secret"); }
+    /// The local directory the server's login directory maps to.
+    QString rootPath() const;
+
+private:
+    void startPyftpdlib();
+    void startVsftpd();
+    bool waitForGreeting();
+
+    Kind m_kind;
+    QString m_host;
+    quint16 m_port = 0;
+    bool m_running = false;
+    QString m_startError;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+} // namespace Orvanta::Testing
