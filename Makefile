@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo clean
+.PHONY: all deps configure build test run demo clean sanitize tsan fuzz
 
 all: build
 
@@ -16,8 +16,33 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The whole suite, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# the instrumented pass starts only when the plain one passed.
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+	@$(MAKE) --no-print-directory sanitize
+
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+FUZZ_BUILD_DIR ?= fuzz-build
+FUZZ_SECONDS ?= 60
+# Engine and model tests: the code that runs on more than one thread.
+TSAN_TESTS ?= ^(ftp|transfers|session)-
+
+sanitize: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@scripts/run-tests.sh $(ASAN_BUILD_DIR)
+
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	@scripts/run-tests.sh $(TSAN_BUILD_DIR) -R '$(TSAN_TESTS)'
+
+fuzz: deps
+	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	@scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

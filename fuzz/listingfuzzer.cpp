@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the listing parser as the body of a LIST reply.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "ftp/private/listingparser.h"
+
+namespace {
+
+bool isLineBreak(char16_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QList<Orvanta::RemoteEntry> entries = Orvanta::Private::parseListing(bytes);
+    // An entry is made from one line: its name is never empty, a dot entry or a line break.
+    for (const Orvanta::RemoteEntry &entry : entries) {
+        if (entry.name.isEmpty() || entry.name == u"." || entry.name == u"..")
+            __builtin_trap();
+        for (const QChar c : entry.name) {
+            if (isLineBreak(c.unicode()))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
