@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Shows Orvanta working against a local FTP server without touching the user's own files:
+# a sample tree served by pyftpdlib on a free loopback port, a temporary data directory, a
+# throwaway secret store in a private D-Bus session, and one saved site "Demo server".
+#
+#   scripts/demo.sh [BUILD_DIR]                       run the demo until Orvanta quits
+#   scripts/demo.sh BUILD_DIR --screenshot FILE.png   connect, take a picture, quit
+set -euo pipefail
+build_dir=${1:-build}
+mode=${2:-}
+shot=${3:-}
+here=$(cd "$(dirname "$0")/.." && pwd)
+app="$here/$build_dir/orvanta"
+seed="$here/$build_dir/tools/demo-seed/orvanta-demo-seed-site"
+python=/usr/bin/python3
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display: the demo needs a graphical session (DISPLAY or WAYLAND_DISPLAY)." >&2
+  exit 1
+fi
+for tool in "$app" "$seed"; do
+  if [[ ! -x "$tool" ]]; then
+    echo "$tool is missing; run 'make build' first." >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-demo.XXXXXX")
+server_pid=""
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The sample tree: directories, files of several sizes, a name with spaces and one with
+# non-ASCII letters.
+root="$work/ftp-root"
+mkdir -p "$root/Documents/Letters" "$root/Photos" "$root/Releases/1.0" "$root/Empty folder"
+printf 'Welcome to the Orvanta demo server.\n' > "$root/README.txt"
+head -c 1500 /dev/urandom > "$root/notes.bin"
+head -c 250000 /dev/urandom > "$root/Photos/harbour at dusk.jpg"
+head -c 48000 /dev/urandom > "$root/Photos/Ünterwegs – Café.png"
+head -c 12000000 /dev/urandom > "$root/Releases/1.0/orvanta-1.0.tar.gz"
+printf 'Dear reader,\n' > "$root/Documents/Letters/hello.txt"
+printf 'Quarterly figures\n' > "$root/Documents/Annual report 2024.txt"
+
+# The server exits when its standard input closes, so it never outlives this script.
+coproc FTPSERVER { exec "$python" "$here/tests/support/ftpserver.py" --root "$root" \
+  --user demo --password "demo-password"; }
+server_pid=$FTPSERVER_PID
+read -r port <&"${FTPSERVER[0]}"
+echo "Demo FTP server on 127.0.0.1:$port (user demo, password demo-password)"
+
+export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
+export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
+dbus-run-session -- bash -c '
+  set -euo pipefail
+  export XDG_DATA_HOME="$ORVANTA_DEMO_WORK/data"
+  mkdir -p "$XDG_DATA_HOME" "$ORVANTA_DEMO_WORK/run"
+  chmod 700 "$ORVANTA_DEMO_WORK/run"
+  # The throwaway keyring keeps its files and its control socket under the work directory.
+  printf %s demo | XDG_RUNTIME_DIR="$ORVANTA_DEMO_WORK/run" \
+    gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password
+  if [[ "$ORVANTA_DEMO_MODE" != --screenshot ]]; then
+    exec "$ORVANTA_DEMO_APP"
+  fi
+  "$ORVANTA_DEMO_APP" &
+  app_pid=$!
+  wid=$(xdotool search --sync --onlyvisible --pid "$app_pid" | head -n 1)
+  sleep 2
+  # Double-click the first saved site in the sidebar to connect.
+  xdotool mousemove --window "$wid" 90 66 click --repeat 2 --delay 120 1
+  sleep 4
+  xdotool mousemove --window "$wid" 700 600
+  sleep 1
+  xwd -silent -id "$wid" > "$ORVANTA_DEMO_WORK/shot.xwd"
+  convert-im6.q16 "$ORVANTA_DEMO_WORK/shot.xwd" "$ORVANTA_DEMO_SHOT"
+  kill "$app_pid"
+  wait "$app_pid" || true
+'

@@ -1,0 +1,89 @@
+#include "ui/renamesheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/textrules.h"
+
+namespace Orvanta {
+
+RenameSheet::RenameSheet(const QString &currentName, QWidget *parent)
+    : QDialog(parent)
+    , m_currentName(currentName)
+{
+    setObjectName(QStringLiteral("RenameSheet"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setupLayout();
+    updateRenameButton();
+}
+
+QString RenameSheet::promptText() const
+{
+    return m_prompt;
+}
+
+void RenameSheet::setupLayout()
+{
+    setFixedWidth(320);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_prompt = tr("Enter a new name for ") + u'"' + m_currentName + u'"';
+    auto *prompt = new QLabel(m_prompt, this);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setWordWrap(true);
+    prompt->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(prompt);
+
+    m_field = new QLineEdit(m_currentName, this);
+    m_field->setObjectName(QStringLiteral("name"));
+    m_field->setPlaceholderText(tr("Name"));
+    layout->addWidget(m_field);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(tr("Cancel"), this);
+    m_renameButton = new QPushButton(tr("Rename"), this);
+    for (QPushButton *button : {cancel, m_renameButton}) {
+        // Return belongs to the field, so neither button is a default button.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_renameButton);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_renameButton, &QPushButton::clicked, this, &RenameSheet::performRename);
+    connect(m_field, &QLineEdit::returnPressed, this, &RenameSheet::performRename);
+    connect(m_field, &QLineEdit::textChanged, this, &RenameSheet::updateRenameButton);
+}
+
+bool RenameSheet::isCurrentName(const QString &text) const
+{
+    return text.normalized(QString::NormalizationForm_C)
+        == m_currentName.normalized(QString::NormalizationForm_C);
+}
+
+void RenameSheet::updateRenameButton()
+{
+    const QString text = m_field->text();
+    m_renameButton->setEnabled(!text.isEmpty() && !isCurrentName(text));
+}
+
+void RenameSheet::performRename()
+{
+    const QString newName = trimHorizontalWhitespace(m_field->text());
+    if (newName.isEmpty() || isCurrentName(newName))
+        return;
+    accept();
+    Q_EMIT renameRequested(newName);
+}
+
+} // namespace Orvanta
