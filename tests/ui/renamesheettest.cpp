@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/renamesheet.h"
+
+using namespace Orvanta;
+
+namespace {
+
+QPushButton *button(QWidget &sheet, const QString &text)
+{
+    for (QPushButton *candidate : sheet.findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+struct RenameCase
+{
+    const char *label;
+    QString typed;
+    bool enabled;
+    std::optional<QString> renamedTo; // nothing: the sheet stays open and nothing is asked
+};
+
+TEST(RenameSheetTest, EnableRuleAndTrimming)
+{
+    const QString nbsp = QString(QChar(0x00A0));
+    const RenameCase cases[] = {
+        {"unchanged", QStringLiteral("a.txt"), false, std::nullopt},
+        {"empty", QString(), false, std::nullopt},
+        {"new name", QStringLiteral("b.txt"), true, QStringLiteral("b.txt")},
+        {"trailing spaces trim back", QStringLiteral("a.txt  "), true, std::nullopt},
+        {"only spaces", QStringLiteral("   "), true, std::nullopt},
+        {"tab and no-break space trimmed", QStringLiteral("\tc.txt") + nbsp, true,
+         QStringLiteral("c.txt")},
+        {"line break is not white space", QStringLiteral("d.txt\n"), true,
+         QStringLiteral("d.txt\n")},
+        {"case differs", QStringLiteral("A.txt"), true, QStringLiteral("A.txt")},
+        {"slash passed on", QStringLiteral("sub/a.txt"), true, QStringLiteral("sub/a.txt")},
+    };
+    for (const RenameCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        auto *sheet = new RenameSheet(QStringLiteral("a.txt"), &window);
+        sheet->open();
+        auto *field = sheet->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("a.txt"));
+        EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
+        QPushButton *rename = button(*sheet, QStringLiteral("Rename"));
+        ASSERT_NE(rename, nullptr);
+        EXPECT_FALSE(rename->isEnabled());
+
+        field->setText(c.typed);
+        EXPECT_EQ(rename->isEnabled(), c.enabled);
+        QSignalSpy requested(sheet, &RenameSheet::renameRequested);
+        QTest::keyClick(field, Qt::Key_Return);
+        if (c.renamedTo) {
+            ASSERT_EQ(requested.count(), 1);
+            EXPECT_EQ(requested.at(0).at(0).toString(), *c.renamedTo);
+            EXPECT_FALSE(sheet->isVisible());
+        } else {
+            EXPECT_EQ(requested.count(), 0);
+            EXPECT_TRUE(sheet->isVisible());
+            if (c.enabled) {
+                rename->click();
+                EXPECT_EQ(requested.count(), 0);
+                EXPECT_TRUE(sheet->isVisible());
+            }
+        }
+    }
+}
+
+TEST(RenameSheetTest, CancelClosesWithoutRenamingAndButtonsAreNotDefault)
+{
+    QWidget window;
+    auto *sheet = new RenameSheet(QStringLiteral("a.txt"), &window);
+    sheet->open();
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    for (QPushButton *b : sheet->findChildren<QPushButton *>()) {
+        EXPECT_FALSE(b->isDefault());
+        EXPECT_FALSE(b->autoDefault());
+    }
+    QSignalSpy requested(sheet, &RenameSheet::renameRequested);
+    sheet->findChild<QLineEdit *>()->setText(QStringLiteral("b.txt"));
+    button(*sheet, QStringLiteral("Cancel"))->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(requested.count(), 0);
+}
+
+TEST(RenameSheetTest, PromptShowsAMarkupNameLiterally)
+{
+    QWidget window;
+    const QString name = QStringLiteral("<b>x</b><img src=/etc/passwd>");
+    auto *sheet = new RenameSheet(name, &window);
+    const auto *prompt = sheet->findChild<QLabel *>(QStringLiteral("prompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+    EXPECT_EQ(prompt->text(), QStringLiteral("Enter a new name for \"") + name + u'"');
+}
+
+} // namespace
