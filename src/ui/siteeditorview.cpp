@@ -1,0 +1,166 @@
+#include "ui/siteeditorview.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/textrules.h"
+#include "ui/swatchbutton.h"
+
+namespace Orvanta {
+
+namespace {
+
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+} // namespace
+
+SiteEditorView::SiteEditorView(const Site &site, bool isNew, const QString &initialPassword,
+                               SaveAction onSave, QWidget *parent)
+    : QDialog(parent)
+    , m_site(site)
+    , m_onSave(std::move(onSave))
+    , m_selectedColor(site.color.value_or(SiteColor::gray))
+    , m_isNew(isNew)
+{
+    setObjectName(QStringLiteral("SiteEditorView"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(420, 400);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QWidget(this);
+    setupForm(form, initialPassword);
+    layout->addWidget(form, 1);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+    auto *buttons = new QWidget(this);
+    setupButtons(buttons);
+    layout->addWidget(buttons);
+
+    updateConfirmButton();
+}
+
+QColor SiteEditorView::swatchColor(SiteColor color)
+{
+    switch (color) {
+    case SiteColor::blue:
+        return QColor(0x0a, 0x7a, 0xff);
+    case SiteColor::gray:
+        return QColor(0x8e, 0x8e, 0x93);
+    case SiteColor::green:
+        return QColor(0x30, 0xc5, 0x53);
+    case SiteColor::orange:
+        return QColor(0xff, 0x95, 0x00);
+    case SiteColor::purple:
+        return QColor(0xaf, 0x52, 0xde);
+    case SiteColor::red:
+        return QColor(0xff, 0x3b, 0x30);
+    case SiteColor::white:
+        return QColor(0xff, 0xff, 0xff);
+    case SiteColor::yellow:
+        return QColor(0xff, 0xcc, 0x00);
+    }
+    return {};
+}
+
+void SiteEditorView::setupForm(QWidget *container, const QString &initialPassword)
+{
+    auto *form = new QFormLayout(container);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    const auto addField = [&](const QString &label, const QString &objectName,
+                              const QString &value) {
+        auto *field = new QLineEdit(value, container);
+        field->setObjectName(objectName);
+        form->addRow(label, field);
+        return field;
+    };
+    m_name = addField(tr("Name:"), QStringLiteral("name"), m_site.name);
+    m_host = addField(tr("Address:"), QStringLiteral("host"), m_site.host);
+    m_port = addField(tr("Port:"), QStringLiteral("port"), QString::number(m_site.port));
+    m_username = addField(tr("Username:"), QStringLiteral("username"), m_site.username);
+    m_password = addField(tr("Password:"), QStringLiteral("password"), initialPassword);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addStretch();
+    auto *swatches = new QHBoxLayout;
+    swatches->setSpacing(6);
+    m_swatches = new QButtonGroup(container);
+    for (const SiteColor color : allSiteColors()) {
+        auto *swatch = new SwatchButton(swatchColor(color), capitalised(rawValue(color)), container);
+        swatch->setObjectName(QStringLiteral("swatch-") + rawValue(color));
+        swatch->setChecked(color == m_selectedColor);
+        m_swatches->addButton(swatch);
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] { m_selectedColor = color; });
+        swatches->addWidget(swatch);
+    }
+    colorRow->addLayout(swatches);
+    form->addRow(tr("Color:"), colorRow);
+
+    for (QLineEdit *field : {m_name, m_host, m_port})
+        connect(field, &QLineEdit::textChanged, this, &SiteEditorView::updateConfirmButton);
+}
+
+void SiteEditorView::setupButtons(QWidget *container)
+{
+    auto *row = new QHBoxLayout(container);
+    row->addStretch();
+    auto *cancel = new QPushButton(tr("Cancel"), container);
+    cancel->setAutoDefault(false);
+    m_confirm = new QPushButton(m_isNew ? tr("Add") : tr("Save"), container);
+    m_confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(m_confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &SiteEditorView::save);
+}
+
+bool SiteEditorView::canSave() const
+{
+    if (m_name->text().trimmed().isEmpty())
+        return false;
+    if (m_host->text().trimmed().isEmpty())
+        return false;
+    const QString portText = m_port->text();
+    if (portText.isEmpty())
+        return false;
+    const std::optional<qint64> port = parseDecimalInteger(portText);
+    if (!port)
+        return false;
+    return *port >= 1 && *port <= 65535;
+}
+
+void SiteEditorView::updateConfirmButton()
+{
+    m_confirm->setEnabled(canSave());
+}
+
+void SiteEditorView::save()
+{
+    if (!canSave())
+        return;
+    Site site = m_site;
+    site.name = m_name->text().trimmed();
+    site.host = m_host->text().trimmed();
+    site.port = parseDecimalInteger(m_port->text()).value_or(21);
+    site.username = m_username->text();
+    site.color = m_selectedColor;
+    m_onSave(site, m_password->text());
+    accept();
+}
+
+} // namespace Orvanta
