@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+
+#include "sites/sitecolor.h"
+
+namespace Orvanta {
+
+/// @brief One saved FTP server, compared field by field. A default-made site gets a new
+/// random id, empty texts, port 21 and no colour.
+struct Site
+{
+    QUuid id = QUuid::createUuid();
+    QString name;
+    QString host;
+    qint64 port = 21;
+    QString username;
+    std::optional<SiteColor> color;
+
+    friend bool operator==(const Site &, const Site &) = default;
+};
+
+size_t qHash(const Site &site, size_t seed = 0) noexcept;
+
+} // namespace Orvanta
+
+Q_DECLARE_METATYPE(Orvanta::Site)

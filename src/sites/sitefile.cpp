@@ -1,0 +1,128 @@
+#include "sites/sitefile.h"
+
+#include <QCborValue>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace Orvanta {
+
+namespace {
+
+const QString colorKey = QStringLiteral("color");
+const QString hostKey = QStringLiteral("host");
+const QString idKey = QStringLiteral("id");
+const QString nameKey = QStringLiteral("name");
+const QString portKey = QStringLiteral("port");
+const QString usernameKey = QStringLiteral("username");
+
+std::optional<QString> readString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+/// Only the 36-character form, in either case; no braces, no other layout.
+std::optional<QUuid> readId(const QJsonObject &object)
+{
+    const std::optional<QString> text = readString(object, idKey);
+    if (!text || text->size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace ? text->at(i) != u'-' : !isHexDigit(text->at(i)))
+            return std::nullopt;
+    }
+    return QUuid::fromString(*text);
+}
+
+/// JSON numbers arrive as doubles unless they are exact integers; only a number that
+/// converts to a 64-bit integer without loss is a port.
+std::optional<qint64> readPort(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(portKey);
+    if (!value.isDouble())
+        return std::nullopt;
+    const QCborValue number = QCborValue::fromJsonValue(value);
+    if (!number.isInteger())
+        return std::nullopt;
+    return number.toInteger();
+}
+
+/// Absent and null both mean no colour, which is the outer nothing-inside.
+std::optional<std::optional<SiteColor>> readColor(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(colorKey);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<SiteColor>();
+    if (!value.isString())
+        return std::nullopt;
+    const std::optional<SiteColor> color = siteColorFromRawValue(value.toString());
+    if (!color)
+        return std::nullopt;
+    return color;
+}
+
+std::optional<Site> readSite(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const std::optional<QUuid> id = readId(object);
+    const std::optional<QString> name = readString(object, nameKey);
+    const std::optional<QString> host = readString(object, hostKey);
+    const std::optional<qint64> port = readPort(object);
+    const std::optional<QString> username = readString(object, usernameKey);
+    const std::optional<std::optional<SiteColor>> color = readColor(object);
+    if (!id || !name || !host || !port || !username || !color)
+        return std::nullopt;
+    return Site{*id, *name, *host, *port, *username, *color};
+}
+
+} // namespace
+
+std::optional<QList<Site>> decodeSiteFile(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    const QJsonArray array = document.array();
+    QList<Site> sites;
+    sites.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        std::optional<Site> site = readSite(value);
+        if (!site)
+            return std::nullopt;
+        sites.append(std::move(*site));
+    }
+    return sites;
+}
+
+QByteArray encodeSiteFile(const QList<Site> &sites)
+{
+    QJsonArray array;
+    for (const Site &site : sites) {
+        // QJsonObject keeps its keys sorted, which gives the file's member order.
+        QJsonObject object;
+        if (site.color)
+            object.insert(colorKey, rawValue(*site.color));
+        object.insert(hostKey, site.host);
+        object.insert(idKey, site.id.toString(QUuid::WithoutBraces).toUpper());
+        object.insert(nameKey, site.name);
+        object.insert(portKey, QJsonValue(site.port));
+        object.insert(usernameKey, site.username);
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+} // namespace Orvanta

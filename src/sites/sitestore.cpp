@@ -1,0 +1,114 @@
+#include "sites/sitestore.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "sites/secretstore.h"
+#include "sites/sitefile.h"
+
+namespace Orvanta {
+
+SiteStore::SiteStore(SecretStore &secrets, QObject *parent)
+    : QObject(parent), m_secrets(secrets)
+{
+    const QString directory =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Orvanta");
+    QDir().mkpath(directory);
+    m_saveLocation = directory + QStringLiteral("/sites.json");
+    load();
+}
+
+void SiteStore::load()
+{
+    QFile file(m_saveLocation);
+    if (!file.exists())
+        return;
+    // From here on a failure means content we do not understand: keep it for later.
+    m_fileState = FileState::setAsideBeforeSave;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    const std::optional<QList<Site>> sites = decodeSiteFile(bytes);
+    if (!sites)
+        return;
+    m_fileState = FileState::usable;
+    m_sites = *sites;
+}
+
+void SiteStore::add(const Site &site, const QString &password)
+{
+    m_sites.append(site);
+    Q_EMIT sitesChanged();
+    m_secrets.setPassword(password, site.id);
+    save();
+}
+
+void SiteStore::update(const Site &site, const QString &password)
+{
+    if (!replaceSite(site))
+        return;
+    m_secrets.setPassword(password, site.id);
+    save();
+}
+
+void SiteStore::updateKeepingPassword(const Site &site)
+{
+    if (!replaceSite(site))
+        return;
+    save();
+}
+
+void SiteStore::remove(const Site &site)
+{
+    m_sites.removeIf([&site](const Site &stored) { return stored.id == site.id; });
+    Q_EMIT sitesChanged();
+    m_secrets.deletePassword(site.id);
+    save();
+}
+
+std::optional<QString> SiteStore::password(const Site &site) const
+{
+    return m_secrets.password(site.id);
+}
+
+bool SiteStore::replaceSite(const Site &site)
+{
+    const auto found = std::find_if(m_sites.begin(), m_sites.end(),
+                                    [&site](const Site &stored) { return stored.id == site.id; });
+    if (found == m_sites.end())
+        return false;
+    *found = site;
+    Q_EMIT sitesChanged();
+    return true;
+}
+
+void SiteStore::save()
+{
+    if (m_fileState == FileState::leftAlone)
+        return;
+    if (m_fileState == FileState::setAsideBeforeSave) {
+        const QString asideLocation = m_saveLocation + QStringLiteral(".unreadable-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        // QFile::rename never replaces an existing file, so an older copy set aside stays.
+        if (!QFile::rename(m_saveLocation, asideLocation)) {
+            m_fileState = FileState::leftAlone;
+            return;
+        }
+        m_fileState = FileState::usable;
+    }
+    QSaveFile file(m_saveLocation);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(encodeSiteFile(m_sites));
+    file.commit();
+}
+
+} // namespace Orvanta
