@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,8 +14,9 @@
 namespace Orvanta {
 
 namespace Private {
+class ClientFactory;
 class Session;
-}
+} // namespace Private
 
 /// @brief The asynchronous client of one FTP server. Cheap to create; connects on demand.
 /// Every operation runs on the one process-wide serial I/O queue and returns a QFuture
@@ -62,9 +64,16 @@ public:
 
 private:
     // Engine internals below this line belong to src/ftp and may change freely.
-    explicit FTPClient(Configuration configuration);
+    friend class Private::ClientFactory;
 
-    Configuration m_configuration;
+    FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout);
+    /// The current Session, started (connect and login) when there is none. I/O queue only.
+    Private::Session &ensureSession();
+
+    const Configuration m_configuration;
+    const std::chrono::milliseconds m_socketTimeout;
+    /// Read and written only by bodies on the I/O queue.
+    std::unique_ptr<Private::Session> m_session;
 };
 
 } // namespace Orvanta

@@ -1,0 +1,30 @@
+#include "ftp/failuretext.h"
+
+#include <QException>
+
+#include "ftp/ftperror.h"
+
+namespace Orvanta {
+
+QString failureText(std::exception_ptr failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QUnhandledException &wrapped) {
+        if (wrapped.exception())
+            return failureText(wrapped.exception());
+        return QString::fromUtf8(wrapped.what());
+    } catch (const FTPError &error) {
+        return error.errorDescription();
+    } catch (const LocalReadError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace Orvanta

@@ -1,0 +1,121 @@
+#include "ftp/ftperror.h"
+
+namespace Orvanta {
+
+namespace {
+
+QString prefix(FTPError::Case errorCase)
+{
+    switch (errorCase) {
+    case FTPError::Case::connectionFailed:
+        return QStringLiteral("Connection failed: ");
+    case FTPError::Case::authenticationFailed:
+        return QStringLiteral("Authentication failed: ");
+    case FTPError::Case::transferFailed:
+        return QStringLiteral("Transfer failed: ");
+    case FTPError::Case::serverError:
+        return QStringLiteral("Server error: ");
+    case FTPError::Case::invalidResponse:
+        return QStringLiteral("Invalid server response: ");
+    case FTPError::Case::localFileError:
+        return QStringLiteral("Local file error: ");
+    case FTPError::Case::notConnected:
+        return QStringLiteral("Not connected to the server.");
+    case FTPError::Case::invalidArgument:
+        return QStringLiteral("Invalid argument: ");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace
+
+FTPError::FTPError(Case errorCase, const QString &message)
+    : m_case(errorCase)
+    , m_message(message)
+    , m_what(errorDescription().toUtf8())
+{
+}
+
+FTPError FTPError::connectionFailed(const QString &message)
+{
+    return FTPError(Case::connectionFailed, message);
+}
+
+FTPError FTPError::authenticationFailed(const QString &reply)
+{
+    return FTPError(Case::authenticationFailed, reply);
+}
+
+FTPError FTPError::transferFailed(const QString &message)
+{
+    return FTPError(Case::transferFailed, message);
+}
+
+FTPError FTPError::serverError(const QString &reply)
+{
+    return FTPError(Case::serverError, reply);
+}
+
+FTPError FTPError::invalidResponse(const QString &message)
+{
+    return FTPError(Case::invalidResponse, message);
+}
+
+FTPError FTPError::localFileError(const QString &message)
+{
+    return FTPError(Case::localFileError, message);
+}
+
+FTPError FTPError::notConnected()
+{
+    return FTPError(Case::notConnected, QString());
+}
+
+FTPError FTPError::invalidArgument(const QString &message)
+{
+    return FTPError(Case::invalidArgument, message);
+}
+
+QString FTPError::errorDescription() const
+{
+    return prefix(m_case) + m_message;
+}
+
+const char *FTPError::what() const noexcept
+{
+    return m_what.constData();
+}
+
+void FTPError::raise() const
+{
+    throw *this;
+}
+
+FTPError *FTPError::clone() const
+{
+    return new FTPError(*this);
+}
+
+LocalReadError::LocalReadError(const QString &systemMessage)
+    : m_message(systemMessage)
+    , m_what(systemMessage.toUtf8())
+{
+}
+
+const char *LocalReadError::what() const noexcept
+{
+    return m_what.constData();
+}
+
+void LocalReadError::raise() const
+{
+    throw *this;
+}
+
+LocalReadError *LocalReadError::clone() const
+{
+    return new LocalReadError(*this);
+}
+
+} // namespace Orvanta

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+
+namespace Orvanta::Private {
+
+/// Every engine socket's receive and send timeout unless a test asks for another.
+inline constexpr std::chrono::milliseconds defaultSocketTimeout{60000};
+
+/// Resolves host (IPv4 and IPv6) and connects to the first address that accepts, with the
+/// given receive and send timeouts and TCP_NODELAY. The socket is registered for
+/// abortAllSockets(); close it with closeSocket(). Throws connectionFailed.
+int openConnection(const QString &host, qint64 port,
+                   std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
+
+/// @brief The numeric address of a connected socket's peer.
+struct PeerAddress
+{
+    QString host;
+    /// True for a real IPv6 peer (an IPv4-mapped address counts as IPv4).
+    bool isIPv6 = false;
+};
+
+/// The peer of a connected socket; an empty host when it cannot be read.
+PeerAddress peerAddress(int fd);
+
+} // namespace Orvanta::Private

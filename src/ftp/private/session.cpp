@@ -1,0 +1,354 @@
+#include "ftp/private/session.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ftp/ftperror.h"
+#include "ftp/private/commandargument.h"
+#include "ftp/private/listingparser.h"
+#include "ftp/private/localfilemode.h"
+#include "ftp/private/passivereply.h"
+#include "ftp/private/sizereply.h"
+#include "ftp/private/socketregistry.h"
+
+namespace Orvanta::Private {
+
+namespace {
+
+constexpr int drainMilliseconds = 2000;
+constexpr qsizetype controlReadSize = 4096;
+constexpr qsizetype dataReadSize = 65536;
+constexpr qsizetype uploadPieceSize = 32768;
+
+QString systemMessage(int error)
+{
+    return QString::fromUtf8(std::strerror(error));
+}
+
+// A local file descriptor closed on every way out; a close error is ignored.
+class LocalFile final
+{
+public:
+    explicit LocalFile(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~LocalFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LocalFile(const LocalFile &) = delete;
+    LocalFile &operator=(const LocalFile &) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+void sendAll(int fd, const char *bytes, qsizetype length)
+{
+    while (length > 0) {
+        const ssize_t sent = ::send(fd, bytes, size_t(length), MSG_NOSIGNAL);
+        if (sent < 1)
+            throw FTPError::transferFailed(QStringLiteral("Write failed: ") + systemMessage(errno));
+        bytes += sent;
+        length -= sent;
+    }
+}
+
+} // namespace
+
+Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout)
+    : m_configuration(configuration)
+    , m_socketTimeout(socketTimeout)
+{
+    checkArgument(QLatin1String("USER"), QLatin1String("user name"), m_configuration.username);
+    checkArgument(QLatin1String("PASS"), QLatin1String("password"), m_configuration.password);
+    m_controlFD = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
+    m_peer = peerAddress(m_controlFD);
+    try {
+        readReply();
+        login();
+    } catch (...) {
+        closeControl();
+        throw;
+    }
+}
+
+Session::~Session()
+{
+    if (m_controlFD >= 0) {
+        write(QStringLiteral("QUIT"));
+        closeControl();
+    }
+}
+
+void Session::closeControl()
+{
+    if (m_controlFD >= 0)
+        closeSocket(std::exchange(m_controlFD, -1));
+    m_reader.clear();
+}
+
+QString Session::readReply()
+{
+    if (m_controlFD < 0)
+        throw FTPError::notConnected();
+    try {
+        for (;;) {
+            if (std::optional<QString> reply = m_reader.takeReply())
+                return *reply;
+            char block[controlReadSize] = {};
+            const ssize_t received = ::read(m_controlFD, block, sizeof block);
+            if (received < 0)
+                throw FTPError::connectionFailed(systemMessage(errno));
+            if (received == 0)
+                throw FTPError::notConnected();
+            m_reader.feed(QByteArrayView(block, received));
+        }
+    } catch (const FTPError &) {
+        closeControl();
+        throw;
+    }
+}
+
+void Session::write(const QString &line)
+{
+    if (m_controlFD < 0)
+        return;
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    const char *next = bytes.constData();
+    qsizetype remaining = bytes.size();
+    while (remaining > 0) {
+        const ssize_t sent = ::send(m_controlFD, next, size_t(remaining), MSG_NOSIGNAL);
+        if (sent > 0) {
+            next += sent;
+            remaining -= sent;
+        } else if (errno != EINTR) {
+            closeControl();
+            return;
+        }
+    }
+}
+
+QString Session::command(const QString &line, const QList<int> &expected)
+{
+    write(line);
+    const QString reply = readReply();
+    const int code = replyCode(reply);
+    if (expected.contains(code))
+        return reply;
+    if (code == 332 || code == 431 || code == 530)
+        throw FTPError::authenticationFailed(reply);
+    throw FTPError::serverError(reply);
+}
+
+void Session::login()
+{
+    const QString reply = command(QStringLiteral("USER ") + m_configuration.username, {331, 230});
+    if (!reply.startsWith(u"230"))
+        command(QStringLiteral("PASS ") + m_configuration.password, {230});
+    command(QStringLiteral("TYPE I"), {200});
+}
+
+void Session::quit()
+{
+    if (m_controlFD < 0)
+        return;
+    write(QStringLiteral("QUIT"));
+    try {
+        readReply();
+    } catch (const FTPError &) {
+    }
+    closeControl();
+}
+
+void Session::changeDirectory(const QString &path)
+{
+    command(QStringLiteral("CWD ") + path, {250});
+}
+
+void Session::makeDirectory(const QString &path)
+{
+    command(QStringLiteral("MKD ") + path, {257});
+}
+
+void Session::remove(const QString &path, bool isDirectory)
+{
+    command((isDirectory ? QStringLiteral("RMD ") : QStringLiteral("DELE ")) + path, {250});
+}
+
+void Session::rename(const QString &from, const QString &to)
+{
+    command(QStringLiteral("RNFR ") + from, {350});
+    command(QStringLiteral("RNTO ") + to, {250});
+}
+
+std::optional<qint64> Session::remoteFileSize(const QString &path)
+{
+    try {
+        return parseSizeReply(command(QStringLiteral("SIZE ") + path, {213}));
+    } catch (const FTPError &) {
+        return std::nullopt;
+    }
+}
+
+int Session::openDataConnection()
+{
+    // A passive reply cannot name an IPv6 address, so an IPv6 control connection asks
+    // with EPSV. Either way only the port is taken from the reply: the data connection goes
+    // to the control connection's own peer, so a server cannot send the client elsewhere.
+    const PassiveAddress address = m_peer.isIPv6
+        ? parseExtendedPassiveMode(command(QStringLiteral("EPSV"), {229}))
+        : parsePassiveMode(command(QStringLiteral("PASV"), {227}));
+    return openConnection(m_peer.host, address.port, m_socketTimeout);
+}
+
+void Session::withPassiveTransfer(const QString &transferCommand,
+                                  const std::function<void(int)> &body)
+{
+    int dataFD = openDataConnection();
+    try {
+        command(transferCommand, {125, 150});
+        body(dataFD);
+        closeSocket(std::exchange(dataFD, -1));
+        const QString reply = readReply();
+        const int code = replyCode(reply);
+        if (code != 226 && code != 250)
+            throw FTPError::transferFailed(reply);
+    } catch (...) {
+        if (dataFD >= 0)
+            closeSocket(dataFD);
+        drain();
+        throw;
+    }
+}
+
+void Session::drain()
+{
+    if (m_controlFD < 0)
+        return;
+    if (!m_reader.hasPendingInput()) {
+        pollfd control{m_controlFD, POLLIN, 0};
+        if (::poll(&control, 1, drainMilliseconds) <= 0)
+            return;
+    }
+    try {
+        readReply();
+    } catch (const FTPError &) {
+    }
+}
+
+QByteArray Session::readData(int dataFD)
+{
+    QByteArray data;
+    QByteArray block(dataReadSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t received = ::read(dataFD, block.data(), size_t(block.size()));
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FTPError::transferFailed(QStringLiteral("Read failed: ") + systemMessage(errno));
+        }
+        if (received == 0)
+            return data;
+        if (data.size() + received > maximumListingBytes)
+            throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+        data.append(block.constData(), received);
+    }
+}
+
+QList<RemoteEntry> Session::list()
+{
+    QByteArray data;
+    withPassiveTransfer(QStringLiteral("LIST"), [&data](int dataFD) { data = readData(dataFD); });
+    return parseListing(data);
+}
+
+void Session::upload(const QString &localPath, const QString &remotePath,
+                     const FTPClient::ProgressCallback &onProgress)
+{
+    // The local file is opened and checked before the server is asked to store anything,
+    // so a vanished file or a folder never truncates a remote file of the same name.
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
+    const LocalFile file(
+        ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd() < 0)
+        throw FTPError::localFileError(systemMessage(errno));
+    struct stat status{};
+    if (::fstat(file.fd(), &status) != 0)
+        throw FTPError::localFileError(systemMessage(errno));
+    if (!S_ISREG(status.st_mode))
+        throw FTPError::localFileError(S_ISDIR(status.st_mode) ? systemMessage(EISDIR)
+                                                               : localPath + QStringLiteral(" is not a regular file"));
+    const std::optional<qint64> total = qint64(status.st_size);
+
+    withPassiveTransfer(QStringLiteral("STOR ") + remotePath, [&](int dataFD) {
+        char piece[uploadPieceSize];
+        qint64 sent = 0;
+        for (;;) {
+            const ssize_t read = ::read(file.fd(), piece, sizeof piece);
+            if (read < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw LocalReadError(systemMessage(errno));
+            }
+            if (read == 0)
+                return;
+            sendAll(dataFD, piece, read);
+            sent += read;
+            if (onProgress)
+                onProgress(sent, total);
+        }
+    });
+}
+
+void Session::download(const QString &remotePath, const QString &localPath,
+                       const FTPClient::ProgressCallback &onProgress)
+{
+    const std::optional<qint64> total = remoteFileSize(remotePath);
+    // The bytes go to a temporary file beside the destination, which replaces the
+    // destination only when the server confirms the transfer; on any failure the
+    // temporary file is discarded and the destination stays as it was.
+    QSaveFile file(localPath);
+    file.setDirectWriteFallback(false);
+    withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](int dataFD) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw FTPError::localFileError(QStringLiteral("Could not create file at ") + localPath);
+        applyPlainCreateMode(file.handle());
+        QByteArray block(dataReadSize, Qt::Uninitialized);
+        qint64 received = 0;
+        for (;;) {
+            const ssize_t count = ::read(dataFD, block.data(), size_t(block.size()));
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw FTPError::transferFailed(QStringLiteral("Read failed: ")
+                                               + systemMessage(errno));
+            }
+            if (count == 0)
+                return;
+            if (file.write(block.constData(), count) != count)
+                throw FTPError::localFileError(file.errorString());
+            received += count;
+            if (onProgress)
+                onProgress(received, total);
+        }
+    });
+    if (!file.commit())
+        throw FTPError::localFileError(file.errorString());
+}
+
+} // namespace Orvanta::Private

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "ftp/ftpclient.h"
+#include "ftp/private/connection.h"
+#include "ftp/private/replyreader.h"
+#include "ftp/remoteentry.h"
+
+namespace Orvanta::Private {
+
+/// @brief One logged-in FTP control connection and every operation on it. Blocking and
+/// not thread-safe: only FTPClient uses it, and only on the I/O queue.
+///
+/// After a read error, a timeout, an oversized reply or a failed write on the control
+/// connection the socket is closed, and every later operation fails with notConnected,
+/// so a reply that arrives late is never taken for the answer to another command.
+class Session final
+{
+public:
+    using Configuration = FTPClient::Configuration;
+
+    /// Connects, reads the greeting and logs in; throws FTPError and leaves nothing open.
+    explicit Session(const Configuration &configuration,
+                     std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
+    /// Sends QUIT without waiting for a reply when still open, then closes.
+    ~Session();
+
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    bool isOpen() const noexcept { return m_controlFD >= 0; }
+
+    /// One whole reply, its lines joined with "\n".
+    QString readReply();
+    /// Sends one command line; a failure is not reported here but closes the connection.
+    void write(const QString &line);
+    /// Sends a line and returns the reply when its code is expected; otherwise throws
+    /// authenticationFailed (332, 431, 530) or serverError with the reply.
+    QString command(const QString &line, const QList<int> &expected);
+    void login();
+    /// QUIT, read and ignore the reply, close. Never fails.
+    void quit();
+
+    QList<RemoteEntry> list();
+    void changeDirectory(const QString &path);
+    void makeDirectory(const QString &path);
+    void remove(const QString &path, bool isDirectory);
+    void rename(const QString &from, const QString &to);
+    void upload(const QString &localPath, const QString &remotePath,
+                const FTPClient::ProgressCallback &onProgress);
+    void download(const QString &remotePath, const QString &localPath,
+                  const FTPClient::ProgressCallback &onProgress);
+    /// The size SIZE reports, or nothing on any failure.
+    std::optional<qint64> remoteFileSize(const QString &path);
+
+    /// Everything the peer sends on a data socket until it closes; more than
+    /// maximumListingBytes ends in transferFailed ("Listing too large").
+    static QByteArray readData(int dataFD);
+    static constexpr qint64 maximumListingBytes = qint64(256) * 1024 * 1024;
+
+private:
+    void withPassiveTransfer(const QString &transferCommand, const std::function<void(int)> &body);
+    int openDataConnection();
+    void drain();
+    void closeControl();
+
+    Configuration m_configuration;
+    std::chrono::milliseconds m_socketTimeout;
+    int m_controlFD = -1;
+    PeerAddress m_peer;
+    ReplyReader m_reader;
+};
+
+} // namespace Orvanta::Private

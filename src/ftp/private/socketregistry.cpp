@@ -1,0 +1,51 @@
+#include "ftp/private/socketregistry.h"
+
+#include <mutex>
+#include <set>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Orvanta::Private {
+
+namespace {
+
+struct Registry
+{
+    std::mutex mutex;
+    std::set<int> sockets;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+void registerSocket(int fd)
+{
+    Registry &r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.sockets.insert(fd);
+}
+
+void closeSocket(int fd)
+{
+    Registry &r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.sockets.erase(fd);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
+
+void abortAllSockets()
+{
+    Registry &r = registry();
+    const std::lock_guard lock(r.mutex);
+    for (int fd : r.sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+} // namespace Orvanta::Private
