@@ -1,0 +1,284 @@
+#include "session/sessionmanager.h"
+
+#include <exception>
+#include <utility>
+
+#include <QTimer>
+
+#include <QCoroFuture>
+
+#include "ftp/failuretext.h"
+#include "ftp/ftpclient.h"
+#include "transfers/transfermanager.h"
+
+namespace Orvanta {
+
+namespace {
+
+/// Awaits an operation that returns nothing; gives the failure's text when it failed.
+QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
+{
+    std::optional<QString> failure;
+    try {
+        co_await operation;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    co_return failure;
+}
+
+} // namespace
+
+SessionManager::SessionManager(TransferManager &transferManager, QObject *parent)
+    : QObject(parent)
+    , m_transferManager(transferManager)
+{
+}
+
+SessionManager::~SessionManager() = default;
+
+QCoro::Task<> SessionManager::connect(Site site, QString password)
+{
+    QPointer<SessionManager> self(this);
+    setIsLoading(true);
+    setError(std::nullopt);
+    const ClientPointer client = FTPClient::create(site.host, site.port, site.username, password);
+    m_client = client;
+    setCurrentSite(site);
+    m_transferManager.setClient(client);
+
+    std::optional<QString> failure = co_await failureOf(client->connect());
+    if (!failure && stillCurrent(self, client))
+        failure = co_await failureOf(client->changeDirectory(QStringLiteral("/")));
+    if (!stillCurrent(self, client)) {
+        settleStale(self);
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+        // The clean-up ends only this failed connection, never one begun after it.
+        QTimer::singleShot(0, this, [this, client] { endConnection(client); });
+        setIsLoading(false);
+        co_return;
+    }
+    setCurrentPath(QStringLiteral("/"));
+    setIsConnected(true);
+    if (!co_await loadListing(client)) {
+        settleStale(self);
+        co_return;
+    }
+    setIsLoading(false);
+}
+
+QCoro::Task<> SessionManager::loadDirectory()
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    co_await loadListing(client);
+}
+
+QCoro::Task<> SessionManager::navigate(QString path)
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    QPointer<SessionManager> self(this);
+    setIsLoading(true);
+    const std::optional<QString> failure = co_await failureOf(client->changeDirectory(path));
+    if (!stillCurrent(self, client)) {
+        settleStale(self);
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+        setIsLoading(false);
+        co_return;
+    }
+    setCurrentPath(path);
+    if (!co_await loadListing(client)) {
+        settleStale(self);
+        co_return;
+    }
+    setIsLoading(false);
+}
+
+QCoro::Task<> SessionManager::refresh()
+{
+    co_await loadDirectory();
+}
+
+QCoro::Task<> SessionManager::open(RemoteEntry entry)
+{
+    if (entry.kind == RemoteEntry::Kind::directory)
+        co_await navigate(remotePath(entry.name));
+}
+
+QCoro::Task<> SessionManager::remove(RemoteEntry entry)
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    QPointer<SessionManager> self(this);
+    setIsLoading(true);
+    const QString path = remotePath(entry.name);
+    const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
+    const std::optional<QString> failure =
+        co_await failureOf(client->remove(path, isDirectory));
+    if (!stillCurrent(self, client)) {
+        settleStale(self);
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+        setIsLoading(false);
+        co_return;
+    }
+    if (!co_await loadListing(client)) {
+        settleStale(self);
+        co_return;
+    }
+    setIsLoading(false);
+}
+
+QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    QPointer<SessionManager> self(this);
+    const QString oldPath = remotePath(entry.name);
+    const QString newPath = remotePath(newName);
+    setIsLoading(true);
+    const std::optional<QString> failure = co_await failureOf(client->rename(oldPath, newPath));
+    if (!stillCurrent(self, client)) {
+        settleStale(self);
+        co_return;
+    }
+    if (failure) {
+        setError(failure);
+        setIsLoading(false);
+        co_return;
+    }
+    if (!co_await loadListing(client)) {
+        settleStale(self);
+        co_return;
+    }
+    setIsLoading(false);
+}
+
+void SessionManager::disconnect()
+{
+    QTimer::singleShot(0, this, [this] { endConnection(std::nullopt); });
+}
+
+void SessionManager::clearError()
+{
+    setError(std::nullopt);
+}
+
+QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
+{
+    QPointer<SessionManager> self(this);
+    std::optional<QList<RemoteEntry>> listing;
+    std::optional<QString> failure;
+    try {
+        listing = co_await client->list();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!stillCurrent(self, client))
+        co_return false;
+    if (listing)
+        setEntries(*listing);
+    else
+        setError(failure);
+    co_return true;
+}
+
+QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expected)
+{
+    const ClientPointer client = m_client;
+    if (expected && client != *expected)
+        co_return;
+    if (client) {
+        QPointer<SessionManager> self(this);
+        co_await client->disconnect();
+        if (!stillCurrent(self, client))
+            co_return;
+    }
+    m_client.reset();
+    setCurrentSite(std::nullopt);
+    setIsConnected(false);
+    setCurrentPath(QStringLiteral("/"));
+    setEntries({});
+}
+
+bool SessionManager::stillCurrent(const QPointer<SessionManager> &self, const ClientPointer &client)
+{
+    return self && self->m_client == client;
+}
+
+void SessionManager::settleStale(const QPointer<SessionManager> &self)
+{
+    // A newer connection owns the flag; after a disconnect nothing else will clear it.
+    if (self && !self->m_client)
+        self->setIsLoading(false);
+}
+
+QString SessionManager::remotePath(const QString &name) const
+{
+    if (m_currentPath.endsWith(u'/'))
+        return m_currentPath + name;
+    return m_currentPath + u'/' + name;
+}
+
+void SessionManager::setIsConnected(bool isConnected)
+{
+    if (m_isConnected == isConnected)
+        return;
+    m_isConnected = isConnected;
+    Q_EMIT isConnectedChanged();
+}
+
+void SessionManager::setCurrentPath(const QString &path)
+{
+    if (m_currentPath == path)
+        return;
+    m_currentPath = path;
+    Q_EMIT currentPathChanged();
+}
+
+void SessionManager::setEntries(const QList<RemoteEntry> &entries)
+{
+    if (m_entries == entries)
+        return;
+    m_entries = entries;
+    Q_EMIT entriesChanged();
+}
+
+void SessionManager::setIsLoading(bool isLoading)
+{
+    if (m_isLoading == isLoading)
+        return;
+    m_isLoading = isLoading;
+    Q_EMIT isLoadingChanged();
+}
+
+void SessionManager::setError(const std::optional<QString> &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void SessionManager::setCurrentSite(const std::optional<Site> &site)
+{
+    if (m_currentSite == site)
+        return;
+    m_currentSite = site;
+    Q_EMIT currentSiteChanged();
+}
+
+} // namespace Orvanta

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include "ftp/remoteentry.h"
+#include "sites/site.h"
+
+namespace Orvanta {
+
+class FTPClient;
+class TransferManager;
+
+/// @brief The observable model of the server connection: whether a site is connected,
+/// which one, the current remote directory with its listing, whether an operation is under
+/// way and the text of the last failure. Operations never throw or return results; every
+/// outcome lands in the properties, each of which notifies only when its value changes.
+///
+/// An operation whose connection has been replaced (by a newer connect or a disconnect)
+/// before it resumes writes none of its results, so one server's results never show up
+/// under another's. Lives on the main thread; asynchronous operations resume there.
+class SessionManager final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QList<Orvanta::RemoteEntry> entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool hasCurrentSite READ hasCurrentSite NOTIFY currentSiteChanged)
+
+public:
+    explicit SessionManager(TransferManager &transferManager, QObject *parent = nullptr);
+    ~SessionManager() override;
+    Q_DISABLE_COPY_MOVE(SessionManager)
+
+    bool isConnected() const { return m_isConnected; }
+    const QString &currentPath() const { return m_currentPath; }
+    const QList<RemoteEntry> &entries() const { return m_entries; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool hasError() const { return m_error.has_value(); }
+    /// The error's text, empty when there is none.
+    QString errorText() const { return m_error.value_or(QString()); }
+    const std::optional<Site> &currentSite() const { return m_currentSite; }
+    bool hasCurrentSite() const { return m_currentSite.has_value(); }
+
+    QCoro::Task<> connect(Site site, QString password);
+    QCoro::Task<> loadDirectory();
+    /// @p path is sent unchanged and becomes currentPath as given.
+    QCoro::Task<> navigate(QString path);
+    QCoro::Task<> refresh();
+    /// Opens a directory entry; a file entry is left alone.
+    QCoro::Task<> open(RemoteEntry entry);
+    QCoro::Task<> remove(RemoteEntry entry);
+    QCoro::Task<> rename(RemoteEntry entry, QString newName);
+    /// Returns at once; the connection is ended and the state cleared on a later turn of
+    /// the event loop, for whichever client is current then.
+    void disconnect();
+    void clearError();
+
+Q_SIGNALS:
+    void isConnectedChanged();
+    void currentPathChanged();
+    void entriesChanged();
+    void isLoadingChanged();
+    void errorChanged();
+    void currentSiteChanged();
+
+private:
+    using ClientPointer = std::shared_ptr<FTPClient>;
+
+    QCoro::Task<bool> loadListing(ClientPointer client);
+    QCoro::Task<> endConnection(std::optional<ClientPointer> expected);
+    static bool stillCurrent(const QPointer<SessionManager> &self, const ClientPointer &client);
+    static void settleStale(const QPointer<SessionManager> &self);
+    QString remotePath(const QString &name) const;
+
+    void setIsConnected(bool isConnected);
+    void setCurrentPath(const QString &path);
+    void setEntries(const QList<RemoteEntry> &entries);
+    void setIsLoading(bool isLoading);
+    void setError(const std::optional<QString> &error);
+    void setCurrentSite(const std::optional<Site> &site);
+
+    TransferManager &m_transferManager;
+    ClientPointer m_client;
+    bool m_isConnected = false;
+    QString m_currentPath = QStringLiteral("/");
+    QList<RemoteEntry> m_entries;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+    std::optional<Site> m_currentSite;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+
+#include <QHashFunctions>
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+namespace Orvanta {
+
+/// @brief One upload or download in the transfer queue, compared field by field.
+/// Identified by id, a new random UUID for every transfer created.
+struct Transfer
+{
+    enum class Direction { upload, download };
+    enum class Status { queued, transferring, completed, failed };
+
+    Transfer() = default;
+    Transfer(QUrl localURL, QString remotePath, Direction direction,
+             Status status = Status::queued, qint64 bytesTransferred = 0,
+             std::optional<qint64> totalBytes = std::nullopt,
+             std::optional<QString> error = std::nullopt);
+
+    QUuid id = QUuid::createUuid();
+    /// Source file of an upload, destination file of a download.
+    QUrl localURL;
+    /// Destination of an upload, source of a download.
+    QString remotePath;
+    Direction direction = Direction::upload;
+    Status status = Status::queued;
+    qint64 bytesTransferred = 0;
+    std::optional<qint64> totalBytes;
+    /// The failure's message, or "Cancelled".
+    std::optional<QString> error;
+
+    /// The file name of the local file.
+    QString displayName() const;
+    /// Transferred bytes over total bytes, not clamped; absent without a positive total.
+    std::optional<double> progress() const;
+    /// "1.5 MB" alone, or "1.5 MB / 3 MB" when the total is known.
+    QString formattedProgress() const;
+
+    friend bool operator==(const Transfer &, const Transfer &) = default;
+};
+
+QString rawValue(Transfer::Direction direction);
+std::optional<Transfer::Direction> transferDirectionFromRawValue(const QString &rawValue);
+QString rawValue(Transfer::Status status);
+std::optional<Transfer::Status> transferStatusFromRawValue(const QString &rawValue);
+
+size_t qHash(const Transfer &transfer, size_t seed = 0) noexcept;
+
+} // namespace Orvanta
+
+Q_DECLARE_METATYPE(Orvanta::Transfer)
