@@ -1,0 +1,86 @@
+#include <stdexcept>
+
+#include <QUnhandledException>
+
+#include <gtest/gtest.h>
+
+#include "ftp/failuretext.h"
+#include "ftp/ftperror.h"
+
+using Orvanta::FTPError;
+using Orvanta::LocalReadError;
+using Orvanta::failureText;
+
+namespace {
+
+TEST(FTPError, DescriptionIsPrefixAndPayload)
+{
+    const struct
+    {
+        FTPError error;
+        FTPError::Case errorCase;
+        const char *description;
+    } cases[] = {
+        {FTPError::connectionFailed(QStringLiteral("Connection refused")),
+         FTPError::Case::connectionFailed, "Connection failed: Connection refused"},
+        {FTPError::authenticationFailed(QStringLiteral("530-No\n530 Really")),
+         FTPError::Case::authenticationFailed, "Authentication failed: 530-No\n530 Really"},
+        {FTPError::transferFailed(QStringLiteral("451 Aborted")), FTPError::Case::transferFailed,
+         "Transfer failed: 451 Aborted"},
+        {FTPError::serverError(QStringLiteral("550 Nope")), FTPError::Case::serverError,
+         "Server error: 550 Nope"},
+        {FTPError::invalidResponse(QStringLiteral("Reply too long")),
+         FTPError::Case::invalidResponse, "Invalid server response: Reply too long"},
+        {FTPError::localFileError(QStringLiteral("Is a directory")),
+         FTPError::Case::localFileError, "Local file error: Is a directory"},
+        {FTPError::notConnected(), FTPError::Case::notConnected, "Not connected to the server."},
+        {FTPError::invalidArgument(QStringLiteral("CWD path contains a line feed (LF)")),
+         FTPError::Case::invalidArgument,
+         "Invalid argument: CWD path contains a line feed (LF)"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.error.errorCase(), c.errorCase);
+        EXPECT_EQ(c.error.errorDescription(), QString::fromUtf8(c.description));
+        EXPECT_STREQ(c.error.what(), c.description);
+    }
+}
+
+TEST(FailureText, EveryKindOfFailureGivesItsText)
+{
+    const FTPError ftp = FTPError::serverError(QStringLiteral("550 caf\u00e9"));
+    const struct
+    {
+        const char *name;
+        std::exception_ptr failure;
+        QString text;
+    } cases[] = {
+        {"ftp error", std::make_exception_ptr(ftp), QStringLiteral("Server error: 550 caf\u00e9")},
+        {"local read error", std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))),
+         QStringLiteral("Input/output error")},
+        {"wrapped local read error",
+         std::make_exception_ptr(QUnhandledException(
+             std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))))),
+         QStringLiteral("Input/output error")},
+        {"wrapped std exception",
+         std::make_exception_ptr(QUnhandledException(
+             std::make_exception_ptr(std::runtime_error("na\xc3\xafve")))),
+         QStringLiteral("na\u00efve")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureText(c.failure), c.text) << c.name;
+}
+
+TEST(FTPError, CrossesAFutureUnchanged)
+{
+    const FTPError original = FTPError::transferFailed(QStringLiteral("451 x"));
+    std::unique_ptr<QException> copy(original.clone());
+    try {
+        copy->raise();
+        FAIL() << "raise() returned";
+    } catch (const FTPError &error) {
+        EXPECT_EQ(error.errorCase(), FTPError::Case::transferFailed);
+        EXPECT_EQ(error.message(), QStringLiteral("451 x"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "support/scriptedftppeer.h"
+
+#include <chrono>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Orvanta::Testing {
+
+namespace {
+
+constexpr int giveUpMilliseconds = 20000;
+
+bool isIPv6(const QString &address)
+{
+    return address.contains(u':');
+}
+
+// A listening socket on address with an ephemeral port; returns the descriptor and port.
+int listenOn(const QString &address, quint16 &port)
+{
+    const bool v6 = isIPv6(address);
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const QByteArray text = address.toLatin1();
+    if (v6) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        ::inet_pton(AF_INET6, text.constData(), &in6->sin6_addr);
+        length = sizeof *in6;
+    } else {
+        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
+        in4->sin_family = AF_INET;
+        ::inet_pton(AF_INET, text.constData(), &in4->sin_addr);
+        length = sizeof *in4;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    length = sizeof storage;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length);
+    port = v6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_port)
+              : ntohs(reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
+    return fd;
+}
+
+bool waitReadable(int fd, int milliseconds)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, milliseconds) > 0;
+}
+
+void sendAll(int fd, QByteArrayView bytes)
+{
+    const char *next = bytes.data();
+    qsizetype remaining = bytes.size();
+    while (remaining > 0) {
+        const ssize_t sent = ::send(fd, next, size_t(remaining), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return;
+        next += sent;
+        remaining -= sent;
+    }
+}
+
+void closeFD(int &fd)
+{
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+} // namespace
+
+ScriptedFtpConnection::ScriptedFtpConnection(ScriptedFtpPeer &peer, int index, int fd)
+    : m_peer(peer)
+    , m_index(index)
+    , m_fd(fd)
+{
+}
+
+ScriptedFtpConnection::~ScriptedFtpConnection()
+{
+    closeData();
+    closeFD(m_dataListenFD);
+}
+
+void ScriptedFtpConnection::send(QByteArrayView bytes)
+{
+    sendAll(m_fd, bytes);
+}
+
+void ScriptedFtpConnection::reply(QByteArrayView line)
+{
+    QByteArray bytes = line.toByteArray();
+    bytes.append("\r\n");
+    send(bytes);
+}
+
+std::optional<QByteArray> ScriptedFtpConnection::readCommand()
+{
+    for (;;) {
+        const qsizetype lineFeed = m_buffer.indexOf('\n');
+        if (lineFeed >= 0) {
+            QByteArray line = m_buffer.left(lineFeed);
+            m_buffer.remove(0, lineFeed + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            m_peer.record(m_index, line);
+            return line;
+        }
+        if (!waitReadable(m_fd, giveUpMilliseconds))
+            return std::nullopt;
+        char block[4096];
+        const ssize_t received = ::read(m_fd, block, sizeof block);
+        if (received <= 0)
+            return std::nullopt;
+        m_buffer.append(block, received);
+    }
+}
+
+bool ScriptedFtpConnection::answer(QByteArrayView line)
+{
+    if (!readCommand())
+        return false;
+    reply(line);
+    return true;
+}
+
+void ScriptedFtpConnection::login()
+{
+    reply("220 Scripted peer ready");
+    answer("331 Password required");
+    answer("230 Logged in");
+    answer("200 Type set to I");
+}
+
+void ScriptedFtpConnection::serveUntilClosed()
+{
+    while (const std::optional<QByteArray> command = readCommand()) {
+        if (*command == "QUIT") {
+            reply("221 Bye");
+            return;
+        }
+        reply("502 Not here");
+    }
+}
+
+quint16 ScriptedFtpConnection::listenForData()
+{
+    closeFD(m_dataListenFD);
+    quint16 port = 0;
+    m_dataListenFD = listenOn(m_peer.host(), port);
+    return port;
+}
+
+QByteArray ScriptedFtpConnection::openPassive(QByteArrayView addressNumbers)
+{
+    const quint16 port = listenForData();
+    const QByteArray address = addressNumbers.isEmpty()
+        ? m_peer.host().toLatin1().replace('.', ',')
+        : addressNumbers.toByteArray();
+    return "227 Entering Passive Mode (" + address + ',' + QByteArray::number(port / 256) + ','
+        + QByteArray::number(port % 256) + ')';
+}
+
+QByteArray ScriptedFtpConnection::openExtendedPassive()
+{
+    const quint16 port = listenForData();
+    return "229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|)";
+}
+
+bool ScriptedFtpConnection::acceptData()
+{
+    if (m_dataListenFD < 0 || !waitReadable(m_dataListenFD, giveUpMilliseconds))
+        return false;
+    m_dataFD = ::accept4(m_dataListenFD, nullptr, nullptr, SOCK_CLOEXEC);
+    closeFD(m_dataListenFD);
+    return m_dataFD >= 0;
+}
+
+void ScriptedFtpConnection::sendData(QByteArrayView bytes)
+{
+    sendAll(m_dataFD, bytes);
+}
+
+QByteArray ScriptedFtpConnection::receiveData()
+{
+    QByteArray data;
+    char block[65536];
+    while (waitReadable(m_dataFD, giveUpMilliseconds)) {
+        const ssize_t received = ::read(m_dataFD, block, sizeof block);
+        if (received <= 0)
+            break;
+        data.append(block, received);
+    }
+    return data;
+}
+
+void ScriptedFtpConnection::closeData()
+{
+    closeFD(m_dataFD);
+}
+
+ScriptedFtpPeer::ScriptedFtpPeer(Handler handler, const QString &listenAddress)
+    : m_handler(std::move(handler))
+    , m_host(listenAddress)
+{
+    m_listenFD = listenOn(m_host, m_port);
+    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0)
+        m_wakePipe[0] = m_wakePipe[1] = -1;
+    m_thread = std::thread([this] { run(); });
+}
+
+ScriptedFtpPeer::~ScriptedFtpPeer()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_activeFD >= 0)
+            ::shutdown(m_activeFD, SHUT_RDWR);
+    }
+    if (m_wakePipe[1] >= 0)
+        (void)::write(m_wakePipe[1], "x", 1);
+    m_thread.join();
+    closeFD(m_listenFD);
+    for (int &fd : m_wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void ScriptedFtpPeer::run()
+{
+    for (;;) {
+        pollfd entries[2] = {{m_listenFD, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        if (::poll(entries, 2, -1) < 0 || entries[1].revents != 0)
+            return;
+        const int fd = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        int index = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                ::close(fd);
+                return;
+            }
+            index = int(m_commands.size());
+            m_commands.append(QList<QByteArray>());
+            m_activeFD = fd;
+        }
+        m_changed.notify_all();
+        {
+            ScriptedFtpConnection connection(*this, index, fd);
+            m_handler(connection);
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_activeFD = -1;
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+            ++m_handled;
+        }
+        m_changed.notify_all();
+    }
+}
+
+void ScriptedFtpPeer::record(int connection, const QByteArray &line)
+{
+    const std::lock_guard lock(m_mutex);
+    m_commands[connection].append(line);
+}
+
+bool ScriptedFtpPeer::waitForHandled(int count)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(giveUpMilliseconds),
+                              [&] { return m_handled >= count; });
+}
+
+int ScriptedFtpPeer::connectionCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return int(m_commands.size());
+}
+
+QList<QByteArray> ScriptedFtpPeer::commands(int connection) const
+{
+    const std::lock_guard lock(m_mutex);
+    return connection < m_commands.size() ? m_commands[connection] : QList<QByteArray>();
+}
+
+} // namespace Orvanta::Testing

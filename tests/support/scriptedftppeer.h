@@ -1,0 +1,116 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace Orvanta::Testing {
+
+class ScriptedFtpPeer;
+
+/// @brief One accepted control connection of a ScriptedFtpPeer, driven by the test's
+/// handler on the peer's own thread. Every command line read is recorded with the peer.
+/// Reads give up after 20 seconds so that a broken test fails instead of hanging.
+class ScriptedFtpConnection final
+{
+public:
+    ScriptedFtpConnection(ScriptedFtpPeer &peer, int index, int fd);
+    ~ScriptedFtpConnection();
+
+    ScriptedFtpConnection(const ScriptedFtpConnection &) = delete;
+    ScriptedFtpConnection &operator=(const ScriptedFtpConnection &) = delete;
+
+    /// Sends the bytes exactly as given.
+    void send(QByteArrayView bytes);
+    /// Sends the line followed by CR LF.
+    void reply(QByteArrayView line);
+    /// The next command line without its CR LF; nothing once the client has closed.
+    std::optional<QByteArray> readCommand();
+    /// Reads one command and answers it with the line; false when none came.
+    bool answer(QByteArrayView reply);
+    /// Greeting 220, USER answered 331, PASS 230, TYPE I 200.
+    void login();
+    /// Answers every further command with "502 Not here" until the client closes, except
+    /// QUIT, answered "221 Bye" before closing.
+    void serveUntilClosed();
+
+    /// Listens for one data connection on the peer's address and returns a 227 reply
+    /// naming it, or naming the given four address numbers instead.
+    QByteArray openPassive(QByteArrayView addressNumbers = {});
+    /// Same, with the 229 reply "(|||port|)".
+    QByteArray openExtendedPassive();
+    /// Waits for the client's data connection; false when none came.
+    bool acceptData();
+    void sendData(QByteArrayView bytes);
+    /// Everything the client sends on the data connection until it closes it.
+    QByteArray receiveData();
+    void closeData();
+
+    int index() const { return m_index; }
+
+private:
+    quint16 listenForData();
+
+    ScriptedFtpPeer &m_peer;
+    int m_index;
+    int m_fd;
+    int m_dataListenFD = -1;
+    int m_dataFD = -1;
+    QByteArray m_buffer;
+};
+
+/// @brief A scripted FTP server on a loopback address and an ephemeral port, running on its
+/// own thread so that the blocking engine can be driven directly from the test. Each
+/// accepted connection is handed, in turn, to the handler together with its index; the
+/// peer records every command line it receives.
+class ScriptedFtpPeer final
+{
+public:
+    using Handler = std::function<void(ScriptedFtpConnection &)>;
+
+    explicit ScriptedFtpPeer(Handler handler,
+                             const QString &listenAddress = QStringLiteral("127.0.0.1"));
+    /// Stops accepting, cuts a connection still being served and joins the thread.
+    ~ScriptedFtpPeer();
+
+    ScriptedFtpPeer(const ScriptedFtpPeer &) = delete;
+    ScriptedFtpPeer &operator=(const ScriptedFtpPeer &) = delete;
+
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+
+    /// Waits (20 seconds at most) until the handler has returned for count connections.
+    bool waitForHandled(int count);
+    /// Connections accepted so far.
+    int connectionCount() const;
+    /// The command lines received on one connection, in order.
+    QList<QByteArray> commands(int connection) const;
+
+private:
+    friend class ScriptedFtpConnection;
+
+    void run();
+    void record(int connection, const QByteArray &line);
+
+    Handler m_handler;
+    QString m_host;
+    quint16 m_port = 0;
+    int m_listenFD = -1;
+    int m_wakePipe[2] = {-1, -1};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<QList<QByteArray>> m_commands;
+    int m_handled = 0;
+    int m_activeFD = -1;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace Orvanta::Testing
