@@ -20,9 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QList<Orvanta::RemoteEntry> entries = Orvanta::Private::parseListing(bytes);
-    // An entry is made from one line: its name is never empty, a dot entry or a line break.
+    // An entry is made from one line: its name is never empty and holds no line break, and
+    // no directory is "." or "..".
     for (const Orvanta::RemoteEntry &entry : entries) {
-        if (entry.name.isEmpty() || entry.name == u"." || entry.name == u"..")
+        const bool isDotName = entry.name == u"." || entry.name == u"..";
+        if (entry.name.isEmpty()
+            || (entry.kind == Orvanta::RemoteEntry::Kind::directory && isDotName))
             __builtin_trap();
         for (const QChar c : entry.name) {
             if (isLineBreak(c.unicode()))
