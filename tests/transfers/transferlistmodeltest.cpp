@@ -1,0 +1,122 @@
+#include <memory>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "ftp/ftpclient.h"
+#include "support/ftpserverprocess.h"
+#include "transfers/transferlistmodel.h"
+#include "transfers/transfermanager.h"
+
+using namespace Orvanta;
+using Orvanta::Testing::FtpServerProcess;
+
+namespace {
+
+Transfer transferWith(Transfer::Status status, const QString &name = QStringLiteral("file.txt"))
+{
+    return Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name), u'/' + name,
+                    Transfer::Direction::upload, status);
+}
+
+QList<QUuid> rowIds(const TransferListModel &model)
+{
+    QList<QUuid> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.index(row).data(TransferListModel::IdRole).toUuid());
+    return ids;
+}
+
+TEST(TransferListModelTest, FollowsTheQueueRowByRow)
+{
+    TransferManager manager; // no client: nothing runs
+    TransferListModel model(&manager);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    const QList<Transfer> transfers = {transferWith(Transfer::Status::completed),
+                                       transferWith(Transfer::Status::queued, QStringLiteral("b.txt")),
+                                       transferWith(Transfer::Status::failed),
+                                       transferWith(Transfer::Status::transferring)};
+    for (const Transfer &transfer : transfers)
+        manager.enqueue(transfer);
+    ASSERT_EQ(inserted.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(inserted[i][1].toInt(), i);
+        EXPECT_EQ(inserted[i][2].toInt(), i);
+    }
+
+    const QModelIndex second = model.index(1);
+    EXPECT_EQ(second.data(Qt::DisplayRole).toString(), QStringLiteral("b.txt"));
+    EXPECT_EQ(second.data(TransferListModel::StatusRole).toString(), QStringLiteral("queued"));
+    EXPECT_EQ(second.data(TransferListModel::DirectionRole).toString(), QStringLiteral("upload"));
+    EXPECT_FALSE(second.data(TransferListModel::ProgressRole).isValid());
+    EXPECT_FALSE(second.data(TransferListModel::ErrorRole).isValid());
+    EXPECT_EQ(second.data(TransferListModel::TransferRole).value<Transfer>(), transfers[1]);
+
+    manager.cancel(transfers[1]);
+    ASSERT_EQ(changed.count(), 2);
+    for (const auto &arguments : changed) {
+        EXPECT_EQ(arguments[0].toModelIndex().row(), 1);
+        EXPECT_EQ(arguments[1].toModelIndex().row(), 1);
+    }
+    EXPECT_EQ(second.data(TransferListModel::StatusRole).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(second.data(TransferListModel::ErrorRole).toString(), QStringLiteral("Cancelled"));
+
+    manager.clearCompleted();
+    EXPECT_EQ(rowIds(model), QList<QUuid>{transfers[3].id});
+    EXPECT_EQ(removed.count(), 1); // rows 0 to 2 went as one run
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST(TransferListModelTest, EachProgressReportChangesOnlyItsRow)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir local;
+    {
+        QFile remote(QDir(server.rootPath()).filePath(QStringLiteral("big.bin")));
+        ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+        remote.write(QByteArray(500000, 'z'));
+    }
+
+    TransferManager manager;
+    manager.enqueue(transferWith(Transfer::Status::completed, QStringLiteral("earlier.txt")));
+    TransferListModel model(&manager);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int rowChanges = 0;
+    int managerChanges = 0;
+    QObject::connect(&manager, &TransferManager::transferChanged, &model, [&] { ++managerChanges; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         ++rowChanges;
+                         EXPECT_EQ(topLeft.row(), 1);
+                         EXPECT_EQ(bottomRight.row(), 1);
+                         // The row shows the entry as it is at this very notification.
+                         EXPECT_EQ(topLeft.data(TransferListModel::TransferRole).value<Transfer>(),
+                                   manager.transfers().at(1));
+                     });
+
+    const Transfer download(QUrl::fromLocalFile(local.filePath(QStringLiteral("big.bin"))),
+                            QStringLiteral("/big.bin"), Transfer::Direction::download);
+    manager.setClient(FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+    manager.enqueue(download);
+    QSignalSpy changes(&manager, &TransferManager::transfersChanged);
+    while (manager.transfers().at(1).status != Transfer::Status::completed)
+        ASSERT_TRUE(changes.wait(60000)) << "the download stopped moving";
+
+    EXPECT_GE(rowChanges, 4); // started, at least one report (two changes), completed
+    EXPECT_EQ(rowChanges, managerChanges);
+    EXPECT_EQ(model.index(1).data(TransferListModel::ProgressRole).toDouble(), 1.0);
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "ftp/ftpclient.h"
+#include "support/ftpserverprocess.h"
+#include "transfers/transfermanager.h"
+
+using namespace Orvanta;
+using Orvanta::Testing::FtpServerProcess;
+
+namespace {
+
+QByteArray patterned(qint64 size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isFinished(const Transfer &transfer)
+{
+    return transfer.status == Transfer::Status::completed
+        || transfer.status == Transfer::Status::failed;
+}
+
+/// What one entry looked like at each of its change notifications.
+struct Snapshot
+{
+    Transfer::Status status;
+    qint64 bytes;
+    std::optional<qint64> total;
+};
+
+class TransferManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
+        ASSERT_TRUE(m_local.isValid());
+        m_client = FTPClient::create(m_server.host(), m_server.port(), m_server.user(),
+                                     m_server.password());
+        QObject::connect(&m_manager, &TransferManager::transferChanged, &m_manager,
+                         [this](int index) { recordChange(index); });
+    }
+
+    QString localPath(const QString &name) const { return m_local.filePath(name); }
+    QString remoteFile(const QString &name) const { return QDir(m_server.rootPath()).filePath(name); }
+
+    Transfer uploadOf(const QString &name, qint64 size, char seed)
+    {
+        writeFile(localPath(name), patterned(size, seed));
+        return Transfer(QUrl::fromLocalFile(localPath(name)), u'/' + name,
+                        Transfer::Direction::upload);
+    }
+
+    Transfer downloadOf(const QString &name)
+    {
+        return Transfer(QUrl::fromLocalFile(localPath(name)), u'/' + name,
+                        Transfer::Direction::download);
+    }
+
+    /// Waits on the manager's own notifications until every entry has finished.
+    void waitUntilAllFinished()
+    {
+        QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
+        while (!std::all_of(m_manager.transfers().begin(), m_manager.transfers().end(), isFinished))
+            ASSERT_TRUE(changes.wait(60000)) << "the queue stopped moving";
+    }
+
+    void recordChange(int index)
+    {
+        const Transfer &changed = m_manager.transfers().at(index);
+        m_history[changed.id].append({changed.status, changed.bytesTransferred, changed.totalBytes});
+        int running = 0;
+        for (const Transfer &transfer : m_manager.transfers())
+            running += transfer.status == Transfer::Status::transferring ? 1 : 0;
+        m_mostRunningAtOnce = std::max(m_mostRunningAtOnce, running);
+        if (changed.status == Transfer::Status::transferring
+            && (m_started.isEmpty() || m_started.last() != changed.id))
+            m_started.append(changed.id);
+    }
+
+    FtpServerProcess m_server{FtpServerProcess::Kind::pyftpdlib};
+    QTemporaryDir m_local;
+    std::shared_ptr<FTPClient> m_client;
+    TransferManager m_manager;
+    QHash<QUuid, QList<Snapshot>> m_history;
+    QList<QUuid> m_started;
+    int m_mostRunningAtOnce = 0;
+};
+
+TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEveryReport)
+{
+    constexpr qint64 downloadSize = 300000;
+    writeFile(remoteFile(QStringLiteral("remote.bin")), patterned(downloadSize, 'r'));
+    const qint64 uploadSizes[] = {200000, 32768, 70000};
+    QList<Transfer> queued;
+    for (int i = 0; i < 3; ++i)
+        queued.append(uploadOf(QStringLiteral("up%1.bin").arg(i), uploadSizes[i], char('a' + i)));
+    queued.append(downloadOf(QStringLiteral("remote.bin")));
+
+    m_manager.setClient(m_client);
+    for (const Transfer &transfer : queued)
+        m_manager.enqueue(transfer);
+    // Only the first is handed to the client; the others wait their turn.
+    ASSERT_EQ(m_manager.transfers().size(), 4);
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::transferring);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(m_manager.transfers()[i].status, Transfer::Status::queued);
+
+    waitUntilAllFinished();
+
+    EXPECT_EQ(m_mostRunningAtOnce, 1);
+    QList<QUuid> enqueued;
+    for (const Transfer &transfer : queued)
+        enqueued.append(transfer.id);
+    EXPECT_EQ(m_started, enqueued);
+
+    for (int i = 0; i < 3; ++i) {
+        const Transfer &done = m_manager.transfers()[i];
+        EXPECT_EQ(done.status, Transfer::Status::completed) << done.error.value_or(QString()).toStdString();
+        EXPECT_EQ(readFile(remoteFile(QStringLiteral("up%1.bin").arg(i))),
+                  patterned(uploadSizes[i], char('a' + i)));
+        // One report per 32768-byte piece, each applied as two changes (bytes, then
+        // total), between the start and the end.
+        const qint64 reports = (uploadSizes[i] + 32767) / 32768;
+        const QList<Snapshot> &history = m_history[done.id];
+        ASSERT_EQ(history.size(), 2 * reports + 2) << "upload " << i;
+        EXPECT_EQ(history.first().status, Transfer::Status::transferring);
+        for (qint64 r = 0; r < reports; ++r) {
+            const qint64 expectedBytes = std::min((r + 1) * 32768, uploadSizes[i]);
+            const Snapshot &bytesApplied = history[1 + 2 * r];
+            const Snapshot &totalApplied = history[2 + 2 * r];
+            EXPECT_EQ(bytesApplied.bytes, expectedBytes);
+            EXPECT_EQ(bytesApplied.total, r == 0 ? std::nullopt : std::optional<qint64>(uploadSizes[i]));
+            EXPECT_EQ(totalApplied.bytes, expectedBytes);
+            EXPECT_EQ(totalApplied.total, uploadSizes[i]);
+        }
+        EXPECT_EQ(history.last().status, Transfer::Status::completed);
+        EXPECT_EQ(done.bytesTransferred, uploadSizes[i]);
+        EXPECT_EQ(done.totalBytes, uploadSizes[i]);
+        EXPECT_EQ(done.progress(), 1.0);
+    }
+
+    const Transfer &download = m_manager.transfers()[3];
+    EXPECT_EQ(download.status, Transfer::Status::completed) << download.error.value_or(QString()).toStdString();
+    EXPECT_EQ(readFile(localPath(QStringLiteral("remote.bin"))), patterned(downloadSize, 'r'));
+    EXPECT_EQ(download.bytesTransferred, downloadSize);
+    EXPECT_EQ(download.totalBytes, downloadSize);
+    const QList<Snapshot> &history = m_history[download.id];
+    ASSERT_GE(history.size(), 4);
+    ASSERT_EQ(history.size() % 2, 0);
+    for (qsizetype c = 1; c + 1 < history.size(); c += 2) {
+        EXPECT_EQ(history[c + 1].bytes, history[c].bytes);
+        EXPECT_EQ(history[c + 1].total, downloadSize);
+        if (c > 1) {
+            EXPECT_GT(history[c].bytes, history[c - 1].bytes);
+        }
+    }
+}
+
+TEST_F(TransferManagerTest, AFailingTransferEndsFailedWithTheServersReplyAndTheNextRuns)
+{
+    const Transfer missing = downloadOf(QStringLiteral("missing.bin"));
+    const Transfer next = uploadOf(QStringLiteral("next.bin"), 1000, 'n');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(missing);
+    m_manager.enqueue(next);
+
+    waitUntilAllFinished();
+
+    const Transfer &failed = m_manager.transfers()[0];
+    EXPECT_EQ(failed.status, Transfer::Status::failed);
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_TRUE(failed.error->startsWith(QStringLiteral("Server error: 550")))
+        << failed.error->toStdString();
+    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::completed);
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("next.bin"))), patterned(1000, 'n'));
+}
+
+TEST_F(TransferManagerTest, ALocalReadFailureIsReportedAndTheQueueMovesOn)
+{
+    // A directory where the file to upload should be: it opens, but reading it fails.
+    ASSERT_TRUE(QDir(m_local.path()).mkdir(QStringLiteral("folder")));
+    const Transfer unreadable(QUrl::fromLocalFile(localPath(QStringLiteral("folder"))),
+                              QStringLiteral("/folder.bin"), Transfer::Direction::upload);
+    const Transfer next = uploadOf(QStringLiteral("after.bin"), 10, 'x');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(unreadable);
+    m_manager.enqueue(next);
+
+    waitUntilAllFinished();
+
+    const Transfer &failed = m_manager.transfers()[0];
+    EXPECT_EQ(failed.status, Transfer::Status::failed);
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_FALSE(failed.error->isEmpty());
+    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::completed);
+}
+
+TEST_F(TransferManagerTest, ACancelledQueuedTransferNeverRuns)
+{
+    const Transfer running = uploadOf(QStringLiteral("first.bin"), 100000, 'f');
+    const Transfer cancelled = uploadOf(QStringLiteral("cancelled.bin"), 1000, 'c');
+    const Transfer last = uploadOf(QStringLiteral("last.bin"), 1000, 'l');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(running);
+    m_manager.enqueue(cancelled);
+    m_manager.enqueue(last);
+    m_manager.cancel(cancelled);
+
+    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::failed);
+    EXPECT_EQ(m_manager.transfers()[1].error, QStringLiteral("Cancelled"));
+    waitUntilAllFinished();
+
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transfers()[2].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::failed);
+    EXPECT_FALSE(m_started.contains(cancelled.id));
+    EXPECT_FALSE(QFile::exists(remoteFile(QStringLiteral("cancelled.bin"))));
+    EXPECT_TRUE(QFile::exists(remoteFile(QStringLiteral("last.bin"))));
+}
+
+TEST_F(TransferManagerTest, ATransferEnqueuedWithoutAClientWaitsForTheNextOne)
+{
+    const Transfer waiting = uploadOf(QStringLiteral("waiting.bin"), 5000, 'w');
+    m_manager.enqueue(waiting);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::queued);
+
+    m_manager.setClient(m_client);
+    waitUntilAllFinished();
+
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("waiting.bin"))), patterned(5000, 'w'));
+}
+
+TEST_F(TransferManagerTest, CancellingARunningTransferOnlyMarksIt)
+{
+    const Transfer running = uploadOf(QStringLiteral("running.bin"), 400000, 'r');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(running);
+    m_manager.cancel(running);
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::failed);
+
+    QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
+    while (m_manager.transfers()[0].status != Transfer::Status::completed)
+        ASSERT_TRUE(changes.wait(60000));
+
+    // The operation went on and its outcome was written over the mark.
+    EXPECT_EQ(m_manager.transfers()[0].error, QStringLiteral("Cancelled"));
+    EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 400000);
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("running.bin"))), patterned(400000, 'r'));
+}
+
+TEST_F(TransferManagerTest, ReportsForAClearedEntryAreDroppedAndTheQueueMovesOn)
+{
+    const Transfer cleared = uploadOf(QStringLiteral("cleared.bin"), 400000, 'c');
+    const Transfer next = uploadOf(QStringLiteral("next.bin"), 1000, 'n');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(cleared);
+    m_manager.enqueue(next);
+    m_manager.cancel(cleared);
+    m_manager.clearCompleted();
+    ASSERT_EQ(m_manager.transfers().size(), 1);
+
+    waitUntilAllFinished();
+
+    ASSERT_EQ(m_manager.transfers().size(), 1);
+    EXPECT_EQ(m_manager.transfers()[0].id, next.id);
+    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 1000);
+    // The cleared upload itself still ran to its end before the next one.
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("cleared.bin"))), patterned(400000, 'c'));
+}
+
+struct ClearCase
+{
+    const char *name;
+    QList<Transfer::Status> before;
+    QList<int> remaining; // positions in `before` that stay, in order
+};
+
+class ClearCompletedTest : public testing::TestWithParam<ClearCase>
+{
+};
+
+TEST_P(ClearCompletedTest, RemovesFinishedEntriesAndKeepsTheRestInOrder)
+{
+    // No client: nothing runs, so the statuses stay as enqueued.
+    TransferManager manager;
+    QList<QUuid> ids;
+    for (Transfer::Status status : GetParam().before) {
+        const Transfer transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/f")), QStringLiteral("/f"),
+                                Transfer::Direction::upload, status);
+        ids.append(transfer.id);
+        manager.enqueue(transfer);
+    }
+    QSignalSpy changed(&manager, &TransferManager::transfersChanged);
+    QSignalSpy removed(&manager, &TransferManager::transfersRemoved);
+
+    manager.clearCompleted();
+
+    QList<QUuid> expected;
+    for (int position : GetParam().remaining)
+        expected.append(ids[position]);
+    QList<QUuid> actual;
+    for (const Transfer &transfer : manager.transfers())
+        actual.append(transfer.id);
+    EXPECT_EQ(actual, expected);
+    const int notifications = expected.size() == ids.size() ? 0 : 1;
+    EXPECT_EQ(changed.count(), notifications);
+    EXPECT_EQ(removed.count(), notifications);
+}
+
+using S = Transfer::Status;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClearCompletedTest,
+    testing::Values(ClearCase{"Mixed", {S::completed, S::queued, S::failed, S::transferring}, {1, 3}},
+                    ClearCase{"NothingFinished", {S::queued, S::transferring, S::queued}, {0, 1, 2}},
+                    ClearCase{"AllFinished", {S::failed, S::completed}, {}},
+                    ClearCase{"Empty", {}, {}}),
+    [](const testing::TestParamInfo<ClearCase> &info) { return std::string(info.param.name); });
+
+} // namespace

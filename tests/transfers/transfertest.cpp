@@ -1,0 +1,117 @@
+#include <functional>
+#include <optional>
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include "transfers/transfer.h"
+
+using namespace Orvanta;
+
+namespace {
+
+class EnglishLocale : public testing::Environment
+{
+public:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+[[maybe_unused]] const auto *const englishLocale = testing::AddGlobalTestEnvironment(new EnglishLocale);
+
+Transfer upload()
+{
+    return Transfer(QUrl::fromLocalFile(QStringLiteral("/home/me/report final.pdf")),
+                    QStringLiteral("/pub/report final.pdf"), Transfer::Direction::upload);
+}
+
+struct ProgressCase
+{
+    qint64 bytes;
+    std::optional<qint64> total;
+    std::optional<double> progress;
+    const char *formatted;
+};
+
+class TransferProgressTest : public testing::TestWithParam<ProgressCase>
+{
+};
+
+TEST_P(TransferProgressTest, DerivesProgressFromTheLastReport)
+{
+    Transfer transfer = upload();
+    transfer.bytesTransferred = GetParam().bytes;
+    transfer.totalBytes = GetParam().total;
+    EXPECT_EQ(transfer.progress(), GetParam().progress);
+    EXPECT_EQ(transfer.formattedProgress(), QString::fromUtf8(GetParam().formatted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransferProgressTest,
+    testing::Values(ProgressCase{50, 200, 0.25, "50 bytes / 200 bytes"},
+                    ProgressCase{0, std::nullopt, std::nullopt, "Zero KB"},
+                    ProgressCase{1500000, std::nullopt, std::nullopt, "1.5 MB"},
+                    ProgressCase{10, 0, std::nullopt, "10 bytes / Zero KB"},
+                    ProgressCase{10, -1, std::nullopt, "10 bytes / -1 byte"},
+                    ProgressCase{300, 200, 1.5, "300 bytes / 200 bytes"},
+                    ProgressCase{1500000, 1230000000, 1500000.0 / 1230000000.0,
+                                 "1.5 MB / 1.23 GB"}));
+
+TEST(TransferTest, StartsQueuedEmptyWithANewIdAndNamesItsLocalFile)
+{
+    const Transfer first = upload();
+    const Transfer second = upload();
+    EXPECT_EQ(first.status, Transfer::Status::queued);
+    EXPECT_EQ(first.bytesTransferred, 0);
+    EXPECT_EQ(first.totalBytes, std::nullopt);
+    EXPECT_EQ(first.error, std::nullopt);
+    EXPECT_EQ(first.displayName(), QStringLiteral("report final.pdf"));
+    EXPECT_FALSE(first.id.isNull());
+    EXPECT_NE(first.id, second.id);
+    EXPECT_NE(first, second);
+}
+
+TEST(TransferTest, EveryFieldTakesPartInEqualityAndEqualTransfersHashAlike)
+{
+    const Transfer original = upload();
+    const Transfer copy = original;
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(qHash(copy, 7), qHash(original, 7));
+
+    const std::function<void(Transfer &)> changes[] = {
+        [](Transfer &t) { t.id = QUuid::createUuid(); },
+        [](Transfer &t) { t.localURL = QUrl::fromLocalFile(QStringLiteral("/tmp/other")); },
+        [](Transfer &t) { t.remotePath = QStringLiteral("/other"); },
+        [](Transfer &t) { t.direction = Transfer::Direction::download; },
+        [](Transfer &t) { t.status = Transfer::Status::failed; },
+        [](Transfer &t) { t.bytesTransferred = 1; },
+        [](Transfer &t) { t.totalBytes = 0; },
+        [](Transfer &t) { t.error = QString(); },
+    };
+    for (const auto &change : changes) {
+        Transfer changed = original;
+        change(changed);
+        EXPECT_NE(changed, original);
+        EXPECT_NE(qHash(changed, 7), qHash(original, 7));
+    }
+}
+
+TEST(TransferTest, RawValuesRoundTripAndNothingElseReads)
+{
+    for (auto direction : {Transfer::Direction::upload, Transfer::Direction::download})
+        EXPECT_EQ(transferDirectionFromRawValue(rawValue(direction)), direction);
+    for (auto status : {Transfer::Status::queued, Transfer::Status::transferring,
+                        Transfer::Status::completed, Transfer::Status::failed})
+        EXPECT_EQ(transferStatusFromRawValue(rawValue(status)), status);
+    EXPECT_EQ(rawValue(Transfer::Direction::download), QStringLiteral("download"));
+    EXPECT_EQ(rawValue(Transfer::Status::transferring), QStringLiteral("transferring"));
+
+    for (const QString &text : {QStringLiteral("Upload"), QStringLiteral(""),
+                                QStringLiteral("upload "), QStringLiteral("queued")})
+        EXPECT_EQ(transferDirectionFromRawValue(text), std::nullopt) << text.toStdString();
+    for (const QString &text : {QStringLiteral("Queued"), QStringLiteral(""),
+                                QStringLiteral("done"), QStringLiteral("upload")})
+        EXPECT_EQ(transferStatusFromRawValue(text), std::nullopt) << text.toStdString();
+}
+
+} // namespace
