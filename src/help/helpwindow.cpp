@@ -1,0 +1,43 @@
+#include "help/helpwindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "help/helpview.h"
+
+namespace Orvanta {
+
+namespace {
+
+// Lives for the rest of the run once created; closing the window only hides it.
+HelpView *helpWindow = nullptr;
+
+HelpView *createWindow()
+{
+    auto *window = new HelpView;
+    window->setWindowTitle(QCoreApplication::translate("HelpWindow", "Orvanta Help"));
+    // The help window alone must not keep the application running.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->resize(900, 600);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
+}
+
+} // namespace
+
+void HelpWindow::show()
+{
+    if (!helpWindow)
+        helpWindow = createWindow();
+    helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
+}
+
+} // namespace Orvanta
