@@ -1,0 +1,47 @@
+#include <QApplication>
+#include <QIcon>
+
+#include "ftp/ftpclient.h"
+#include "sites/keychainstore.h"
+#include "ui/dialogprovider.h"
+#include "ui/icons.h"
+#include "ui/mainwindow.h"
+#include "ui/orvantaapp.h"
+#include "ui/singleinstance.h"
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    QApplication::setDesktopFileName(QStringLiteral("orvanta"));
+    QApplication::setWindowIcon(Orvanta::Icons::application());
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // The shell decides when the run ends: the help window alone does not keep it going.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start opens a window in the running instance instead of a second process
+    // that would overwrite the same site file.
+    Orvanta::SingleInstance instance;
+    if (instance.forwardToRunningInstance())
+        return 0;
+    instance.listen();
+
+    Orvanta::KeychainStore secrets;
+    Orvanta::StandardDialogProvider dialogs;
+    Orvanta::OrvantaApp orvanta(secrets, dialogs);
+    QObject::connect(&instance, &Orvanta::SingleInstance::newWindowRequested, &orvanta,
+                     &Orvanta::OrvantaApp::newWindow);
+    QObject::connect(&orvanta, &Orvanta::OrvantaApp::lastWindowClosed, &application,
+                     &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&orvanta, &Orvanta::OrvantaApp::quitRequested, &application,
+                     &QApplication::quit, Qt::QueuedConnection);
+    // Socket calls still blocked on the I/O queue return at once, so the run ends now and
+    // unfinished downloads remove their temporary files.
+    QObject::connect(&application, &QApplication::aboutToQuit, &orvanta,
+                     [] { Orvanta::FTPClient::abortAllConnections(); });
+
+    orvanta.newWindow();
+    return QApplication::exec();
+}

@@ -1,0 +1,88 @@
+#include "ui/connectionbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+#include "session/sessionmanager.h"
+#include "ui/icons.h"
+#include "ui/textstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+QPixmap dot(const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(8, 8) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    return pixmap;
+}
+
+} // namespace
+
+ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("ConnectionBar"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    auto *row = new QHBoxLayout(this);
+    m_dot = new QLabel(this);
+    row->addWidget(m_dot);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(TextStyle::headline(font()));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+    m_disconnect = new QToolButton(this);
+    m_disconnect->setObjectName(QStringLiteral("disconnect"));
+    m_disconnect->setIcon(Icons::symbol(QStringLiteral("power")));
+    m_disconnect->setAutoRaise(true);
+    m_disconnect->setToolTip(tr("Disconnect"));
+    m_disconnect->setAccessibleName(tr("Disconnect"));
+    row->addWidget(m_disconnect);
+
+    connect(m_disconnect, &QToolButton::clicked, &m_session, &SessionManager::disconnect);
+    connect(&m_session, &SessionManager::isConnectedChanged, this, &ConnectionBar::updateContents);
+    connect(&m_session, &SessionManager::currentSiteChanged, this, &ConnectionBar::updateContents);
+    updateContents();
+}
+
+QString ConnectionBar::title() const
+{
+    const std::optional<Site> &site = m_session.currentSite();
+    return site ? site->name : tr("Connected");
+}
+
+void ConnectionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateElidedTitle();
+}
+
+void ConnectionBar::updateContents()
+{
+    m_dot->setPixmap(dot(m_session.isConnected() ? QColor(0x30, 0xc5, 0x53) : QColor(0x8e, 0x8e, 0x93),
+                         devicePixelRatioF()));
+    updateElidedTitle();
+}
+
+void ConnectionBar::updateElidedTitle()
+{
+    const QString full = title();
+    m_title->setText(m_title->fontMetrics().elidedText(full, Qt::ElideRight,
+                                                      std::max(m_title->width(), 1)));
+}
+
+} // namespace Orvanta

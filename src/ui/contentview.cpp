@@ -1,0 +1,88 @@
+#include "ui/contentview.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "session/sessionmanager.h"
+#include "ui/remotepane.h"
+#include "ui/sitespane.h"
+
+namespace Orvanta {
+
+namespace {
+
+constexpr int sidebarMinimumWidth = 220;
+constexpr int sidebarIdealWidth = 280;
+constexpr int remoteMinimumWidth = 320;
+
+} // namespace
+
+ContentView::ContentView(const ViewEnvironment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("ContentView"));
+    setMinimumSize(720, 480);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sitesPane = new SitesPane(m_environment, m_splitter);
+    m_sitesPane->setMinimumWidth(sidebarMinimumWidth);
+    m_remotePane = new RemotePane(m_environment, m_splitter);
+    m_remotePane->setMinimumWidth(remoteMinimumWidth);
+    m_splitter->addWidget(m_sitesPane);
+    m_splitter->addWidget(m_remotePane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, 1000 - sidebarIdealWidth});
+    layout->addWidget(m_splitter);
+
+    connect(&m_environment.session, &SessionManager::errorChanged, this,
+            &ContentView::updateErrorAlert);
+}
+
+QMessageBox *ContentView::errorAlert() const
+{
+    return m_alert;
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // An error set before this window existed is shown as soon as it opens.
+    updateErrorAlert();
+}
+
+void ContentView::updateErrorAlert()
+{
+    SessionManager &session = m_environment.session;
+    if (!session.hasError()) {
+        if (m_alert)
+            m_alert->done(QMessageBox::Ok);
+        return;
+    }
+    if (!isVisible())
+        return;
+    const QString message = session.error().value_or(tr("Unknown error"));
+    if (m_alert) {
+        m_alert->setText(message);
+        return;
+    }
+    m_alert = new QMessageBox(QMessageBox::Warning, tr("Error"), message, QMessageBox::NoButton,
+                              window());
+    m_alert->setObjectName(QStringLiteral("errorAlert"));
+    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->setWindowModality(Qt::WindowModal);
+    QPushButton *ok = m_alert->addButton(tr("OK"), QMessageBox::RejectRole);
+    m_alert->setDefaultButton(ok);
+    m_alert->setEscapeButton(ok);
+    connect(ok, &QPushButton::clicked, &session, &SessionManager::clearError);
+    m_alert->open();
+}
+
+} // namespace Orvanta

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/viewenvironment.h"
+
+class QMessageBox;
+class QSplitter;
+
+namespace Orvanta {
+
+class RemotePane;
+class SitesPane;
+
+/// @brief The content of a main window: the sites sidebar beside the remote pane, and the
+/// window's error alert. The alert follows the session's error: shown while there is one,
+/// its text the latest message, closed as soon as the error is gone by any means; its OK
+/// clears the error.
+class ContentView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ContentView(const ViewEnvironment &environment, QWidget *parent = nullptr);
+
+    SitesPane *sitesPane() const { return m_sitesPane; }
+    RemotePane *remotePane() const { return m_remotePane; }
+    QSplitter *splitter() const { return m_splitter; }
+    /// The open error alert, or null.
+    QMessageBox *errorAlert() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateErrorAlert();
+
+    ViewEnvironment m_environment;
+    QSplitter *m_splitter = nullptr;
+    SitesPane *m_sitesPane = nullptr;
+    RemotePane *m_remotePane = nullptr;
+    QPointer<QMessageBox> m_alert;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,76 @@
+#include "ui/mainwindow.h"
+
+#include <QMenuBar>
+
+#include "sites/sitestore.h"
+#include "ui/aboutview.h"
+#include "ui/contentview.h"
+#include "ui/siteeditorview.h"
+
+namespace Orvanta {
+
+MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_content = new ContentView(m_environment, this);
+    setCentralWidget(m_content);
+    setupMenus();
+    resize(1000, 640);
+}
+
+void MainWindow::setupMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *newWindow = file->addAction(tr("New Window"), this, &MainWindow::newWindowRequested);
+    newWindow->setObjectName(QStringLiteral("newWindow"));
+    newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction *newSite = file->addAction(tr("New Site…"), this, &MainWindow::showNewSiteSheet);
+    newSite->setObjectName(QStringLiteral("newSite"));
+    newSite->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    file->addSeparator();
+    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::quitRequested);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
+    helpAction->setObjectName(QStringLiteral("help"));
+    // "?" needs Shift on a US layout, so Ctrl+Shift+/ is the same chord spelled by its key.
+    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
+                              QKeySequence(Qt::Key_F1)});
+    QAction *about = help->addAction(tr("About Orvanta"), this, &MainWindow::showAbout);
+    about->setObjectName(QStringLiteral("about"));
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::showNewSiteSheet()
+{
+    if (m_newSiteSheet) {
+        m_newSiteSheet->raise();
+        return;
+    }
+    SiteStore &store = m_environment.siteStore;
+    m_newSiteSheet = new SiteEditorView(
+        Site(), true, QString(),
+        [&store](const Site &site, const QString &password) { store.add(site, password); }, this);
+    m_newSiteSheet->open();
+}
+
+void MainWindow::showAbout()
+{
+    if (m_about) {
+        m_about->raise();
+        return;
+    }
+    m_about = new AboutView(this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->setWindowModality(Qt::WindowModal);
+    m_about->open();
+}
+
+} // namespace Orvanta

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QObject>
+
+#include "session/sessionmanager.h"
+#include "transfers/transfermanager.h"
+
+namespace Orvanta {
+
+class DialogProvider;
+class MainWindow;
+class SecretStore;
+class SiteStore;
+
+/// @brief The application shell: the three long-lived models, made once and shared by
+/// every main window, and the windows themselves. The site store is made, and loads the
+/// site file, when the first window's content is built. Announces when the last main
+/// window has closed; other top-level windows (help) do not count.
+class OrvantaApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *parent = nullptr);
+    ~OrvantaApp() override;
+
+    /// Opens another main window on the same models and brings it to the front.
+    MainWindow *newWindow();
+    const QList<MainWindow *> &windows() const { return m_windows; }
+
+    TransferManager &transferManager() { return m_transferManager; }
+    SessionManager &session() { return m_session; }
+    /// Null until the first window has been built.
+    SiteStore *siteStore() const { return m_siteStore.get(); }
+
+Q_SIGNALS:
+    void lastWindowClosed();
+    void quitRequested();
+
+private:
+    SiteStore &ensureSiteStore();
+
+    SecretStore &m_secrets;
+    DialogProvider &m_dialogs;
+    TransferManager m_transferManager;
+    SessionManager m_session;
+    std::unique_ptr<SiteStore> m_siteStore;
+    QList<MainWindow *> m_windows;
+};
+
+} // namespace Orvanta

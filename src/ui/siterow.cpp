@@ -1,0 +1,82 @@
+#include "ui/siterow.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "sites/sitelistmodel.h"
+#include "ui/icons.h"
+#include "ui/textstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+constexpr int ballSize = 18;
+constexpr int verticalPadding = 2;
+constexpr int horizontalPadding = 8;
+constexpr int spacing = 8;
+constexpr int lineSpacing = 2;
+
+} // namespace
+
+SiteRow::SiteRow(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString SiteRow::nameLine(const QModelIndex &index)
+{
+    const QString name = index.data(SiteListModel::NameRole).toString();
+    return name.isEmpty() ? tr("Untitled") : name;
+}
+
+QString SiteRow::hostLine(const QModelIndex &index)
+{
+    return index.data(SiteListModel::HostRole).toString();
+}
+
+void SiteRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                    const QModelIndex &index) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding,
+                                            -horizontalPadding, -verticalPadding);
+    const QRect ball(area.left(), area.center().y() - ballSize / 2 + 1, ballSize, ballSize);
+    Icons::ball(index.data(SiteListModel::ColorAssetNameRole).toString())
+        .paint(painter, ball);
+
+    const QFont body = option.font;
+    const QFont caption = TextStyle::caption(body);
+    const int nameHeight = QFontMetrics(body).height();
+    const int hostHeight = QFontMetrics(caption).height();
+    const int textLeft = ball.right() + 1 + spacing;
+    const int top = area.center().y() - (nameHeight + lineSpacing + hostHeight) / 2 + 1;
+    const int width = area.right() - textLeft;
+
+    painter->save();
+    painter->setFont(body);
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QRect nameRect(textLeft, top, width, nameHeight);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(body).elidedText(nameLine(index), Qt::ElideRight, width));
+    painter->setFont(caption);
+    QColor dimmed = option.palette.color(QPalette::Text);
+    dimmed.setAlphaF(0.6f);
+    painter->setPen(dimmed);
+    const QRect hostRect(textLeft, nameRect.bottom() + 1 + lineSpacing, width, hostHeight);
+    painter->drawText(hostRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(caption).elidedText(hostLine(index), Qt::ElideRight, width));
+    painter->restore();
+}
+
+QSize SiteRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const int text = QFontMetrics(option.font).height() + lineSpacing
+        + QFontMetrics(TextStyle::caption(option.font)).height();
+    return {ballSize + spacing + 2 * horizontalPadding, std::max(ballSize, text) + 2 * verticalPadding + 4};
+}
+
+} // namespace Orvanta

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace Orvanta {
+
+/// @brief Draws one saved site in the sidebar: its colour ball, its name ("Untitled" when
+/// empty) and under it the host, dimmed. The texts are drawn as they are, never as markup.
+class SiteRow final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit SiteRow(QObject *parent = nullptr);
+
+    /// The two lines the row shows for a site of the list model.
+    static QString nameLine(const QModelIndex &index);
+    static QString hostLine(const QModelIndex &index);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace Orvanta

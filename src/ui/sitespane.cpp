@@ -1,0 +1,148 @@
+#include "ui/sitespane.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "session/sessionmanager.h"
+#include "sites/sitelistmodel.h"
+#include "sites/sitestore.h"
+#include "ui/emptystateview.h"
+#include "ui/icons.h"
+#include "ui/siteeditorview.h"
+#include "ui/siterow.h"
+#include "ui/textstyle.h"
+
+namespace Orvanta {
+
+SitesPane::SitesPane(const ViewEnvironment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("SitesPane"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setupHeader();
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+    setupList();
+}
+
+void SitesPane::setupHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    row->setContentsMargins(side, 10, side, 10);
+    auto *title = new QLabel(tr("Sites"), header);
+    title->setFont(TextStyle::headline(font()));
+    title->setTextFormat(Qt::PlainText);
+    row->addWidget(title);
+    row->addStretch();
+    auto *add = new QToolButton(header);
+    add->setObjectName(QStringLiteral("addSite"));
+    add->setIcon(Icons::symbol(QStringLiteral("plus")));
+    add->setAutoRaise(true);
+    add->setToolTip(tr("Add a site"));
+    add->setAccessibleName(tr("Add a site"));
+    row->addWidget(add);
+    connect(add, &QToolButton::clicked, this, &SitesPane::showNewSiteSheet);
+    static_cast<QVBoxLayout *>(layout())->addWidget(header);
+}
+
+void SitesPane::setupList()
+{
+    m_model = new SiteListModel(m_environment.siteStore, this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("siteList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SiteRow(m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_list, 1);
+
+    m_emptyState = new EmptyStateView(QStringLiteral("server.rack"), tr("No Saved Sites"),
+                                      tr("Add a site to get started."), m_list->viewport());
+
+    connect(m_list, &QListView::doubleClicked, this,
+            [this](const QModelIndex &index) { connectTo(m_model->siteAt(index.row())); });
+    connect(m_list, &QListView::customContextMenuRequested, this, &SitesPane::showContextMenu);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SitesPane::updateEmptyState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SitesPane::updateEmptyState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SitesPane::updateEmptyState);
+    updateEmptyState();
+}
+
+void SitesPane::updateEmptyState()
+{
+    m_emptyState->setVisible(m_model->rowCount() == 0);
+}
+
+void SitesPane::showContextMenu(const QPoint &position)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QModelIndex index = m_list->indexAt(position);
+    if (index.isValid()) {
+        const Site site = m_model->siteAt(index.row());
+        menu->addAction(tr("Connect"), this, [this, site] { connectTo(site); });
+        menu->addAction(tr("Edit…"), this, [this, site] { showEditSheet(site); });
+        menu->addAction(tr("Delete"), this, [this, site] { m_environment.siteStore.remove(site); });
+    } else {
+        menu->addAction(tr("New Site…"), this, &SitesPane::showNewSiteSheet);
+    }
+    menu->popup(m_list->viewport()->mapToGlobal(position));
+}
+
+void SitesPane::showNewSiteSheet()
+{
+    if (m_newSiteSheet) {
+        m_newSiteSheet->raise();
+        return;
+    }
+    SiteStore &store = m_environment.siteStore;
+    m_newSiteSheet = new SiteEditorView(
+        Site(), true, QString(),
+        [&store](const Site &site, const QString &password) { store.add(site, password); },
+        window());
+    m_newSiteSheet->open();
+}
+
+void SitesPane::showEditSheet(const Site &site)
+{
+    if (m_editSheet)
+        m_editSheet->close();
+    SiteStore &store = m_environment.siteStore;
+    const QString storedPassword = store.password(site).value_or(QString());
+    // A password field left as it opened keeps the stored secret untouched.
+    m_editSheet = new SiteEditorView(
+        site, false, storedPassword,
+        [&store, storedPassword](const Site &edited, const QString &password) {
+            if (password == storedPassword)
+                store.updateKeepingPassword(edited);
+            else
+                store.update(edited, password);
+        },
+        window());
+    m_editSheet->open();
+}
+
+void SitesPane::connectTo(const Site &site)
+{
+    const QString password = m_environment.siteStore.password(site).value_or(QString());
+    m_environment.session.connect(site, password);
+}
+
+} // namespace Orvanta

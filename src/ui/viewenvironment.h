@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Orvanta {
+
+class DialogProvider;
+class SessionManager;
+class SiteStore;
+class TransferManager;
+
+/// @brief The application's long-lived models and the dialog seam, handed to every view
+/// of a main window. The views never own them.
+struct ViewEnvironment
+{
+    SiteStore &siteStore;
+    SessionManager &session;
+    TransferManager &transferManager;
+    DialogProvider &dialogs;
+};
+
+} // namespace Orvanta
