@@ -1,5 +1,7 @@
 #include "sites/sitefile.h"
 
+#include <limits>
+
 #include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,15 +46,17 @@ std::optional<QUuid> readId(const QJsonObject &object)
     return QUuid::fromString(*text);
 }
 
-/// JSON numbers arrive as doubles unless they are exact integers; only a number that
-/// converts to a 64-bit integer without loss is a port.
+/// A port is a number whose value is a whole 64-bit integer. A number the JSON reader
+/// cannot take as an integer arrives as a double, and every text a little below the
+/// smallest 64-bit value rounds to exactly that value; so the smallest value, which no
+/// port ever has, is refused with them.
 std::optional<qint64> readPort(const QJsonObject &object)
 {
     const QJsonValue value = object.value(portKey);
     if (!value.isDouble())
         return std::nullopt;
     const QCborValue number = QCborValue::fromJsonValue(value);
-    if (!number.isInteger())
+    if (!number.isInteger() || number.toInteger() == std::numeric_limits<qint64>::min())
         return std::nullopt;
     return number.toInteger();
 }

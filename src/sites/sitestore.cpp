@@ -107,7 +107,11 @@ void SiteStore::save()
     QSaveFile file(m_saveLocation);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(encodeSiteFile(m_sites));
+    const QByteArray bytes = encodeSiteFile(m_sites);
+    // A short write (a full disk, a file size limit) is not an error to QSaveFile; without
+    // this check it would commit the truncated file. Leaving uncommitted discards it.
+    if (file.write(bytes) != bytes.size())
+        return;
     file.commit();
 }
 

@@ -1,0 +1,221 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "sites/sitefile.h"
+
+using namespace Orvanta;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray exampleFile = R"([
+  {
+    "color" : "green",
+    "host" : "192.0.2.10",
+    "id" : "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
+    "name" : "Build server",
+    "port" : 21,
+    "username" : "deploy"
+  },
+  {
+    "host" : "198.51.100.7",
+    "id" : "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
+    "name" : "Archive",
+    "port" : 2121,
+    "username" : ""
+  }
+])";
+
+/// One site object of the file with @p member replaced (or added) as written.
+QByteArray fileWith(const QByteArray &member)
+{
+    QByteArray object = R"({"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
+                            "name": "n", "port": 21, "username": "u"})";
+    const QByteArray key = member.left(member.indexOf(':'));
+    const QRegularExpression existing(QRegularExpression::escape(QString::fromUtf8(key))
+                                      + uR"(:\s*("[^"]*"|[0-9]+))"_s);
+    QString text = QString::fromUtf8(object);
+    if (text.contains(existing))
+        text.replace(existing, QString::fromUtf8(member));
+    else
+        text.replace(u"{"_s, u"{"_s + QString::fromUtf8(member) + u", "_s);
+    return "[" + text.toUtf8() + "]";
+}
+
+/// The same object without @p key.
+QByteArray fileWithout(const QString &key)
+{
+    QJsonObject object = QJsonDocument::fromJson(fileWith(R"("name": "n")")).array()[0].toObject();
+    object.remove(key);
+    return QJsonDocument(QJsonArray{object}).toJson();
+}
+
+TEST(SiteFileTest, TheDocumentedExampleLoads)
+{
+    const std::optional<QList<Site>> sites = decodeSiteFile(exampleFile);
+    ASSERT_TRUE(sites.has_value());
+    const QList<Site> expected = {
+        {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
+         u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+        {QUuid::fromString(u"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16"_s), u"Archive"_s,
+         u"198.51.100.7"_s, 2121, u""_s, std::nullopt},
+    };
+    EXPECT_EQ(*sites, expected);
+}
+
+TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const QList<Case> cases = {
+        {"empty input", ""},
+        {"not JSON", "sites"},
+        {"truncated", exampleFile.left(exampleFile.size() - 3)},
+        {"garbage after the array", exampleFile + "x"},
+        {"an object at the top", R"({"sites": []})"},
+        {"an array of strings", R"(["site"])"},
+        {"an array holding null", "[null]"},
+        {"a nested array", "[[]]"},
+        {"missing host", fileWithout(u"host"_s)},
+        {"missing id", fileWithout(u"id"_s)},
+        {"missing name", fileWithout(u"name"_s)},
+        {"missing port", fileWithout(u"port"_s)},
+        {"missing username", fileWithout(u"username"_s)},
+        {"null username", fileWith(R"("username": null)")},
+        {"numeric name", fileWith(R"("name": 5)")},
+        {"host as array", fileWith(R"("host": ["h"])")},
+        {"port as a string", fileWith(R"("port": "21")")},
+        {"port with a fraction", fileWith(R"("port": 21.5)")},
+        {"port as boolean", fileWith(R"("port": true)")},
+        {"port just past 64 bits", fileWith(R"("port": 9223372036854775808)")},
+        {"port below 64 bits", fileWith(R"("port": -9223372036854775809)")},
+        // The value the one above rounds to, refused with it.
+        {"smallest 64-bit port", fileWith(R"("port": -9223372036854775808)")},
+        {"port far out of range", fileWith(R"("port": 1e300)")},
+        {"id not a UUID", fileWith(R"("id": "site-1")")},
+        {"id with braces", fileWith(R"("id": "{8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53}")")},
+        {"id without hyphens", fileWith(R"("id": "8C3B8F5E2D414A779E0B6F1C2A9D4E53")")},
+        {"id with a non-hex digit", fileWith(R"("id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E5G")")},
+        {"id as a number", fileWith(R"("id": 42)")},
+        {"color upper-case", fileWith(R"("color": "GREEN")")},
+        {"color capitalised", fileWith(R"("color": "Green")")},
+        {"color unknown", fileWith(R"("color": "teal")")},
+        {"color empty", fileWith(R"("color": "")")},
+        {"color as a number", fileWith(R"("color": 1)")},
+        {"bad bytes in a string", fileWith(R"("name": "NAME")").replace("NAME", "\xff")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(decodeSiteFile(c.bytes).has_value()) << c.bytes.toStdString();
+    }
+
+    // One bad site spoils the good ones beside it.
+    QJsonArray mixed = QJsonDocument::fromJson(exampleFile).array();
+    mixed.append(QJsonDocument::fromJson(fileWith(R"("color": "teal")")).array()[0]);
+    EXPECT_FALSE(decodeSiteFile(QJsonDocument(mixed).toJson()).has_value());
+}
+
+TEST(SiteFileTest, ReadsWhatTheFormatAllows)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        Site expected;
+    };
+    const QUuid id = QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s);
+    const Site plain{id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt};
+    auto with = [&](auto change) {
+        Site site = plain;
+        change(site);
+        return site;
+    };
+    const QList<Case> cases = {
+        {"no color member", fileWith(R"("name": "n")"), plain},
+        {"null color", fileWith(R"("color": null)"), plain},
+        {"a colour", fileWith(R"("color": "yellow")"),
+         with([](Site &s) { s.color = SiteColor::yellow; })},
+        {"lower-case id", fileWith(R"("id": "8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53")"), plain},
+        {"nil id", fileWith(R"("id": "00000000-0000-0000-0000-000000000000")"),
+         with([](Site &s) { s.id = QUuid(); })},
+        {"unknown members", fileWith(R"("password": "secret", "extra": {"a": [1]})"), plain},
+        {"port written with a zero fraction", fileWith(R"("port": 21.0)"), plain},
+        {"port in exponent form", fileWith(R"("port": 2.1e1)"), plain},
+        {"negative port", fileWith(R"("port": -1)"), with([](Site &s) { s.port = -1; })},
+        {"largest port", fileWith(R"("port": 9223372036854775807)"),
+         with([](Site &s) { s.port = std::numeric_limits<qint64>::max(); })},
+        {"smallest port read", fileWith(R"("port": -9223372036854775807)"),
+         with([](Site &s) { s.port = std::numeric_limits<qint64>::min() + 1; })},
+        {"port beyond double precision", fileWith(R"("port": 9007199254740993)"),
+         with([](Site &s) { s.port = 9007199254740993; })},
+        {"escaped texts", fileWith(R"("name": "a\/b \u00e9\ud83d\udd11")"),
+         with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QList<Site>> sites = decodeSiteFile(c.bytes);
+        ASSERT_TRUE(sites.has_value()) << c.bytes.toStdString();
+        EXPECT_EQ(*sites, QList<Site>{c.expected});
+    }
+    EXPECT_EQ(decodeSiteFile("[]"), QList<Site>());
+    EXPECT_EQ(decodeSiteFile(" [ ] \n"), QList<Site>());
+}
+
+TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndColorOnlyWhenSet)
+{
+    const QList<Site> sites = {
+        {QUuid::fromString(u"8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53"_s), u"Build \"server\""_s,
+         u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+        {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
+         u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt},
+    };
+    const QByteArray written = encodeSiteFile(sites);
+    const QByteArray expected = R"([
+    {
+        "color": "green",
+        "host": "192.0.2.10",
+        "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
+        "name": "Build \"server\"",
+        "port": 21,
+        "username": "deploy"
+    },
+    {
+        "host": "198.51.100.7",
+        "id": "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
+        "name": "Archive",
+        "port": 9223372036854775807,
+        "username": ""
+    }
+]
+)";
+    EXPECT_EQ(written.toStdString(), expected.toStdString());
+    EXPECT_EQ(decodeSiteFile(written), sites);
+    EXPECT_EQ(encodeSiteFile({}).trimmed(), "[\n]");
+}
+
+TEST(SiteFileTest, EveryColorAndOddTextSurviveARoundTrip)
+{
+    QList<Site> sites;
+    for (SiteColor color : allSiteColors()) {
+        Site site;
+        site.name = rawValue(color);
+        site.color = color;
+        sites.append(site);
+    }
+    Site odd;
+    odd.name = u"   "_s;
+    odd.host = u"\t\n\u2028\\/\"\U0001F511"_s;
+    odd.port = -1;
+    odd.username = QString(QChar(0)) + u"x"_s;
+    sites.append(odd);
+    EXPECT_EQ(decodeSiteFile(encodeSiteFile(sites)), sites);
+}
+
+} // namespace
