@@ -57,15 +57,15 @@ struct Block final
 
     std::variant<Heading, Paragraph, List, Table, Quote, Rule> value;
 
-    static Block heading(int level, const QString &text) { return {Heading{level, text}}; }
-    static Block paragraph(const QString &text) { return {Paragraph{text}}; }
-    static Block list(const QList<ListItem> &items) { return {List{items}}; }
+    static Block heading(int level, const QString &text) { return {Heading {level, text}}; }
+    static Block paragraph(const QString &text) { return {Paragraph {text}}; }
+    static Block list(const QList<ListItem> &items) { return {List {items}}; }
     static Block table(const QStringList &headers, const QList<QStringList> &rows)
     {
-        return {Table{headers, rows}};
+        return {Table {headers, rows}};
     }
-    static Block quote(const QStringList &lines) { return {Quote{lines}}; }
-    static Block rule() { return {Rule{}}; }
+    static Block quote(const QStringList &lines) { return {Quote {lines}}; }
+    static Block rule() { return {Rule {}}; }
 
     friend bool operator==(const Block &, const Block &) = default;
 };

@@ -95,7 +95,7 @@ QList<HelpTopic> HelpTopic::all(const QString &folder)
         topic.title = topicTitle(*content).value_or(topic.id);
         topic.content = std::move(*content);
         const QList<uint> titleKey = topic.title.normalized(QString::NormalizationForm_C).toUcs4();
-        sorted.append(SortEntry{topic.id != gettingStarted, titleKey, std::move(topic)});
+        sorted.append(SortEntry {topic.id != gettingStarted, titleKey, std::move(topic)});
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const SortEntry &a, const SortEntry &b) {
         return std::tie(a.isOther, a.titleKey) < std::tie(b.isOther, b.titleKey);

@@ -24,8 +24,7 @@ enum DetailPage { placeholderPage, topicPage };
 
 HelpView::HelpView(QWidget *parent)
     : HelpView(HelpTopic::all(), parent)
-{
-}
+{ }
 
 HelpView::HelpView(QList<HelpTopic> topics, QWidget *parent)
     : QWidget(parent)

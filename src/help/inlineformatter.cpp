@@ -114,7 +114,10 @@ public:
     QString html() const { return m_html; }
 
 private:
-    static RichTextWriter &writer(void *userdata) { return *static_cast<RichTextWriter *>(userdata); }
+    static RichTextWriter &writer(void *userdata)
+    {
+        return *static_cast<RichTextWriter *>(userdata);
+    }
 
     void write(const QString &html)
     {

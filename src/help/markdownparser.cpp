@@ -49,7 +49,7 @@ std::optional<NumberedItem> parseNumbered(QStringView line)
         number.chop(1);
     if (!isAllNumeric(number))
         return std::nullopt;
-    return NumberedItem{number.toString(), trimHorizontalWhitespace(line.sliced(space + 1))};
+    return NumberedItem {number.toString(), trimHorizontalWhitespace(line.sliced(space + 1))};
 }
 
 bool isSeparatorRow(const QStringList &cells)
@@ -71,8 +71,7 @@ public:
 
     explicit OpenBlock(QList<Block> &output)
         : m_output(output)
-    {
-    }
+    { }
 
     // Closes the open block unless it is already of the wanted kind.
     void open(Kind kind)
@@ -160,10 +159,10 @@ QList<Block> MarkdownParser::parse(const QString &document)
             open.appendLine(content.toString());
         } else if (t.startsWith(u"- ") || t.startsWith(u"* ")) {
             open.open(Kind::list);
-            open.appendItem(ListItem{QStringLiteral("•"), t.sliced(2)});
+            open.appendItem(ListItem {QStringLiteral("•"), t.sliced(2)});
         } else if (const std::optional<NumberedItem> numbered = parseNumbered(t)) {
             open.open(Kind::list);
-            open.appendItem(ListItem{numbered->number + u'.', numbered->text});
+            open.appendItem(ListItem {numbered->number + u'.', numbered->text});
         } else if (t == u"---" || t == u"***") {
             open.close();
             output.append(Block::rule());

@@ -44,8 +44,8 @@ TEST_F(HelpPagesTest, EveryPageLoadsWithItsOwnTitle)
 TEST_F(HelpPagesTest, PagesUseOnlyTheSupportedMarkdown)
 {
     // Forms the page parser does not know, which would show up as stray text.
-    const QRegularExpression unsupported(QStringLiteral(
-        R"(^\s*(```|~~~|\+ |\d+\) |={3,}\s*$|_{3,}\s*$|-{4,}\s*$|<[a-zA-Z/]))"));
+    const QRegularExpression unsupported(
+        QStringLiteral(R"(^\s*(```|~~~|\+ |\d+\) |={3,}\s*$|_{3,}\s*$|-{4,}\s*$|<[a-zA-Z/]))"));
     const QRegularExpression link(QStringLiteral(R"(\]\(([^)]*)\))"));
     for (const HelpTopic &topic : std::as_const(m_topics)) {
         const std::string page = topic.id.toStdString();
@@ -58,8 +58,8 @@ TEST_F(HelpPagesTest, PagesUseOnlyTheSupportedMarkdown)
             for (const QRegularExpressionMatch &match : link.globalMatch(line)) {
                 const QString target = match.captured(1);
                 if (target.endsWith(u".md")) {
-                    EXPECT_TRUE(QFileInfo::exists(
-                        QStringLiteral(ORVANTA_HELP_SOURCE_DIR "/") + target))
+                    EXPECT_TRUE(
+                        QFileInfo::exists(QStringLiteral(ORVANTA_HELP_SOURCE_DIR "/") + target))
                         << page << " links to a missing page " << target.toStdString();
                 } else {
                     EXPECT_TRUE(isOpenableLink(QUrl(target))) << page << ": " << line.toStdString();

@@ -42,8 +42,8 @@ protected:
     // The order in which the file system lists the folder, read the way the topics read it.
     QStringList listingOrder() const
     {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-            QDir::NoSort);
+        return QDir(m_dir.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     }
 
     QTemporaryDir m_dir;
@@ -93,8 +93,8 @@ TEST_F(HelpTopicTest, TitlesCompareByCodePointAfterNormalisation)
     write(u"decomposed.md"_s, u"# e\u0301"_s.toUtf8());
     write(u"plain.md"_s, "# f\n");
     EXPECT_EQ(ids(all()),
-        QStringList({u"upper"_s, u"lower"_s, u"plain"_s, u"decomposed"_s, u"fullwidth"_s,
-            u"bold"_s}));
+        QStringList(
+            {u"upper"_s, u"lower"_s, u"plain"_s, u"decomposed"_s, u"fullwidth"_s, u"bold"_s}));
 }
 
 TEST_F(HelpTopicTest, EqualTitlesAndIdsKeepListingOrder)

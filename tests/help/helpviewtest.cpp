@@ -33,7 +33,7 @@ QString shownDetail(const HelpView &view)
 
 TEST(HelpViewTest, WithoutTopicsShowsThePlaceholder)
 {
-    HelpView view(QList<HelpTopic>{});
+    HelpView view(QList<HelpTopic> {});
     view.show();
     EXPECT_EQ(view.selection(), std::nullopt);
     EXPECT_EQ(shownDetail(view), u"Select a topic to see help."_s);

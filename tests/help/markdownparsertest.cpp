@@ -48,7 +48,7 @@ void PrintTo(const Block &block, std::ostream *os)
         }
         void operator()(const Block::Rule &) const { os << "rule"; }
     };
-    std::visit(Printer{*os}, block.value);
+    std::visit(Printer {*os}, block.value);
 }
 
 } // namespace Orvanta
@@ -69,7 +69,7 @@ void PrintTo(const ParseCase &c, std::ostream *os)
 
 ListItem bullet(const QString &text)
 {
-    return ListItem{QStringLiteral("•"), text};
+    return ListItem {QStringLiteral("•"), text};
 }
 
 class MarkdownParserTest : public testing::TestWithParam<ParseCase>
@@ -95,8 +95,8 @@ const ParseCase parseCases[] = {
     {"BlankLineSplitsParagraphs", u"one\n\ntwo"_s,
         {Block::paragraph(u"one"_s), Block::paragraph(u"two"_s)}},
     {"BulletsAndNumbersFormOneList", u"- a\n2 Connect\n* c\n3. Browse\n\u0664 Arabic four"_s,
-        {Block::list({bullet(u"a"_s), ListItem{u"2."_s, u"Connect"_s}, bullet(u"c"_s),
-            ListItem{u"3."_s, u"Browse"_s}, ListItem{u"\u0664."_s, u"Arabic four"_s}})}},
+        {Block::list({bullet(u"a"_s), ListItem {u"2."_s, u"Connect"_s}, bullet(u"c"_s),
+            ListItem {u"3."_s, u"Browse"_s}, ListItem {u"\u0664."_s, u"Arabic four"_s}})}},
     {"BulletKeepsFurtherSpaces", u"-   spaced"_s, {Block::list({bullet(u"  spaced"_s)})}},
     {"NotNumberedItems", u"1) no\n2.5 no\n. no\nx2 no\n42"_s,
         {Block::paragraph(u"1) no 2.5 no . no x2 no 42"_s)}},
@@ -109,13 +109,12 @@ const ParseCase parseCases[] = {
     {"TableWithSeparator", u"| Name | Size |\n|---|:---:|\n| a | 1 |"_s,
         {Block::table({u"Name"_s, u"Size"_s}, {{u"a"_s, u"1"_s}})}},
     {"TableCells", u"| h |\n| a | | b |\n|a||b|\n| - | -- |\n|  |\n| x | y | z |"_s,
-        {Block::table({u"h"_s},
-            {{u"a"_s, QString(), u"b"_s}, {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s, u"z"_s}})}},
+        {Block::table(
+            {u"h"_s}, {{u"a"_s, QString(), u"b"_s}, {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s, u"z"_s}})}},
     {"TableWithoutSeparatorAndOneLineTable", u"| a |\n| b |\n\n| only |"_s,
         {Block::table({u"a"_s}, {{u"b"_s}}), Block::table({u"only"_s}, {})}},
     {"TableClosesParagraphAndTextClosesTable", u"text\n| a |\nmore"_s,
-        {Block::paragraph(u"text"_s), Block::table({u"a"_s}, {}),
-            Block::paragraph(u"more"_s)}},
+        {Block::paragraph(u"text"_s), Block::table({u"a"_s}, {}), Block::paragraph(u"more"_s)}},
     {"PipeInCodeSpanStillSplits", u"| `a|b` |"_s, {Block::table({u"`a"_s, u"b`"_s}, {})}},
     {"Rules", u"---\n***\n--- x\n----\n___"_s,
         {Block::rule(), Block::rule(), Block::paragraph(u"--- x ---- ___"_s)}},
@@ -130,8 +129,7 @@ const ParseCase parseCases[] = {
             Block::list({bullet(u"a"_s)})}},
     {"SourceOrderKept", u"> q\n# H\n| t |\n---\n1 n\np"_s,
         {Block::quote({u"q"_s}), Block::heading(1, u"H"_s), Block::table({u"t"_s}, {}),
-            Block::rule(), Block::list({ListItem{u"1."_s, u"n"_s}}),
-            Block::paragraph(u"p"_s)}},
+            Block::rule(), Block::list({ListItem {u"1."_s, u"n"_s}}), Block::paragraph(u"p"_s)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, MarkdownParserTest, testing::ValuesIn(parseCases),

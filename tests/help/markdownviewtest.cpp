@@ -74,7 +74,8 @@ TEST(MarkdownViewTest, BlocksAreTwelveApartAndAllTextIsSelectable)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geometry().top() - first->geometry().bottom() - 1, 12);
     for (QLabel *label : labels(view)) {
-        EXPECT_EQ(label->textInteractionFlags() & Qt::TextSelectableByMouse, Qt::TextSelectableByMouse)
+        EXPECT_EQ(
+            label->textInteractionFlags() & Qt::TextSelectableByMouse, Qt::TextSelectableByMouse)
             << label->text().toStdString();
         EXPECT_EQ(label->textInteractionFlags() & Qt::TextSelectableByKeyboard,
             Qt::TextSelectableByKeyboard);
@@ -128,10 +129,10 @@ TEST(MarkdownViewTest, TableShowsExactlyOneCellPerHeader)
 TEST(MarkdownViewTest, WrappedTextIsNeverCut)
 {
     const QString longText = u"words that need several lines at this narrow width, "_s.repeated(4);
-    MarkdownView view(u"# "_s + longText + u"\n"_s + longText + u"\n\n- "_s + longText
-        + u"\n\n> "_s + longText + u"\n\n| Short | Long |\n|---|---|\n| a | "_s + longText
-        + u" |\n| "_s + longText + u" | b |\n| c | "_s + longText.left(70) + u" |\n| d | "_s
-        + longText.left(130) + u" |"_s);
+    MarkdownView view(u"# "_s + longText + u"\n"_s + longText + u"\n\n- "_s + longText + u"\n\n> "_s
+        + longText + u"\n\n| Short | Long |\n|---|---|\n| a | "_s + longText + u" |\n| "_s
+        + longText + u" | b |\n| c | "_s + longText.left(70) + u" |\n| d | "_s + longText.left(130)
+        + u" |"_s);
     // Cells of one column differ in length, so that each would pick a different width; a wide
     // view leaves room to spare, a narrow one makes every text wrap.
     for (const int width : {320, 700}) {
@@ -183,10 +184,12 @@ TEST(MarkdownViewTest, LinksOpenInTheBrowserButPageLinksAndUnsafeOnesDoNot)
     for (const char *scheme : {"https", "javascript", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
 
-    MarkdownView view(u"See [Browsing](browsing.md), [the site](https://example.com/a) and [x](javascript:alert(1))."_s);
+    MarkdownView view(
+        u"See [Browsing](browsing.md), [the site](https://example.com/a) and [x](javascript:alert(1))."_s);
     QLabel *label = view.findChild<QLabel *>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), u"See Browsing, <a href=\"https://example.com/a\">the site</a> and x."_s);
+    EXPECT_EQ(
+        label->text(), u"See Browsing, <a href=\"https://example.com/a\">the site</a> and x."_s);
     EXPECT_TRUE(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
     EXPECT_FALSE(label->openExternalLinks());
 
