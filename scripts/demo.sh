@@ -44,7 +44,12 @@ head -c 250000 /dev/urandom > "$root/Photos/harbour at dusk.jpg"
 head -c 48000 /dev/urandom > "$root/Photos/Ünterwegs – Café.png"
 head -c 12000000 /dev/urandom > "$root/Releases/1.0/orvanta-1.0.tar.gz"
 printf 'Dear reader,\n' > "$root/Documents/Letters/hello.txt"
-printf 'Quarterly figures\n' > "$root/Documents/Annual report 2024.txt"
+head -c 64000 /dev/urandom > "$root/Annual report 2024.pdf"
+printf 'Smørrebrød, crème brûlée, Grüße\n' > "$root/Menü für Café Zoë.txt"
+touch -d 2024-03-07T10:00 "$root/README.txt" "$root/Releases/1.0/orvanta-1.0.tar.gz"
+touch -d 2023-11-21T16:30 "$root/notes.bin" "$root/Annual report 2024.pdf"
+touch -d 2025-06-02T09:15 "$root/Menü für Café Zoë.txt" "$root"/Photos/*
+touch -d 2024-01-15T12:00 "$root/Documents" "$root/Photos" "$root/Releases" "$root/Empty folder"
 
 # The server exits when its standard input closes, so it never outlives this script.
 coproc FTPSERVER { exec "$python" "$here/tests/support/ftpserver.py" --root "$root" \
@@ -53,6 +58,11 @@ server_pid=$FTPSERVER_PID
 read -r port <&"${FTPSERVER[0]}"
 echo "Demo FTP server on 127.0.0.1:$port (user demo, password demo-password)"
 
+# Under Xvfb there may be no runtime directory; Orvanta keeps its instance socket there.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  mkdir -p "$work/app-run" && chmod 700 "$work/app-run"
+  export XDG_RUNTIME_DIR="$work/app-run"
+fi
 export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
 dbus-run-session -- bash -c '

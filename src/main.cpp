@@ -16,8 +16,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setWindowIcon(Orvanta::Icons::application());
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Desktops without an icon theme of their own still find the common one.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // The shell decides when the run ends: the help window alone does not keep it going.
     QApplication::setQuitOnLastWindowClosed(false);
 

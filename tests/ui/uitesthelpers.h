@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "ui/dialogprovider.h"
+
+namespace Orvanta::Testing {
+
+/// A save dialog that answers at once with a prepared path, or cancels without one.
+class FakeDialogProvider final : public DialogProvider
+{
+public:
+    void chooseSaveLocation(QWidget *, const QString &proposedName,
+                            SaveLocationHandler handler) override
+    {
+        proposedNames.append(proposedName);
+        handler(answer);
+    }
+
+    std::optional<QString> answer;
+    QList<QString> proposedNames;
+};
+
+/// Points the data directory at a fresh temporary directory for as long as it lives, so
+/// the site file of a test never meets another's.
+class TemporaryDataHome final
+{
+public:
+    TemporaryDataHome() { qputenv("XDG_DATA_HOME", m_dir.path().toUtf8()); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// The visible button with this text among the widget's children, or null.
+inline QAbstractButton *buttonWithText(const QWidget *parent, const QString &text)
+{
+    for (QAbstractButton *button : parent->findChildren<QAbstractButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+/// Runs the event loop until the condition holds, for 20 seconds at most.
+template<typename Condition>
+bool eventually(Condition condition)
+{
+    return QTest::qWaitFor(condition, 20000);
+}
+
+} // namespace Orvanta::Testing
