@@ -1,0 +1,859 @@
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <semaphore>
+#include <vector>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "ftp/ftperror.h"
+#include "ftp/ftpclient.h"
+#include "support/ftpfuturewait.h"
+#include "support/ftpqstringprinter.h"
+#include "support/ftpscriptedclient.h"
+#include "support/scriptedftppeer.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Lines = QList<QByteArray>;
+const Lines loginLines = {"USER user", "PASS secret", "TYPE I"};
+
+Lines afterLogin(const Lines &more)
+{
+    return loginLines + more;
+}
+
+QString descriptionOf(const std::optional<FTPError> &error)
+{
+    return error ? error->errorDescription() : QStringLiteral("(no error)");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct ProgressLog
+{
+    std::vector<std::pair<qint64, std::optional<qint64>>> calls;
+    FTPClient::ProgressCallback callback()
+    {
+        return [this](qint64 bytes, std::optional<qint64> total) {
+            calls.emplace_back(bytes, total);
+        };
+    }
+};
+
+// --- Greeting and login -------------------------------------------------------------------
+
+struct LoginCase
+{
+    const char *name;
+    std::function<void(ScriptedFtpConnection &)> server;
+    Lines commands;
+    /// Empty for a successful login.
+    QString error;
+};
+
+TEST(ScriptedLogin, GreetingAndLoginReplies)
+{
+    const LoginCase cases[] = {
+        {"plain",
+         [](ScriptedFtpConnection &c) {
+             c.login();
+             c.serveUntilClosed();
+         },
+         afterLogin({"QUIT"}), {}},
+        {"multi-line greeting with untagged and blank lines",
+         [](ScriptedFtpConnection &c) {
+             c.send("220-Welcome\r\n\r\n  indented text\r\n220-more\r\n220 Ready\r\n");
+             c.answer("331 Password");
+             c.answer("230-Hello\r\nnews of the day\r\n230 Logged in");
+             c.answer("200 Binary");
+             c.serveUntilClosed();
+         },
+         afterLogin({"QUIT"}), {}},
+        {"421 greeting is accepted",
+         [](ScriptedFtpConnection &c) {
+             c.reply("421 Too many users, try later");
+             c.answer("331 Password");
+             c.answer("230 Logged in");
+             c.answer("200 Binary");
+             c.serveUntilClosed();
+         },
+         afterLogin({"QUIT"}), {}},
+        {"USER answered 230 skips PASS",
+         [](ScriptedFtpConnection &c) {
+             c.reply("220 Hi");
+             c.answer("230 No password needed");
+             c.answer("200 Binary");
+             c.serveUntilClosed();
+         },
+         Lines{"USER user", "TYPE I", "QUIT"}, {}},
+        {"PASS answered 530 closes without QUIT",
+         [](ScriptedFtpConnection &c) {
+             c.reply("220 Hi");
+             c.answer("331 Password");
+             c.answer("530 Login incorrect.");
+             c.serveUntilClosed();
+         },
+         Lines{"USER user", "PASS secret"}, QStringLiteral("Authentication failed: 530 Login incorrect.")},
+        {"TYPE I refused",
+         [](ScriptedFtpConnection &c) {
+             c.reply("220 Hi");
+             c.answer("331 Password");
+             c.answer("230 In");
+             c.answer("504 No binary here");
+             c.serveUntilClosed();
+         },
+         loginLines, QStringLiteral("Server error: 504 No binary here")},
+        {"server closes after greeting",
+         [](ScriptedFtpConnection &c) {
+             c.reply("220 Hi");
+             c.readCommand();
+         },
+         Lines{"USER user"}, QStringLiteral("Not connected to the server.")},
+    };
+    for (const LoginCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpPeer peer(c.server);
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->connect())),
+                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), c.commands);
+        EXPECT_EQ(peer.connectionCount(), 1);
+    }
+}
+
+TEST(ScriptedLogin, UnreachableServer)
+{
+    std::optional<quint16> closedPort;
+    {
+        ScriptedFtpPeer peer([](ScriptedFtpConnection &) {});
+        closedPort = peer.port();
+    }
+    const auto refused = FTPClient::create(QStringLiteral("127.0.0.1"), *closedPort, {}, {});
+    EXPECT_EQ(descriptionOf(ftpErrorOf(refused->connect())),
+              QStringLiteral("Connection failed: Connection refused"));
+
+    const auto unresolvable = FTPClient::create(QStringLiteral("no-such-host.invalid"), 21, {}, {});
+    const std::optional<FTPError> error = ftpErrorOf(unresolvable->connect());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), FTPError::Case::connectionFailed);
+    EXPECT_FALSE(error->message().isEmpty());
+}
+
+// --- Replies to a command -----------------------------------------------------------------
+
+TEST(ScriptedReplies, UnexpectedRepliesKeepTheSession)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QString error;
+    } cases[] = {
+        {"expected", "250 OK\r\n", {}},
+        {"invalid UTF-8", "550 caf\xe9 gone\r\n",
+         QStringLiteral("Server error: 550 caf\uFFFD gone")},
+        {"no code", "hello there\r\n", QStringLiteral("Server error: hello there")},
+        {"530", "530 Not logged in\r\n", QStringLiteral("Authentication failed: 530 Not logged in")},
+        {"332", "332 Need account\r\n", QStringLiteral("Authentication failed: 332 Need account")},
+        {"multi-line", "550-No such directory\r\n  really\r\n550 End\r\n",
+         QStringLiteral("Server error: 550-No such directory\n  really\n550 End")},
+        {"CR CR LF", "550 Gone\r\r\n", QStringLiteral("Server error: 550 Gone\r")},
+        {"LF only", "550 Gone\n", QStringLiteral("Server error: 550 Gone")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray reply = c.reply;
+        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.readCommand();
+            conn.send(reply);
+            conn.answer("257 \"/made\" created");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/docs")))),
+                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+        EXPECT_FALSE(ftpErrorOf(client->makeDirectory(QStringLiteral("/made"))));
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /docs", "MKD /made", "QUIT"}));
+    }
+}
+
+TEST(ScriptedReplies, SimpleOperationsSendExactLines)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QFuture<void>(FTPClient &)> operation;
+        QList<QByteArray> replies;
+        Lines commands;
+        QString error;
+    } cases[] = {
+        {"cwd", [](FTPClient &c) { return c.changeDirectory(QStringLiteral("/a b/ü")); },
+         {"250 OK"}, {"CWD /a b/ü"}, {}},
+        {"mkd", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("new")); },
+         {"257 \"new\""}, {"MKD new"}, {}},
+        {"mkd wants 257", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("new")); },
+         {"250 OK"}, {"MKD new"}, QStringLiteral("Server error: 250 OK")},
+        {"delete file", [](FTPClient &c) { return c.remove(QStringLiteral("f"), false); },
+         {"250 Deleted"}, {"DELE f"}, {}},
+        {"delete directory", [](FTPClient &c) { return c.remove(QStringLiteral("d"), true); },
+         {"250 Removed"}, {"RMD d"}, {}},
+        {"rename", [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
+         {"350 Ready", "250 Renamed"}, {"RNFR old", "RNTO new"}, {}},
+        {"rename refused", [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
+         {"550 No such file"}, {"RNFR old"}, QStringLiteral("Server error: 550 No such file")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QByteArray> replies = c.replies;
+        ScriptedFtpPeer peer([replies](ScriptedFtpConnection &conn) {
+            conn.login();
+            for (const QByteArray &reply : replies)
+                conn.answer(reply);
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(c.operation(*client))),
+                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin(c.commands + Lines{"QUIT"}));
+    }
+}
+
+// --- A broken control connection ----------------------------------------------------------
+
+TEST(ScriptedBrokenConnection, ServerClosingFailsEverythingUntilDisconnect)
+{
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        conn.login();
+        if (conn.index() == 0) {
+            conn.readCommand();
+            return; // hang up instead of answering
+        }
+        conn.answer("250 OK");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/a")))),
+              QStringLiteral("Not connected to the server."));
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), QStringLiteral("Not connected to the server."));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->connect())), QStringLiteral("(no error)"));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->makeDirectory(QStringLiteral("x")))),
+              QStringLiteral("Not connected to the server."));
+    EXPECT_EQ(peer.connectionCount(), 1);
+
+    EXPECT_FALSE(ftpErrorOf(client->disconnect()));
+    EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/b"))));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(2));
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /a"}));
+    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /b", "QUIT"}));
+}
+
+TEST(ScriptedBrokenConnection, LateReplyAfterTimeoutIsNeverMisread)
+{
+    std::binary_semaphore timedOut(0);
+    ScriptedFtpPeer peer([&timedOut](ScriptedFtpConnection &conn) {
+        conn.login();
+        if (conn.index() == 0) {
+            conn.readCommand();
+            timedOut.try_acquire_for(20s);
+            conn.reply("250 Late answer to CWD");
+            conn.serveUntilClosed();
+            return;
+        }
+        conn.answer("550 Fresh answer");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer, 300ms);
+    const std::optional<FTPError> timeout = ftpErrorOf(client->changeDirectory(QStringLiteral("/slow")));
+    timedOut.release();
+    ASSERT_TRUE(timeout);
+    EXPECT_EQ(timeout->errorCase(), FTPError::Case::connectionFailed);
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/next")))),
+              QStringLiteral("Not connected to the server."));
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /slow"}));
+
+    ftpErrorOf(client->disconnect());
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/again")))),
+              QStringLiteral("Server error: 550 Fresh answer"));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(2));
+    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /again", "QUIT"}));
+}
+
+TEST(ScriptedBrokenConnection, OversizedRepliesEndTheSession)
+{
+    const QByteArray huge(1024 * 1024 + 10, 'x');
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+    } cases[] = {
+        {"line without line feed", "250 " + huge},
+        {"multi-line reply", "250-start\r\n" + QByteArray("more text\r\n").repeated(200000) + "250 end\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray reply = c.reply;
+        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.readCommand();
+            conn.send(reply);
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
+                  QStringLiteral("Invalid server response: Reply too long"));
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
+                  QStringLiteral("Not connected to the server."));
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /"}));
+    }
+}
+
+// --- Refused arguments --------------------------------------------------------------------
+
+TEST(ScriptedInjection, ArgumentsWithLineBreaksSendNothing)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local.txt"));
+    ASSERT_TRUE(writeFile(local, "data"));
+    const QString downloadTarget = dir.filePath(QStringLiteral("target.txt"));
+    const QString evil = QStringLiteral("x\r\nDELE secret");
+    const struct
+    {
+        const char *name;
+        std::function<QFuture<void>(FTPClient &)> operation;
+        QString message;
+    } cases[] = {
+        {"cwd", [&](FTPClient &c) { return c.changeDirectory(evil); }, QStringLiteral("CWD path contains a carriage return (CR)")},
+        {"mkd", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("a\nb")); }, QStringLiteral("MKD path contains a line feed (LF)")},
+        {"dele", [](FTPClient &c) { return c.remove(QStringLiteral("a") + QChar(0) + u'b', false); }, QStringLiteral("DELE path contains a NUL character")},
+        {"rmd", [&](FTPClient &c) { return c.remove(evil, true); }, QStringLiteral("RMD path contains a carriage return (CR)")},
+        {"rnfr", [&](FTPClient &c) { return c.rename(evil, QStringLiteral("ok")); }, QStringLiteral("RNFR path contains a carriage return (CR)")},
+        {"rnto", [](FTPClient &c) { return c.rename(QStringLiteral("ok"), QStringLiteral("b\n")); }, QStringLiteral("RNTO path contains a line feed (LF)")},
+        {"stor", [&](FTPClient &c) { return c.upload(local, evil, {}); }, QStringLiteral("STOR path contains a carriage return (CR)")},
+        {"retr", [&](FTPClient &c) { return c.download(evil, downloadTarget, {}); }, QStringLiteral("RETR path contains a carriage return (CR)")},
+    };
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    // On a fresh client nothing connects; on a connected one nothing is sent.
+    for (bool connected : {false, true}) {
+        if (connected) {
+            ASSERT_FALSE(ftpErrorOf(client->connect()));
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::optional<FTPError> error = ftpErrorOf(c.operation(*client));
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->errorCase(), FTPError::Case::invalidArgument);
+            EXPECT_EQ(error->errorDescription(), QStringLiteral("Invalid argument: ") + c.message);
+            EXPECT_FALSE(error->errorDescription().contains(QStringLiteral("secret")));
+            EXPECT_EQ(peer.connectionCount(), connected ? 1 : 0);
+        }
+    }
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"QUIT"}));
+    EXPECT_FALSE(QFileInfo::exists(downloadTarget));
+}
+
+TEST(ScriptedInjection, UserNameAndPasswordWithLineBreaksNeverConnect)
+{
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) { conn.login(); });
+    const struct
+    {
+        QString user;
+        QString password;
+        QString description;
+    } cases[] = {
+        {QStringLiteral("user\r\nDELE x"), QStringLiteral("pw"),
+         QStringLiteral("Invalid argument: USER user name contains a carriage return (CR)")},
+        {QStringLiteral("user"), QStringLiteral("hunter2\nSITE x"),
+         QStringLiteral("Invalid argument: PASS password contains a line feed (LF)")},
+    };
+    for (const auto &c : cases) {
+        const auto client = FTPClient::create(peer.host(), peer.port(), c.user, c.password);
+        const std::optional<FTPError> error = ftpErrorOf(client->list());
+        EXPECT_EQ(descriptionOf(error), c.description);
+        EXPECT_FALSE(descriptionOf(error).contains(QStringLiteral("hunter2")));
+    }
+    EXPECT_EQ(peer.connectionCount(), 0);
+}
+
+// --- The passive data channel -------------------------------------------------------------
+
+TEST(ScriptedPassive, FailingPassiveRepliesLeaveTheSessionUsable)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QString error;
+    } cases[] = {
+        {"refused", "500 PASV not understood",
+         QStringLiteral("Server error: 500 PASV not understood")},
+        {"not logged in", "530 Please log in",
+         QStringLiteral("Authentication failed: 530 Please log in")},
+        {"no parentheses", "227 Entering Passive Mode 127,0,0,1,4,1",
+         QStringLiteral("Invalid server response: Could not parse passive mode address from "
+                        "response: 227 Entering Passive Mode 127,0,0,1,4,1")},
+        {"five numbers", "227 (127,0,0,1,4)",
+         QStringLiteral("Invalid server response: Could not parse passive mode address from "
+                        "response: 227 (127,0,0,1,4)")},
+        {"blanks after commas", "227 (127, 0, 0, 1, 4, 1)",
+         QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                        "response: 227 (127, 0, 0, 1, 4, 1)")},
+        {"port out of range", "227 (127,0,0,1,256,1)",
+         QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                        "response: 227 (127,0,0,1,256,1)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray reply = c.reply;
+        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer(reply);
+            conn.answer("250 OK");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), c.error);
+        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "CWD /", "QUIT"}));
+    }
+}
+
+TEST(ScriptedPassive, DataConnectionGoesToTheControlPeerWhateverPassiveNames)
+{
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer(conn.openPassive("10,99,98,97"));
+        conn.answer("150 Here it comes");
+        if (conn.acceptData()) {
+            conn.sendData("-rw-r--r--   1 owner  group   42 Jan 05  2020 two words.txt\r\n"
+                          "drwxr-xr-x   2 owner  group 4096 Mar  7  2021 docs\r\n");
+            conn.closeData();
+        }
+        conn.reply("226 Done");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    QFuture<QList<RemoteEntry>> listing = client->list();
+    ASSERT_FALSE(failureOf(listing));
+    const QList<RemoteEntry> entries = listing.result();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].name, QStringLiteral("two words.txt"));
+    EXPECT_EQ(entries[0].size, 42);
+    EXPECT_EQ(entries[1].kind, RemoteEntry::Kind::directory);
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "LIST", "QUIT"}));
+}
+
+TEST(ScriptedPassive, ListingFailures)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedFtpConnection &)> transfer;
+        QString error;
+    } cases[] = {
+        {"LIST refused",
+         [](ScriptedFtpConnection &conn) { conn.answer("550 No listing for you"); },
+         QStringLiteral("Server error: 550 No listing for you")},
+        {"completion 451",
+         [](ScriptedFtpConnection &conn) {
+             conn.answer("150 Here");
+             conn.acceptData();
+             conn.sendData("-rw-r--r-- 1 o g 1 Jan 05 2020 a\r\n");
+             conn.closeData();
+             conn.reply("451 Local error");
+         },
+         QStringLiteral("Transfer failed: 451 Local error")},
+        {"completion without code",
+         [](ScriptedFtpConnection &conn) {
+             conn.answer("150 Here");
+             conn.acceptData();
+             conn.closeData();
+             conn.reply("done");
+         },
+         QStringLiteral("Transfer failed: done")},
+        {"listing over 256 MiB",
+         [](ScriptedFtpConnection &conn) {
+             conn.answer("150 Here");
+             conn.acceptData();
+             const QByteArray block(1024 * 1024, 'x');
+             for (int i = 0; i <= 256; ++i)
+                 conn.sendData(block);
+             conn.closeData();
+             conn.reply("426 Connection closed; transfer aborted");
+         },
+         QStringLiteral("Transfer failed: Listing too large")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto transfer = c.transfer;
+        ScriptedFtpPeer peer([transfer](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer(conn.openPassive());
+            transfer(conn);
+            conn.answer("250 OK");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), c.error);
+        // The drain has taken any pending reply: the next command gets its own answer.
+        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "LIST", "CWD /", "QUIT"}));
+    }
+}
+
+TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)
+{
+    ScriptedFtpPeer peer(
+        [](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer(conn.openExtendedPassive());
+            conn.answer("150 Here");
+            if (conn.acceptData()) {
+                conn.sendData("-rw-r--r-- 1 o g 7 Jan 05 2020 six.txt\r\n");
+                conn.closeData();
+            }
+            conn.reply("226 Done");
+            conn.answer("229 Entering Extended Passive Mode (|||port|)");
+            conn.serveUntilClosed();
+        },
+        QStringLiteral("::1"));
+    const auto client = clientOf(peer);
+    QFuture<QList<RemoteEntry>> listing = client->list();
+    ASSERT_FALSE(failureOf(listing));
+    ASSERT_EQ(listing.result().size(), 1);
+    EXPECT_EQ(listing.result()[0].name, QStringLiteral("six.txt"));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())),
+              QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                             "response: 229 Entering Extended Passive Mode (|||port|)"));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"EPSV", "LIST", "EPSV", "QUIT"}));
+}
+
+// --- Uploads ------------------------------------------------------------------------------
+
+TEST(ScriptedUpload, SendsTheFileInPiecesWithProgress)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        std::vector<std::pair<qint64, std::optional<qint64>>> progress;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"small", "hello\r\nworld\n", {{13, 13}}},
+        {"three pieces and a bit",
+         QByteArray(100000, '\0').replace(0, 5, "start"),
+         {{32768, 100000}, {65536, 100000}, {98304, 100000}, {100000, 100000}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString local = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(local, c.content));
+        QByteArray received;
+        ScriptedFtpPeer peer([&received](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer(conn.openPassive());
+            conn.answer("150 Send it");
+            if (conn.acceptData())
+                received = conn.receiveData();
+            conn.reply("226 Stored");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        ProgressLog progress;
+        EXPECT_FALSE(ftpErrorOf(client->upload(local, QStringLiteral("remote name"), progress.callback())));
+        EXPECT_EQ(progress.calls, c.progress);
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(received, c.content);
+        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR remote name", "QUIT"}));
+    }
+}
+
+TEST(ScriptedUpload, UnreadableLocalFileSendsNothing)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString error;
+    } cases[] = {
+        {"missing", dir.filePath(QStringLiteral("nothing-here")),
+         QStringLiteral("Local file error: No such file or directory")},
+        {"directory", dir.path(), QStringLiteral("Local file error: Is a directory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        ASSERT_FALSE(ftpErrorOf(client->connect()));
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->upload(c.path, QStringLiteral("important.txt"), {}))),
+                  c.error);
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"QUIT"}));
+    }
+}
+
+TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("f"));
+    ASSERT_TRUE(writeFile(local, "abc"));
+    const struct
+    {
+        const char *name;
+        QByteArray refusal;
+    } cases[] = {
+        {"refusal alone", "553 Not allowed\r\n"},
+        // A second, multi-line reply that the drain must take whole.
+        {"refusal then a pending reply",
+         "553 Not allowed\r\n451-Also this\r\n  with an indented line\r\n\r\n451 End\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray refusal = c.refusal;
+        ScriptedFtpPeer peer([refusal](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer(conn.openPassive());
+            conn.readCommand();
+            conn.send(refusal);
+            conn.answer("250 Changed");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->upload(local, QStringLiteral("f"), {}))),
+                  QStringLiteral("Server error: 553 Not allowed"));
+        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR f", "CWD /", "QUIT"}));
+    }
+}
+
+TEST(ScriptedUpload, DataConnectionClosedByServerFailsTheWrite)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("big"));
+    ASSERT_TRUE(writeFile(local, QByteArray(64 * 1024 * 1024, 'z')));
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer(conn.openPassive());
+        conn.answer("150 Send it");
+        conn.acceptData();
+        conn.closeData();
+        conn.reply("426 Aborted");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    const std::optional<FTPError> error = ftpErrorOf(client->upload(local, QStringLiteral("big"), {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), FTPError::Case::transferFailed);
+    EXPECT_TRUE(error->message().startsWith(QStringLiteral("Write failed: "))) << error->what();
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR big", "QUIT"}));
+}
+
+// --- Downloads ----------------------------------------------------------------------------
+
+struct DownloadScript
+{
+    QByteArray sizeReply = "213 5";
+    QByteArray retrReply = "150 Opening";
+    QByteArray data = "hello";
+    QByteArray completion = "226 Done";
+};
+
+void serveDownload(ScriptedFtpConnection &conn, const DownloadScript &script)
+{
+    conn.login();
+    conn.answer(script.sizeReply);
+    conn.answer(conn.openPassive());
+    conn.answer(script.retrReply);
+    if (script.retrReply.startsWith('1') && conn.acceptData()) {
+        conn.sendData(script.data);
+        conn.closeData();
+        conn.reply(script.completion);
+    }
+    conn.serveUntilClosed();
+}
+
+TEST(ScriptedDownload, SizeRepliesGiveTheTotal)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QByteArray sizeReply;
+        std::optional<qint64> total;
+    } cases[] = {
+        {"213 5", 5},
+        {"213 5 bytes", 5},
+        {"213", std::nullopt},
+        {"213 five", std::nullopt},
+        {"550 SIZE not allowed", std::nullopt},
+        {"500 Unknown command", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sizeReply.constData());
+        DownloadScript script;
+        script.sizeReply = c.sizeReply;
+        ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+        const auto client = clientOf(peer);
+        const QString local = dir.filePath(QStringLiteral("sized"));
+        ProgressLog progress;
+        EXPECT_FALSE(ftpErrorOf(client->download(QStringLiteral("/r/f.txt"), local, progress.callback())));
+        EXPECT_EQ(readFile(local), QByteArray("hello"));
+        ASSERT_EQ(progress.calls.size(), 1u);
+        EXPECT_EQ(progress.calls[0].first, 5);
+        EXPECT_EQ(progress.calls[0].second, c.total);
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_EQ(peer.commands(0),
+                  afterLogin({"SIZE /r/f.txt", "PASV", "RETR /r/f.txt", "QUIT"}));
+    }
+}
+
+TEST(ScriptedDownload, FailuresLeaveTheDestinationAsItWas)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        DownloadScript script;
+        QString error;
+    } cases[] = {
+        {"451 after every byte", DownloadScript{"213 5", "150 Opening", "hello", "451 Aborted"},
+         QStringLiteral("Transfer failed: 451 Aborted")},
+        {"RETR refused", DownloadScript{"550 No such file", "550 No such file", {}, {}},
+         QStringLiteral("Server error: 550 No such file")},
+    };
+    for (const auto &c : cases) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (existing ? ", existing file" : ", no file"));
+            const QString local = dir.filePath(QStringLiteral("kept.txt"));
+            QFile::remove(local);
+            if (existing) {
+                ASSERT_TRUE(writeFile(local, "precious"));
+            }
+            const DownloadScript script = c.script;
+            ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+            const auto client = clientOf(peer);
+            EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"), local, {}))),
+                      c.error);
+            if (existing) {
+                EXPECT_EQ(readFile(local), QByteArray("precious"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(local));
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0)
+                << "a temporary file was left behind";
+            ftpErrorOf(client->disconnect());
+        }
+    }
+}
+
+TEST(ScriptedDownload, EmptyFileAndReplacedFile)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("out.bin"));
+    ASSERT_TRUE(writeFile(local, "old contents that are longer"));
+    ASSERT_TRUE(QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+
+    for (const QByteArray &content : {QByteArray(), QByteArray(200000, 'q')}) {
+        SCOPED_TRACE(content.size());
+        DownloadScript script;
+        script.sizeReply = "213 " + QByteArray::number(content.size());
+        script.data = content;
+        ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+        const auto client = clientOf(peer);
+        ProgressLog progress;
+        EXPECT_FALSE(ftpErrorOf(client->download(QStringLiteral("f"), local, progress.callback())));
+        EXPECT_EQ(readFile(local), content);
+        EXPECT_EQ(progress.calls.empty(), content.isEmpty());
+        if (!progress.calls.empty()) {
+            EXPECT_EQ(progress.calls.back(),
+                      std::make_pair(qint64(content.size()), std::optional<qint64>(content.size())));
+        }
+        struct stat status{};
+        ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+        ftpErrorOf(client->disconnect());
+    }
+}
+
+TEST(ScriptedDownload, UncreatableDestinationNamesThePath)
+{
+    QTemporaryDir dir;
+    const QString intoDirectory = dir.path();
+    const QString underFile = dir.filePath(QStringLiteral("plain/child"));
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
+    for (const QString &local : {intoDirectory, underFile}) {
+        SCOPED_TRACE(local.toStdString());
+        ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) { serveDownload(conn, DownloadScript()); });
+        const auto client = clientOf(peer);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"), local, {}))),
+                  QStringLiteral("Local file error: Could not create file at ") + local);
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
+                  QStringLiteral("Server error: 502 Not here"));
+        ftpErrorOf(client->disconnect());
+    }
+    EXPECT_TRUE(QFileInfo(intoDirectory).isDir());
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("plain"))), QByteArray("x"));
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "ftp/ftpclient.h"
+#include "ftp/private/clientfactory.h"
+#include "support/scriptedftppeer.h"
+
+namespace Orvanta::Testing {
+
+/// A client of a scripted peer with user "user" and password "secret". Its sockets give up
+/// after ten seconds unless the test asks for a shorter timeout.
+inline std::shared_ptr<FTPClient>
+clientOf(const ScriptedFtpPeer &peer,
+         std::chrono::milliseconds socketTimeout = std::chrono::milliseconds(10000))
+{
+    return Private::ClientFactory::create(
+        FTPClient::Configuration{peer.host(), peer.port(), QStringLiteral("user"),
+                                 QStringLiteral("secret")},
+        socketTimeout);
+}
+
+} // namespace Orvanta::Testing
