@@ -42,9 +42,9 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int se
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-QString describe(const std::optional<QDateTime> &moment)
+std::string describe(const std::optional<QDateTime> &moment)
 {
-    return moment ? moment->toUTC().toString(Qt::ISODate) : u"absent"_s;
+    return moment ? moment->toUTC().toString(Qt::ISODate).toStdString() : "absent";
 }
 
 struct UnixDateCase
@@ -196,6 +196,17 @@ public:
         return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
     }
 
+    /// Half the time one of the values where readings change, else any in the range.
+    QString nearEdge(int low, int high, QList<int> edges, bool pad)
+    {
+        if (index(2) == 0)
+            return number(low, high, pad);
+        const int value = edges[index(edges.size())];
+        return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
+    }
+
+    QString twoDigitYear() { return nearEdge(0, 99, {0, 1, 68, 69, 70, 99}, true); }
+
     QString month()
     {
         return pick({u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s,
@@ -226,20 +237,30 @@ public:
         const QString sep = pick({u"-"_s, u"-"_s, u"/"_s, u"."_s});
         switch (index(5)) {
         case 0:
-            return number(1, 31, true) + u'-' + month() + u'-' + number(0, 99, true);
+            return number(1, 31, true) + u'-' + month() + u'-' + twoDigitYear();
         case 1:
             return number(1990, 2030, false) + u'-' + number(1, 13, true) + u'-' + number(0, 32, true);
         case 2:
             return number(0, 13, false) + sep + number(0, 32, false) + sep + number(0, 2030, false);
         default:
-            return number(1, 13, true) + sep + number(1, 31, true) + sep
-                + (index(2) == 0 ? number(0, 99, true) : number(1990, 2030, false));
+            return nearEdge(0, 13, {1, 12, 13}, true) + sep + nearEdge(1, 31, {1, 28, 29, 30, 31}, true)
+                + sep + (index(2) == 0 ? twoDigitYear() : number(1990, 2030, false));
         }
+    }
+
+    /// "MM-dd-yy hh:mma", the shape of most DOS listings, with numbers near their limits.
+    std::pair<QString, QString> commonDOSDate()
+    {
+        return {nearEdge(0, 13, {1, 2, 12, 13}, true) + u'-' + nearEdge(0, 32, {1, 28, 29, 30, 31}, true)
+                    + u'-' + twoDigitYear(),
+                nearEdge(0, 13, {0, 1, 11, 12, 13}, true) + u':' + nearEdge(0, 60, {0, 59, 60}, true)
+                    + pick({u"AM"_s, u"PM"_s, u"am"_s, u"pm"_s, u"aM"_s})};
     }
 
     QString dosTime()
     {
-        QString time = number(0, 24, index(2) == 0) + u':' + number(0, 60, true);
+        QString time = nearEdge(0, 24, {0, 1, 11, 12, 13, 23}, index(2) == 0) + u':'
+            + nearEdge(0, 60, {0, 59, 60}, true);
         if (index(3) == 0)
             time += u':' + number(0, 60, true);
         switch (index(5)) {
@@ -297,9 +318,21 @@ TEST(ListingDateDifferential, RandomUnixDatesMatchTheReference)
 {
     DateTextGenerator generator(20240229);
     for (int i = 0; i < 4000; ++i) {
-        const QString month = generator.month();
-        const QString day = generator.day();
-        const QString timeOrYear = generator.unixTimeOrYear();
+        QString month = generator.month();
+        QString day = generator.day();
+        QString timeOrYear = generator.unixTimeOrYear();
+        if (i % 8 == 0) {
+            // Local times that a daylight-saving change skips or repeats in some zone.
+            const QStringList change = generator
+                                           .pick({u"Mar 31 02:30"_s, u"Oct 27 02:30"_s,
+                                                  u"Mar 10 02:30"_s, u"Nov 3 01:30"_s,
+                                                  u"Apr 7 01:45"_s, u"Oct 6 02:15"_s,
+                                                  u"Mar 31 2024"_s, u"Oct 6 2024"_s})
+                                           .split(u' ');
+            month = change[0];
+            day = change[1];
+            timeOrYear = change[2];
+        }
         const QDateTime now = generator.now();
         // Ask twice so that the second answer comes from whatever the first one kept.
         for (int round = 0; round < 2; ++round) {
@@ -316,8 +349,8 @@ TEST(ListingDateDifferential, RandomDOSDatesMatchTheReference)
     DateTextGenerator generator(1015);
     int readable = 0;
     for (int i = 0; i < 800; ++i) {
-        const QString date = generator.dosDate();
-        const QString time = generator.dosTime();
+        const auto [date, time] = i % 2 == 0 ? generator.commonDOSDate()
+                                             : std::pair(generator.dosDate(), generator.dosTime());
         const std::optional<QDateTime> expected = ReferenceDates::parseDOSDate(date, time);
         readable += expected.has_value();
         for (int round = 0; round < 2; ++round) {

@@ -137,6 +137,105 @@ std::optional<QDateTime> moment(std::optional<qint64> msecs)
     return moment(*msecs);
 }
 
+/// A run of exactly the given number of ASCII digits, as a number.
+std::optional<int> asciiDigits(QStringView text, qsizetype length)
+{
+    if (text.size() != length)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+/// The month (0 to 11) of a three-letter English abbreviation in any case.
+std::optional<int> monthAbbreviation(QStringView text)
+{
+    static constexpr std::array<const char16_t *, 12> names = {
+        u"jan", u"feb", u"mar", u"apr", u"may", u"jun", u"jul", u"aug", u"sep", u"oct", u"nov", u"dec",
+    };
+    if (text.size() != 3)
+        return std::nullopt;
+    for (std::size_t month = 0; month < names.size(); ++month) {
+        if (text.compare(QStringView(names[month]), Qt::CaseInsensitive) == 0)
+            return int(month);
+    }
+    return std::nullopt;
+}
+
+/// Hours and minutes of "HH:mm" with both numbers in range.
+std::optional<std::pair<int, int>> hoursAndMinutes(QStringView text)
+{
+    if (text.size() != 5 || text[2] != u':')
+        return std::nullopt;
+    const std::optional<int> hour = asciiDigits(text.first(2), 2);
+    const std::optional<int> minute = asciiDigits(text.sliced(3), 2);
+    if (!hour || !minute || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    return std::pair(*hour, *minute);
+}
+
+/// Calendar fields of a local time, read as the formatters read them.
+struct LocalTime
+{
+    int year = 0;
+    int month = 0; // 0 to 11
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
+/// The common shape "MMM d yyyy" with a four-digit year.
+std::optional<LocalTime> commonUnixYearDate(QStringView month, QStringView day, QStringView year)
+{
+    const std::optional<int> monthIndex = monthAbbreviation(month);
+    std::optional<int> dayNumber = asciiDigits(day, 1);
+    if (!dayNumber)
+        dayNumber = asciiDigits(day, 2);
+    const std::optional<int> yearNumber = asciiDigits(year, 4);
+    if (!monthIndex || !dayNumber || !yearNumber || year[0] == u'0')
+        return std::nullopt;
+    return LocalTime{*yearNumber, *monthIndex, *dayNumber, 0, 0};
+}
+
+/// The common shape "MMM d HH:mm" (the year is supplied later).
+std::optional<LocalTime> commonUnixTimeOfDayDate(QStringView month, QStringView day,
+                                                 QStringView time)
+{
+    std::optional<LocalTime> date = commonUnixYearDate(month, day, u"2000");
+    const std::optional<std::pair<int, int>> clock = hoursAndMinutes(time);
+    if (!date || !clock)
+        return std::nullopt;
+    date->hour = clock->first;
+    date->minute = clock->second;
+    return date;
+}
+
+/// The commonest DOS shape, "MM-dd-yy hh:mmAM", which the pattern pair "MM-dd-yy" and
+/// "hh:mma" reads first whenever its numbers are in range.
+std::optional<LocalTime> commonDOSDate(QStringView date, QStringView time)
+{
+    if (date.size() != 8 || date[2] != u'-' || date[5] != u'-' || time.size() != 7
+        || time[2] != u':')
+        return std::nullopt;
+    const std::optional<int> month = asciiDigits(date.first(2), 2);
+    const std::optional<int> day = asciiDigits(date.sliced(3, 2), 2);
+    const std::optional<int> year = asciiDigits(date.sliced(6), 2);
+    const std::optional<int> hour = asciiDigits(time.first(2), 2);
+    const std::optional<int> minute = asciiDigits(time.sliced(3, 2), 2);
+    const QStringView marker = time.sliced(5);
+    const bool am = marker == u"AM" || marker == u"am";
+    const bool pm = marker == u"PM" || marker == u"pm";
+    if (!month || !day || !year || !hour || !minute || (!am && !pm) || *month < 1 || *month > 12
+        || *hour < 1 || *hour > 12 || *minute > 59)
+        return std::nullopt;
+    const int fullYear = *year < 69 ? 2000 + *year : 1900 + *year;
+    return LocalTime{fullYear, *month - 1, *day, *hour % 12 + (pm ? 12 : 0), *minute};
+}
+
 /// Both readings of a time-of-day date: in the current year and in the one before.
 struct TimeOfDayDates
 {
@@ -164,7 +263,11 @@ public:
         const QString text = unixDateText(month, day, year);
         if (const auto found = m_unixYearDates.constFind(text); found != m_unixYearDates.cend())
             return *found;
-        const std::optional<qint64> date = parseWhole(formatter(m_unixYear, unixYearPattern), text);
+        std::optional<qint64> date;
+        if (const std::optional<LocalTime> common = commonUnixYearDate(month, day, year))
+            date = localMoment(*common);
+        if (!date)
+            date = parseWhole(formatter(m_unixYear, unixYearPattern), text);
         remember(m_unixYearDates, text, date);
         return date;
     }
@@ -175,10 +278,21 @@ public:
         const QString text = unixDateText(month, day, time);
         auto found = m_unixTimeDates.find(text);
         if (found == m_unixTimeDates.end() || found->year != year) {
-            const icu::SimpleDateFormat *parser = formatter(m_unixTime, unixTimePattern);
-            TimeOfDayDates dates{year, parseWhole(parser, withYear(text, year)), std::nullopt};
-            if (dates.inYear)
-                dates.inPreviousYear = parseWhole(parser, withYear(text, year - 1));
+            TimeOfDayDates dates{year, std::nullopt, std::nullopt};
+            if (std::optional<LocalTime> common = commonUnixTimeOfDayDate(month, day, time)) {
+                common->year = year;
+                dates.inYear = localMoment(*common);
+                common->year = year - 1;
+                dates.inPreviousYear = localMoment(*common);
+            }
+            // A shape the shortcut does not know, or a date it finds out of range, is read
+            // by the formatter, whose answer is the rule.
+            if (!dates.inYear) {
+                const icu::SimpleDateFormat *parser = formatter(m_unixTime, unixTimePattern);
+                dates.inYear = parseWhole(parser, withYear(text, year));
+                dates.inPreviousYear = dates.inYear ? parseWhole(parser, withYear(text, year - 1))
+                                                    : std::nullopt;
+            }
             remember(m_unixTimeDates, text, dates);
             return chooseTimeOfDayDate(dates, nowMs);
         }
@@ -191,6 +305,8 @@ public:
         if (const auto found = m_dosDates.constFind(text); found != m_dosDates.cend())
             return *found;
         std::optional<qint64> result;
+        if (const std::optional<LocalTime> common = commonDOSDate(date, time))
+            result = localMoment(*common);
         for (std::size_t t = 0; t < dosTimePatterns.size() && !result; ++t) {
             for (std::size_t d = 0; d < dosDatePatterns.size() && !result; ++d) {
                 const std::size_t index = t * dosDatePatterns.size() + d;
@@ -206,6 +322,32 @@ public:
     }
 
 private:
+    /// The moment of a local time, or absent when a field is out of range for its month.
+    std::optional<qint64> localMoment(const LocalTime &time)
+    {
+        icu::GregorianCalendar *calendar = localCalendar();
+        if (!calendar)
+            return std::nullopt;
+        calendar->clear();
+        calendar->set(time.year, time.month, time.day, time.hour, time.minute, 0);
+        UErrorCode status = U_ZERO_ERROR;
+        const UDate moment = calendar->getTime(status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        return qint64(moment);
+    }
+
+    /// A strict calendar like the formatters' own.
+    icu::GregorianCalendar *localCalendar()
+    {
+        if (!m_calendar) {
+            m_calendar = makeCalendar();
+            if (m_calendar)
+                m_calendar->setLenient(false);
+        }
+        return m_calendar.get();
+    }
+
     static const icu::SimpleDateFormat *formatter(std::unique_ptr<icu::SimpleDateFormat> &slot,
                                                   const char16_t *pattern)
     {
@@ -229,22 +371,13 @@ private:
         if (nowMs >= m_yearStart && nowMs < m_nextYearStart)
             return m_year;
         m_year = localYear(nowMs);
-        if (!m_calendar)
-            m_calendar = makeCalendar();
-        if (!m_calendar)
-            return m_year;
-        UErrorCode status = U_ZERO_ERROR;
-        m_calendar->clear();
-        m_calendar->set(m_year, UCAL_JANUARY, 1, 0, 0, 0);
-        const UDate start = m_calendar->getTime(status);
-        m_calendar->set(m_year + 1, UCAL_JANUARY, 1, 0, 0, 0);
-        const UDate next = m_calendar->getTime(status);
+        const std::optional<qint64> start = localMoment({m_year, UCAL_JANUARY, 1, 0, 0});
+        const std::optional<qint64> next = localMoment({m_year + 1, UCAL_JANUARY, 1, 0, 0});
         // Keep the bounds only when they agree with the year read from the moment itself.
-        if (U_SUCCESS(status) && localYear(qint64(start)) == m_year
-            && localYear(qint64(next) - 1) == m_year && nowMs >= qint64(start)
-            && nowMs < qint64(next)) {
-            m_yearStart = qint64(start);
-            m_nextYearStart = qint64(next);
+        if (start && next && localYear(*start) == m_year && localYear(*next - 1) == m_year
+            && nowMs >= *start && nowMs < *next) {
+            m_yearStart = *start;
+            m_nextYearStart = *next;
         } else {
             m_yearStart = m_nextYearStart = 0;
         }

@@ -1,0 +1,127 @@
+// The listing parser on 100,000 Unix lines and 100,000 DOS lines, in lines per second:
+// once with realistic dates (a few hundred distinct date texts, as in a real directory)
+// and once with every date text distinct.
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "ftp/private/listingparser.h"
+
+namespace {
+
+int lineCount = 100000;
+
+constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+/// Spreads line i over the date space; with distinct dates no two lines share a date text.
+QByteArray unixListing(bool distinctDates)
+{
+    std::mt19937 random(7);
+    QByteArray listing;
+    for (int i = 0; i < lineCount; ++i) {
+        const int key = distinctDates ? i : int(random() % 300);
+        const bool withYear = key % 3 == 0;
+        const int day = 1 + (key / 3) % 28;
+        const char *month = months[(key / 84) % 12];
+        QByteArray date = QByteArray(month) + ' ' + QByteArray::number(day).rightJustified(2, ' ')
+            + ' ';
+        if (withYear) {
+            date += QByteArray::number(1900 + (key / 1008) % 200).rightJustified(5, ' ');
+        } else {
+            const int minutes = (key / 1008) % 1440;
+            date += QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
+                + QByteArray::number(minutes % 60).rightJustified(2, '0');
+        }
+        listing += (i % 10 == 0 ? "drwxr-xr-x   2 " : "-rw-r--r--   1 ") + QByteArray("owner    group ")
+            + QByteArray::number(qint64(random() % 10000000)).rightJustified(12, ' ') + ' ' + date
+            + " file name " + QByteArray::number(i) + ".txt\r\n";
+    }
+    return listing;
+}
+
+QByteArray dosListing(bool distinctDates)
+{
+    std::mt19937 random(11);
+    QByteArray listing;
+    for (int i = 0; i < lineCount; ++i) {
+        const int key = distinctDates ? i : int(random() % 300);
+        const int day = 1 + key % 28;
+        const int month = 1 + (key / 28) % 12;
+        const int minutes = (key / 336) % 720;
+        const int year = (key / 241920) % 100 + (distinctDates ? 0 : 20);
+        listing += QByteArray::number(month).rightJustified(2, '0') + '-'
+            + QByteArray::number(day).rightJustified(2, '0') + '-'
+            + QByteArray::number(year).rightJustified(2, '0') + "  "
+            + QByteArray::number(1 + minutes / 60).rightJustified(2, '0') + ':'
+            + QByteArray::number(minutes % 60).rightJustified(2, '0') + (key % 2 ? "PM" : "AM")
+            + (i % 10 == 0 ? QByteArray("       <DIR>          ")
+                           : QByteArray::number(qint64(random() % 10000000)).rightJustified(20, ' ') + ' ')
+            + "file name " + QByteArray::number(i) + ".txt\r\n";
+    }
+    return listing;
+}
+
+void parse(benchmark::State &state, const QByteArray &listing)
+{
+    for (auto _ : state) {
+        const QList<Orvanta::RemoteEntry> entries = Orvanta::Private::parseListing(listing);
+        if (entries.size() != lineCount) {
+            state.SkipWithError("a generated line was not recognised");
+            break;
+        }
+        benchmark::DoNotOptimize(entries.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * lineCount);
+}
+
+void unixRealisticDates(benchmark::State &state)
+{
+    parse(state, unixListing(false));
+}
+void unixDistinctDates(benchmark::State &state)
+{
+    parse(state, unixListing(true));
+}
+void dosRealisticDates(benchmark::State &state)
+{
+    parse(state, dosListing(false));
+}
+void dosDistinctDates(benchmark::State &state)
+{
+    parse(state, dosListing(true));
+}
+
+BENCHMARK(unixRealisticDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(unixDistinctDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(dosRealisticDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(dosDistinctDates)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // --lines=N shrinks the listings for a quick smoke run.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--lines=", 8) == 0) {
+            lineCount = std::atoi(argv[i] + 8);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
