@@ -1,0 +1,95 @@
+#include <QAbstractItemModelTester>
+#include <QCoroTask>
+#include <QPersistentModelIndex>
+
+#include <gtest/gtest.h>
+
+#include "sessiontestsupport.h"
+#include "session/remoteentrylistmodel.h"
+#include "session/sessionmanager.h"
+#include "transfers/transfermanager.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+
+namespace {
+
+QStringList rowNames(const RemoteEntryListModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.index(row).data().toString());
+    return names;
+}
+
+QStringList entryNames(const SessionManager &session)
+{
+    QStringList names;
+    for (const RemoteEntry &entry : session.entries())
+        names.append(entry.name);
+    return names;
+}
+
+TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    for (const char *name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        writeServerFile(server, QString::fromLatin1(name), "12345");
+    writeServerFile(server, QStringLiteral("docs/inside.txt"), "x");
+
+    TransferManager transfers;
+    SessionManager session(transfers);
+    RemoteEntryListModel model(&session);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    QCoro::waitFor(session.connect(siteFor(server, QStringLiteral("S")), server.password()));
+    ASSERT_TRUE(session.isConnected()) << session.errorText().toStdString();
+    EXPECT_EQ(rowNames(model), entryNames(session));
+    EXPECT_EQ(inserted.count(), 1);
+
+    const int betaRow = int(rowNames(model).indexOf(QStringLiteral("beta.txt")));
+    const QModelIndex beta = model.index(betaRow);
+    EXPECT_EQ(beta.data(RemoteEntryListModel::KindRole).toString(), QStringLiteral("file"));
+    EXPECT_EQ(beta.data(RemoteEntryListModel::SizeRole).toLongLong(), 5);
+    EXPECT_TRUE(beta.data(RemoteEntryListModel::ModifiedRole).toDateTime().isValid());
+    EXPECT_EQ(beta.data(RemoteEntryListModel::IdRole).toString(), QStringLiteral("beta.txtfile"));
+    EXPECT_EQ(beta.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>(),
+              session.entries().at(betaRow));
+
+    // A refresh after one file grew and another appeared: one insertion, one changed row.
+    QPersistentModelIndex selected(beta);
+    writeServerFile(server, QStringLiteral("beta.txt"), "123456789");
+    writeServerFile(server, QStringLiteral("delta.txt"), "d");
+    inserted.clear();
+    QCoro::waitFor(session.refresh());
+    EXPECT_EQ(rowNames(model), entryNames(session));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().data().toString(), QStringLiteral("beta.txt"));
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(selected.data().toString(), QStringLiteral("beta.txt"));
+    EXPECT_EQ(selected.data(RemoteEntryListModel::SizeRole).toLongLong(), 9);
+
+    // An equal listing changes nothing.
+    inserted.clear();
+    changed.clear();
+    QCoro::waitFor(session.refresh());
+    EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0);
+
+    QCoro::waitFor(session.navigate(QStringLiteral("/docs")));
+    EXPECT_EQ(rowNames(model), QStringList{QStringLiteral("inside.txt")});
+
+    QSignalSpy cleared(&session, &SessionManager::isConnectedChanged);
+    session.disconnect();
+    ASSERT_TRUE(cleared.wait(60000));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(reset.count(), 0);
+}
+
+} // namespace

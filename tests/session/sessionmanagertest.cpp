@@ -1,0 +1,318 @@
+#include <QCoroTask>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "sessiontestsupport.h"
+#include "session/sessionmanager.h"
+#include "transfers/transfermanager.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+
+namespace {
+
+using Names = QSet<QString>;
+using Log = QStringList;
+
+class SessionManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
+        writeServerFile(m_server, QStringLiteral("readme.txt"), "hello");
+        writeServerFile(m_server, QStringLiteral("pub/a.txt"), "a");
+        ASSERT_TRUE(QDir(m_server.rootPath()).mkpath(QStringLiteral("pub/sub")));
+    }
+
+    void connectToServer()
+    {
+        QCoro::waitFor(m_session.connect(siteFor(m_server, QStringLiteral("A")), m_server.password()));
+        ASSERT_TRUE(m_session.isConnected()) << m_session.errorText().toStdString();
+    }
+
+    RemoteEntry entryNamed(const QString &name) const
+    {
+        for (const RemoteEntry &entry : m_session.entries())
+            if (entry.name == name)
+                return entry;
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return {};
+    }
+
+    FtpServerProcess m_server{FtpServerProcess::Kind::pyftpdlib};
+    TransferManager m_transfers;
+    SessionManager m_session{m_transfers};
+    NotificationLog m_log{m_session};
+};
+
+TEST_F(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothing)
+{
+    EXPECT_FALSE(m_session.isConnected());
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+    EXPECT_TRUE(m_session.entries().isEmpty());
+    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_EQ(m_session.error(), std::nullopt);
+    EXPECT_EQ(m_session.currentSite(), std::nullopt);
+
+    const RemoteEntry directory{QStringLiteral("pub"), RemoteEntry::Kind::directory, {}, {}};
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    QCoro::waitFor(m_session.refresh());
+    QCoro::waitFor(m_session.open(directory));
+    QCoro::waitFor(m_session.remove(directory));
+    QCoro::waitFor(m_session.rename(directory, QStringLiteral("x")));
+    m_session.clearError();
+    m_session.disconnect();
+    runPostedJobs();
+
+    EXPECT_EQ(m_log.take(), Log{});
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub")));
+}
+
+TEST_F(SessionManagerTest, ASuccessfulConnectNotifiesInOrderAndListsTheRoot)
+{
+    const Site site = siteFor(m_server, QStringLiteral("A"));
+    QCoro::waitFor(m_session.connect(site, m_server.password()));
+
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
+                                 QStringLiteral("isConnected"), QStringLiteral("entries"),
+                                 QStringLiteral("isLoading")}));
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+    EXPECT_EQ(m_session.currentSite(), site);
+    EXPECT_EQ(m_session.error(), std::nullopt);
+    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+    EXPECT_EQ(entryNamed(QStringLiteral("pub")).kind, RemoteEntry::Kind::directory);
+    EXPECT_EQ(entryNamed(QStringLiteral("readme.txt")).size, 5);
+}
+
+TEST_F(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
+{
+    QSignalSpy siteChanges(&m_session, &SessionManager::currentSiteChanged);
+    QCoro::waitFor(m_session.connect(siteFor(m_server, QStringLiteral("A")), QStringLiteral("wrong")));
+
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
+                                 QStringLiteral("error"), QStringLiteral("isLoading")}));
+    ASSERT_TRUE(m_session.error().has_value());
+    EXPECT_TRUE(m_session.error()->startsWith(QStringLiteral("Authentication failed: 530")))
+        << m_session.errorText().toStdString();
+    EXPECT_TRUE(m_session.hasCurrentSite()); // cleared by the clean-up, on a later turn
+
+    ASSERT_TRUE(siteChanges.count() == 2 || siteChanges.wait(60000));
+    EXPECT_EQ(m_log.take(), Log{QStringLiteral("currentSite")});
+    EXPECT_EQ(m_session.currentSite(), std::nullopt);
+    EXPECT_FALSE(m_session.isConnected());
+    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Authentication failed: 530")));
+
+    m_session.clearError();
+    m_session.clearError();
+    EXPECT_EQ(m_log.take(), Log{QStringLiteral("error")});
+    EXPECT_FALSE(m_session.hasError());
+}
+
+TEST_F(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Site site = siteFor(m_server, QStringLiteral("closed"));
+    site.port = closed.serverPort();
+    closed.close();
+
+    QCoro::waitFor(m_session.connect(site, m_server.password()));
+    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Connection failed: ")))
+        << m_session.errorText().toStdString();
+    EXPECT_FALSE(m_session.isLoading());
+}
+
+TEST_F(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
+{
+    connectToServer();
+    m_log.take();
+
+    QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("pub"))));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentPath"),
+                                 QStringLiteral("entries"), QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("a.txt"), QStringLiteral("sub")}));
+
+    QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("a.txt"))));
+    EXPECT_EQ(m_log.take(), Log{});
+
+    // A refresh reloads the listing only; it leaves isLoading alone.
+    writeServerFile(m_server, QStringLiteral("pub/b.txt"), "bb");
+    QCoro::waitFor(m_session.refresh());
+    EXPECT_EQ(m_log.take(), Log{QStringLiteral("entries")});
+    EXPECT_TRUE(namesOf(m_session.entries()).contains(QStringLiteral("b.txt")));
+
+    // Both rename paths are built from the current directory.
+    QCoro::waitFor(m_session.rename(entryNamed(QStringLiteral("a.txt")), QStringLiteral("c.txt")));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("entries"),
+                                 QStringLiteral("isLoading")}));
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub/c.txt")));
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/a.txt")));
+    EXPECT_EQ(namesOf(m_session.entries()),
+              (Names{QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("sub")}));
+
+    QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("c.txt"))));
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/c.txt")));
+    QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("sub"))));
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/sub")));
+    EXPECT_EQ(namesOf(m_session.entries()), Names{QStringLiteral("b.txt")});
+    EXPECT_EQ(m_session.error(), std::nullopt);
+    EXPECT_FALSE(m_session.isLoading());
+
+    // A path ending in "/" gets no second separator.
+    ASSERT_TRUE(QDir(m_server.rootPath()).mkpath(QStringLiteral("pub/deeper")));
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub/")));
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/"));
+    QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("deeper"))));
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/deeper"));
+}
+
+TEST_F(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
+{
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    const QList<RemoteEntry> listing = m_session.entries();
+    m_log.take();
+
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/no-such-dir")));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
+                                 QStringLiteral("isLoading")}));
+    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
+        << m_session.errorText().toStdString();
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+    EXPECT_EQ(m_session.entries(), listing);
+    m_session.clearError();
+    m_log.take();
+
+    const RemoteEntry ghost{QStringLiteral("ghost.txt"), RemoteEntry::Kind::file, {}, {}};
+    QCoro::waitFor(m_session.remove(ghost));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
+                                 QStringLiteral("isLoading")}));
+    m_session.clearError();
+    m_log.take();
+    QCoro::waitFor(m_session.rename(ghost, QStringLiteral("other.txt")));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
+                                 QStringLiteral("isLoading")}));
+    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
+        << m_session.errorText().toStdString();
+    m_session.clearError();
+    m_log.take();
+
+    // The current directory vanished on the server: the listing fails, nothing else moves.
+    ASSERT_TRUE(QDir(QDir(m_server.rootPath()).filePath(QStringLiteral("pub"))).removeRecursively());
+    QCoro::waitFor(m_session.refresh());
+    EXPECT_EQ(m_log.take(), Log{QStringLiteral("error")});
+    EXPECT_EQ(m_session.entries(), listing);
+}
+
+TEST_F(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
+{
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/no-such-dir"))); // leaves an error
+    m_log.take();
+    QSignalSpy cleared(&m_session, &SessionManager::isConnectedChanged);
+
+    m_session.disconnect();
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_TRUE(m_session.hasCurrentSite());
+
+    ASSERT_TRUE(cleared.wait(60000));
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("currentSite"), QStringLiteral("isConnected"),
+                                 QStringLiteral("currentPath"), QStringLiteral("entries")}));
+    EXPECT_FALSE(m_session.isConnected());
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+    EXPECT_TRUE(m_session.entries().isEmpty());
+    EXPECT_EQ(m_session.currentSite(), std::nullopt);
+    EXPECT_TRUE(m_session.hasError());
+
+    // Disconnecting again writes the same values: nobody is notified.
+    m_session.disconnect();
+    runPostedJobs();
+    EXPECT_EQ(m_log.take(), Log{});
+}
+
+// A delete on server A that finishes after a connect to server B has begun must not
+// write anything: neither a listing under A's path nor an early end of loading.
+TEST_F(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
+{
+    FtpServerProcess other(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(other.isRunning()) << other.startError().toStdString();
+    writeServerFile(other, QStringLiteral("only-on-b.txt"), "b");
+    writeServerFile(m_server, QStringLiteral("pub/doomed.txt"), "d");
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    m_log.take();
+
+    QList<QPair<QString, Names>> listings;
+    QObject::connect(&m_session, &SessionManager::entriesChanged, &m_session, [&] {
+        listings.append({m_session.currentPath(), namesOf(m_session.entries())});
+    });
+    auto deletion = m_session.remove(entryNamed(QStringLiteral("doomed.txt")));
+    const Site siteB = siteFor(other, QStringLiteral("B"));
+    auto connection = m_session.connect(siteB, other.password());
+    QCoro::waitFor(deletion);
+    QCoro::waitFor(connection);
+
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/doomed.txt")));
+    EXPECT_EQ(listings, (QList<QPair<QString, Names>>{{QStringLiteral("/"), Names{QStringLiteral("only-on-b.txt")}}}));
+    EXPECT_EQ(m_log.take().count(QStringLiteral("isLoading")), 2); // on at the delete, off at the end
+    EXPECT_EQ(m_session.currentSite(), siteB);
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_FALSE(m_session.hasError());
+}
+
+// The clean-up of a failed connect to X must not end a connect to Y begun before the
+// clean-up ran.
+TEST_F(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Site unreachable = siteFor(m_server, QStringLiteral("X"));
+    unreachable.port = closed.serverPort();
+    closed.close();
+    const Site reachable = siteFor(m_server, QStringLiteral("Y"));
+
+    std::optional<QCoro::Task<>> second;
+    QObject::connect(&m_session, &SessionManager::isLoadingChanged, &m_session, [&] {
+        if (!second && !m_session.isLoading() && m_session.hasError())
+            second = m_session.connect(reachable, m_server.password());
+    });
+    QCoro::waitFor(m_session.connect(unreachable, m_server.password()));
+    ASSERT_TRUE(second.has_value());
+    QCoro::waitFor(*second);
+    runPostedJobs();
+
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_EQ(m_session.currentSite(), reachable);
+    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+    EXPECT_FALSE(m_session.hasError());
+    // The connection is still the session's own: browsing works on it.
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+}
+
+// A disconnect that overtakes a running navigation ends with nothing loading.
+TEST_F(SessionManagerTest, AnOperationOvertakenByADisconnectClearsLoading)
+{
+    connectToServer();
+    auto navigation = m_session.navigate(QStringLiteral("/pub"));
+    m_session.disconnect();
+    QCoro::waitFor(navigation);
+    runPostedJobs();
+    QSignalSpy cleared(&m_session, &SessionManager::isConnectedChanged);
+    ASSERT_TRUE(!m_session.isConnected() || cleared.wait(60000));
+
+    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_FALSE(m_session.isConnected());
+    EXPECT_TRUE(m_session.entries().isEmpty());
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+}
+
+} // namespace
