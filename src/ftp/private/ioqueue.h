@@ -1,9 +1,14 @@
 #pragma once
 
+#include <exception>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
+#include <QException>
+#include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace Orvanta::Private {
 
@@ -16,13 +21,31 @@ QThreadPool *ioQueue();
 void blockSignalsOnThisThread();
 
 /// Runs body on the I/O queue; the future carries its value or the exception it threw.
+/// The future is fed through a QPromise rather than QtConcurrent::run, because a thread
+/// waiting on a QtConcurrent future may take the queued body and run it itself, which
+/// would break the one-at-a-time order of the queue.
 template <typename Body>
 auto runOnIoQueue(Body body)
 {
-    return QtConcurrent::run(ioQueue(), [body = std::move(body)]() mutable {
+    using Result = std::invoke_result_t<Body &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    ioQueue()->start([promise, body = std::move(body)]() mutable {
         blockSignalsOnThisThread();
-        return body();
+        try {
+            if constexpr (std::is_void_v<Result>)
+                body();
+            else
+                promise->addResult(body());
+        } catch (const QException &error) {
+            promise->setException(error);
+        } catch (...) {
+            promise->setException(std::make_exception_ptr(QUnhandledException(std::current_exception())));
+        }
+        promise->finish();
     });
+    return future;
 }
 
 } // namespace Orvanta::Private
