@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo clean sanitize tsan fuzz
+.PHONY: all deps configure build test run demo clean sanitize tsan fuzz bench
 
 all: build
 
@@ -43,6 +43,11 @@ fuzz: deps
 	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# Orvanta against curl and lftp on loopback, by hand (takes a few minutes); the table goes to
+# docs/performance.md. BENCH_RUNS and BENCH_SIZE_MIB change the runs and the transfer size.
+bench: build
+	@/usr/bin/python3 bench/run.py --build-dir $(BUILD_DIR) --out docs/performance.md
 
 run: build
 	@scripts/run.sh $(BUILD_DIR)

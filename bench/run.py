@@ -1,0 +1,580 @@
+#!/usr/bin/python3
+"""Orvanta measured side by side with curl and lftp, in one run on this machine.
+
+Sets everything up (a tmpfs, vsftpd on loopback, the files), then measures transfers,
+many small downloads, listings, the listing parser and the window's responsiveness,
+alternating the contenders run by run, and writes a Markdown table of medians, minima,
+maxima and ratios of medians.
+
+    bench/run.py [--build-dir DIR] [--out FILE] [--runs N] [--size-mib N] [--smoke]
+
+BENCH_RUNS and BENCH_SIZE_MIB set the defaults of --runs and --size-mib. --smoke runs
+every measurement once at tiny sizes and checks only that each ran and the table was
+written; it never judges a time.
+"""
+import argparse
+import datetime
+import os
+import platform
+import random
+import shlex
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(HERE)
+USER, PASSWORD = "bench", "bench"
+MB = 1e6
+NAMESPACE_MARK = "ORVANTA_BENCH_IN_NAMESPACE"
+
+
+class BenchFailure(Exception):
+    pass
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default=os.path.join(SOURCE_DIR, "build"))
+    parser.add_argument("--out", default=os.path.join(SOURCE_DIR, "docs", "performance.md"))
+    parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "7")))
+    parser.add_argument("--size-mib", type=int,
+                        default=int(os.environ.get("BENCH_SIZE_MIB", "1024")))
+    parser.add_argument("--smoke", action="store_true")
+    args = parser.parse_args()
+    args.build_dir = os.path.abspath(args.build_dir)
+    args.out = os.path.abspath(args.out)
+    if args.smoke:
+        args.runs, args.size_mib = 1, 4
+        args.small_files, args.small_size, args.entries = 20, 4096, 2000
+    else:
+        args.small_files, args.small_size, args.entries = 1000, 4096, 100_000
+    if args.runs < 1 or args.size_mib < 4:
+        parser.error("--runs must be at least 1 and --size-mib at least 4")
+    return args
+
+
+# ---------------------------------------------------------------- the place to work in
+
+def enter_private_namespace():
+    """Re-runs this script inside its own mount namespace, so a tmpfs can be mounted
+    there without touching the machine's mounts; falls back to /dev/shm when it cannot."""
+    if os.environ.get(NAMESPACE_MARK) or os.geteuid() != 0 or not shutil.which("unshare"):
+        return
+    env = dict(os.environ, **{NAMESPACE_MARK: "1"})
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           capture_output=True)
+    if probe.returncode != 0:
+        return
+    os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private",
+                           sys.executable, os.path.abspath(__file__)] + sys.argv[1:], env)
+
+
+def make_workspace(args, notes):
+    """A tmpfs with room for three times the transfer size, or /dev/shm; shrinks the size
+    (and says so) when there is not enough room."""
+    wanted = 3 * args.size_mib * 2**20 + 256 * 2**20
+    base = tempfile.mkdtemp(prefix="orvanta-bench-")
+    mounted = False
+    if os.environ.get(NAMESPACE_MARK):
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={wanted},nr_inodes=0",
+                                 "orvanta-bench", base], capture_output=True)
+        mounted = result.returncode == 0
+    if mounted:
+        notes.append(f"Files on a private tmpfs of {wanted // 2**20} MiB.")
+    else:
+        os.rmdir(base)
+        base = tempfile.mkdtemp(prefix="orvanta-bench-", dir="/dev/shm")
+        notes.append("Files on /dev/shm (no private tmpfs could be mounted).")
+    stat = os.statvfs(base)
+    free = stat.f_bavail * stat.f_frsize
+    if free < 3 * args.size_mib * 2**20:
+        shrunk = max(4, (free // 3 - 128 * 2**20) // 2**20)
+        notes.append(f"Only {free // 2**20} MiB free on the tmpfs: the transfer size was "
+                     f"shrunk from {args.size_mib} MiB to {shrunk} MiB.")
+        args.size_mib = shrunk
+    return base, mounted
+
+
+# ---------------------------------------------------------------- processes and servers
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_greeting(port, deadline=15.0):
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=2) as s:
+                if s.recv(64).startswith(b"220"):
+                    return
+        except OSError:
+            time.sleep(0.05)
+    raise BenchFailure(f"no FTP greeting on port {port}")
+
+
+def is_listening(port):
+    wanted = f":{port:04X} "
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                for line in f.readlines()[1:]:
+                    fields = line.split()
+                    if (fields[1] + " ").endswith(wanted) and fields[3] == "0A":
+                        return True
+        except OSError:
+            pass
+    return False
+
+
+class Server:
+    """vsftpd on loopback through the test support script, in its own process group."""
+
+    def __init__(self, work, root):
+        self.port = free_port()
+        self.log = open(os.path.join(work, "vsftpd.log"), "w")
+        self.process = subprocess.Popen(
+            [os.path.join(SOURCE_DIR, "tests", "support", "vsftpd-run.sh"),
+             os.path.join(work, "vsftpd"), root, str(self.port), USER, PASSWORD],
+            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            wait_for_greeting(self.port)
+        except BenchFailure:
+            self.stop()
+            raise
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self.log.close()
+
+
+def timed(command, stdin=None, stdout=None, env=None):
+    """Runs a command under /usr/bin/time; returns (seconds, peak RSS in kB, its stdout)."""
+    rss_file = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
+    rss_file.close()
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] + command,
+                            input=stdin, stdout=stdout if stdout else subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    seconds = time.perf_counter() - start
+    with open(rss_file.name) as f:
+        rss_text = f.read().strip().splitlines()
+    os.unlink(rss_file.name)
+    if result.returncode != 0:
+        raise BenchFailure(f"{shlex.join(command)} failed ({result.returncode}): "
+                           f"{result.stderr.decode(errors='replace').strip()[-600:]}")
+    out = result.stdout.decode(errors="replace") if result.stdout is not None else ""
+    return seconds, int(rss_text[-1]), out
+
+
+def key_values(text):
+    return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
+
+# ---------------------------------------------------------------- the contenders
+
+class Tools:
+    def __init__(self, build_dir, port):
+        self.port = port
+        self.orvanta = self.find(build_dir, "orvanta-ftp")
+        self.manyfiles = self.find(build_dir, "manyfilesbench")
+        self.window = self.find(build_dir, "windowbench")
+        self.parser = self.find(build_dir, "listingparserbench")
+        for tool in ("curl", "lftp", "socat"):
+            if not shutil.which(tool):
+                raise BenchFailure(f"{tool} is missing: run make deps")
+
+    @staticmethod
+    def find(build_dir, name):
+        for folder, _, files in os.walk(build_dir):
+            if name in files and os.access(os.path.join(folder, name), os.X_OK):
+                return os.path.join(folder, name)
+        raise BenchFailure(f"{name} is not built in {build_dir}")
+
+    def url(self, path):
+        return f"ftp://127.0.0.1:{self.port}{path}"
+
+    def lftp(self, commands):
+        opening = (f"set ftp:ssl-allow no; set net:max-retries 1; set cmd:fail-exit yes; "
+                   f"open -u {USER},{PASSWORD} -p {self.port} 127.0.0.1; ")
+        return ["lftp", "-c", opening + commands]
+
+    def orvanta_ftp(self, *words):
+        return [self.orvanta, "--port", str(self.port), "--user", USER, "--password-stdin",
+                "127.0.0.1", *words]
+
+
+def transfer_commands(tools, direction, remote, local):
+    """The command of each contender for one transfer, and the stdin it reads."""
+    password = (PASSWORD + "\n").encode()
+    if direction == "download":
+        return {
+            "Orvanta": (tools.orvanta_ftp("get", remote, local), password),
+            "curl": (["curl", "-sS", "--fail", "-u", f"{USER}:{PASSWORD}", "-o", local,
+                      tools.url(remote)], None),
+            "lftp": (tools.lftp(f"get {remote} -o {local}"), None),
+        }
+    return {
+        "Orvanta": (tools.orvanta_ftp("put", local, remote), password),
+        "curl": (["curl", "-sS", "--fail", "-u", f"{USER}:{PASSWORD}", "-T", local,
+                  tools.url(remote)], None),
+        "lftp": (tools.lftp(f"put {local} -o {remote}"), None),
+    }
+
+
+def socat_copy(source, destination):
+    """The loopback limit: a plain TCP copy from a file to a file, 64 KiB at a time."""
+    port = free_port()
+    rss_file = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
+    rss_file.close()
+    receiver = subprocess.Popen(
+        ["/usr/bin/time", "-f", "%M", "-o", rss_file.name, "socat", "-u", "-b", "65536",
+         f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"OPEN:{destination},creat,trunc"],
+        stderr=subprocess.PIPE)
+    end = time.monotonic() + 10
+    while not is_listening(port):
+        if time.monotonic() > end or receiver.poll() is not None:
+            receiver.kill()
+            raise BenchFailure("socat never listened")
+        time.sleep(0.005)
+    start = time.perf_counter()
+    sender = subprocess.run(["socat", "-u", "-b", "65536", f"OPEN:{source},rdonly",
+                             f"TCP:127.0.0.1:{port}"], capture_output=True)
+    receiver.wait()
+    seconds = time.perf_counter() - start
+    if sender.returncode != 0 or receiver.returncode != 0:
+        raise BenchFailure("socat copy failed: " + sender.stderr.decode(errors="replace"))
+    with open(rss_file.name) as f:
+        rss = int(f.read().strip().splitlines()[-1])
+    os.unlink(rss_file.name)
+    return seconds, rss
+
+
+def same_content(a, b):
+    return subprocess.run(["cmp", "-s", a, b]).returncode == 0
+
+
+def rotated(names, run):
+    shift = run % len(names)
+    return names[shift:] + names[:shift]
+
+
+# ---------------------------------------------------------------- the measurements
+
+def setup_files(args, root, local):
+    os.makedirs(local, exist_ok=True)
+    size = args.size_mib * 2**20
+    rng = random.Random(6)
+    chunk = os.urandom(8 * 2**20)
+    for name, length in (("big.bin", size), ("quarter.bin", size // 4)):
+        with open(os.path.join(root, name), "wb") as f:
+            written = 0
+            while written < length:
+                piece = chunk[: min(len(chunk), length - written)]
+                f.write(piece)
+                written += len(piece)
+    small = os.path.join(root, "small")
+    os.makedirs(small)
+    for i in range(args.small_files):
+        with open(os.path.join(small, f"{i:05d}.bin"), "wb") as f:
+            f.write(rng.randbytes(args.small_size))
+    # A big directory as servers hold them: mostly files with sizes and mixed dates
+    # (recent ones shown with a time, older ones with a year), some directories.
+    listing = os.path.join(root, "list")
+    os.makedirs(listing)
+    now = time.time()
+    for i in range(args.entries):
+        path = os.path.join(listing, f"entry-{i:06d}-{rng.choice(['report', 'IMG', 'data', 'backup'])}"
+                                     f"{rng.choice(['.txt', '.jpg', '.tar.gz', ''])}")
+        if i % 20 == 0:
+            os.mkdir(path)
+        else:
+            with open(path, "wb") as f:
+                f.truncate(rng.randrange(0, 50 * 2**20))
+        age = rng.choice([rng.randrange(0, 150 * 86400), rng.randrange(200 * 86400, 3000 * 86400)])
+        os.utime(path, (now - age, now - age))
+
+
+def measure_transfers(args, tools, root, local, results, size_label, runs):
+    size = os.path.getsize(os.path.join(root, size_label))
+    download_to = os.path.join(local, "download.bin")
+    upload_to = os.path.join(root, "upload.bin")
+    for direction in ("download", "upload"):
+        source = os.path.join(root, size_label)
+        commands = transfer_commands(
+            tools, direction,
+            "/" + size_label if direction == "download" else "/upload.bin",
+            download_to if direction == "download" else source)
+        names = list(commands) + ["loopback (socat)"]
+        for run in range(runs):
+            for name in rotated(names, run):
+                target = download_to if direction == "download" else upload_to
+                if name == "loopback (socat)":
+                    seconds, rss = socat_copy(source, target)
+                else:
+                    command, stdin = commands[name]
+                    seconds, rss, _ = timed(command, stdin=stdin)
+                if os.path.getsize(target) != size:
+                    raise BenchFailure(f"{name} {direction}: {os.path.getsize(target)} bytes "
+                                       f"arrived, {size} expected")
+                if run == 0 and not same_content(source, target):
+                    raise BenchFailure(f"{name} {direction}: the copy differs")
+                os.unlink(target)
+                entry = results.setdefault((direction, size_label, name), {"mbps": [], "rss": []})
+                entry["mbps"].append(size / MB / seconds)
+                entry["rss"].append(rss / 1000)
+
+
+def measure_many_files(args, tools, root, local, results):
+    into = os.path.join(local, "small")
+    count = args.small_files
+    names = [f"{i:05d}.bin" for i in range(count)]
+    config = os.path.join(local, "curl-small.cfg")
+    with open(config, "w") as f:
+        for name in names:
+            f.write(f'url = "{tools.url("/small/" + name)}"\noutput = "{into}/{name}"\n')
+    lftp_script = "; ".join(f"get /small/{name} -o {into}/{name}" for name in names)
+    commands = {
+        "Orvanta": [tools.manyfiles, "127.0.0.1", str(tools.port), USER, PASSWORD, "/small",
+                    str(count), into],
+        "curl": ["curl", "-sS", "--fail", "-u", f"{USER}:{PASSWORD}", "-K", config],
+        "lftp": tools.lftp(lftp_script),
+    }
+    for run in range(args.runs):
+        for name in rotated(list(commands), run):
+            os.makedirs(into)
+            seconds, _, _ = timed(commands[name])
+            arrived = os.listdir(into)
+            if len(arrived) != count or any(
+                    os.path.getsize(os.path.join(into, n)) != args.small_size for n in arrived):
+                raise BenchFailure(f"{name}: {len(arrived)} of {count} small files arrived whole")
+            shutil.rmtree(into)
+            results.setdefault(name, []).append(seconds)
+
+
+def measure_listing(args, tools, local, results):
+    out = os.path.join(local, "listing.txt")
+    commands = {
+        "Orvanta": (tools.orvanta_ftp("ls", "/list"), (PASSWORD + "\n").encode()),
+        "curl": (["curl", "-sS", "--fail", "-u", f"{USER}:{PASSWORD}", tools.url("/list/")], None),
+        "lftp": (tools.lftp("ls /list"), None),
+    }
+    for run in range(args.runs):
+        for name in rotated(list(commands), run):
+            command, stdin = commands[name]
+            with open(out, "wb") as f:
+                seconds, _, _ = timed(command, stdin=stdin, stdout=f)
+            with open(out, "rb") as f:
+                lines = sum(1 for _ in f)
+            if lines < args.entries:
+                raise BenchFailure(f"{name} listed {lines} of {args.entries} entries")
+            os.unlink(out)
+            results.setdefault(name, []).append(seconds)
+
+
+def measure_parser(args, tools):
+    command = [tools.parser, "--benchmark_counters_tabular=true"]
+    if args.smoke:
+        command += ["--lines=1000", "--benchmark_min_time=0.001"]
+    else:
+        command += [f"--benchmark_repetitions={args.runs}", "--benchmark_report_aggregates_only=true"]
+    result = subprocess.run(command, capture_output=True, env=dict(os.environ, TZ="UTC"))
+    if result.returncode != 0:
+        raise BenchFailure("listingparserbench failed: " + result.stderr.decode(errors="replace"))
+    table = result.stdout.decode(errors="replace").strip()
+    if "unixRealisticDates" not in table:
+        raise BenchFailure("listingparserbench printed no table")
+    return table
+
+
+def window_env(work):
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    return dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home,
+                XDG_DATA_HOME=os.path.join(home, "data"),
+                XDG_CONFIG_HOME=os.path.join(home, "config"))
+
+
+def measure_window(args, tools, work, local, results):
+    env = window_env(work)
+    target = os.path.join(local, "window-download.bin")
+    size = args.size_mib * 2**20
+    for run in range(args.runs):
+        _, _, out = timed([tools.window, "paint", "127.0.0.1", str(tools.port), USER, PASSWORD,
+                           "/list", str(args.entries)], env=env)
+        values = key_values(out)
+        if int(values["rows"]) < args.entries:
+            raise BenchFailure(f"the file list shows {values['rows']} rows")
+        results.setdefault("paint_ms", []).append(float(values["paint_ms"]))
+
+        _, rss, out = timed([tools.window, "timer", "127.0.0.1", str(tools.port), USER, PASSWORD,
+                             "/big.bin", target], env=env)
+        values = key_values(out)
+        if int(values["bytes"]) != size:
+            raise BenchFailure(f"the window's download has {values['bytes']} bytes")
+        os.unlink(target)
+        for key in ("late_max_ms", "late_p99_ms", "mbps"):
+            results.setdefault(key, []).append(float(values[key]))
+        results.setdefault("reports", []).append(int(values["reports"]))
+        results.setdefault("rss", []).append(rss / 1000)
+
+
+# ---------------------------------------------------------------- the report
+
+def summary(values, digits=1):
+    return (f"{statistics.median(values):.{digits}f}", f"{min(values):.{digits}f}",
+            f"{max(values):.{digits}f}")
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if b else "n/a"
+
+
+def machine_line():
+    cpu = platform.processor() or "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{cpu}, {os.cpu_count()} logical CPUs, Linux {platform.release()}"
+
+
+def write_report(args, command, notes, transfers, many, listing, parser, window, path):
+    size_label = f"{args.size_mib} MiB"
+    quarter_label = f"{args.size_mib // 4} MiB"
+    med = statistics.median
+    lines = ["# Performance", ""]
+    if args.smoke:
+        lines += ["Smoke run (tiny sizes, one run): these numbers are not measurements.", ""]
+    lines += [
+        f"Measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on "
+        f"{machine_line()}; {args.runs} runs of each contender, alternated run by run.",
+        "", "Command:", "", "    " + command, "", *notes, "",
+        "Every figure is a median over the runs with the minimum and maximum beside it; "
+        "ratios are ratios of medians. Absolute numbers on a shared machine are noisy, "
+        "the ratios less so. MB is 10^6 bytes.", "",
+        f"## Transfers of {size_label} over loopback (vsftpd, files on tmpfs)", "",
+        "Each contender is one process that logs in, transfers and quits; downloads are "
+        "written to the same tmpfs. The loopback limit is a plain TCP copy from a file to a "
+        "file by socat (64 KiB buffers), with no protocol at all.", "",
+        f"| Direction | Contender | MB/s median | min | max | Orvanta ÷ it | share of loopback "
+        f"| peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
+        "|---|---|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for direction in ("download", "upload"):
+        orvanta = med(transfers[(direction, "big.bin", "Orvanta")]["mbps"])
+        limit = med(transfers[(direction, "big.bin", "loopback (socat)")]["mbps"])
+        for name in ("Orvanta", "curl", "lftp", "loopback (socat)"):
+            entry = transfers[(direction, "big.bin", name)]
+            quarter = transfers[(direction, "quarter.bin", name)]
+            mbps = med(entry["mbps"])
+            lines.append(f"| {direction} | {name} | {' | '.join(summary(entry['mbps']))} | "
+                         f"{ratio(orvanta, mbps)} | {mbps / limit:.0%} | "
+                         f"{med(entry['rss']):.1f} | {med(quarter['rss']):.1f} |")
+    lines += ["", f"## {args.small_files} files of {args.small_size // 1024} KiB, one after "
+              "another through one client", "",
+              "Orvanta: one FTPClient, one download call per file (bench/manyfilesbench.cpp); "
+              "curl: one process with every URL in a config file (one connection); lftp: one "
+              "process with one get per file.", "",
+              "| Contender | seconds median | min | max | files/s | it ÷ Orvanta (time) |",
+              "|---|---:|---:|---:|---:|---:|"]
+    for name in ("Orvanta", "curl", "lftp"):
+        lines.append(f"| {name} | {' | '.join(summary(many[name], 3))} | "
+                     f"{args.small_files / med(many[name]):.0f} | "
+                     f"{ratio(med(many[name]), med(many['Orvanta']))} |")
+    lines += ["", f"## Listing a directory of {args.entries:,} entries, end to end", "",
+              "From process start to the last line written to a file: `orvanta-ftp ls` parses "
+              "every line into an entry and prints it; curl and lftp print the server's raw text.",
+              "", "| Contender | seconds median | min | max | entries/s | it ÷ Orvanta (time) |",
+              "|---|---:|---:|---:|---:|---:|"]
+    for name in ("Orvanta", "curl", "lftp"):
+        lines.append(f"| {name} | {' | '.join(summary(listing[name], 3))} | "
+                     f"{args.entries / med(listing[name]):,.0f} | "
+                     f"{ratio(med(listing[name]), med(listing['Orvanta']))} |")
+    lines += ["", "## The listing parser alone (bench/listingparserbench.cpp, Google Benchmark)",
+              "", "```", parser, "```", "",
+              "## The window (offscreen platform, real models and widgets)", "",
+              f"Paint: from a listing of {args.entries:,} entries arriving in SessionManager "
+              "(its entriesChanged) to the end of the first paint of the FileList's viewport "
+              "after it, a fresh process per run. Timer: a 5 ms repeating timer on the main "
+              f"thread while TransferManager downloads {size_label} at full speed with the "
+              "transfer queue panel on screen; lateness is how much later than 5 ms after the "
+              "previous tick each tick came.", "",
+              "| Measure | median | min | max |", "|---|---:|---:|---:|",
+              f"| listing painted after arrival (ms) | {' | '.join(summary(window['paint_ms']))} |",
+              f"| timer lateness, maximum (ms) | {' | '.join(summary(window['late_max_ms']))} |",
+              f"| timer lateness, 99th percentile (ms) | {' | '.join(summary(window['late_p99_ms']))} |",
+              f"| download through TransferManager (MB/s) | {' | '.join(summary(window['mbps']))} |",
+              f"| progress reports reaching the model | {' | '.join(summary(window['reports'], 0))} |",
+              f"| peak RSS of that process (MB) | {' | '.join(summary(window['rss']))} |"]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    enter_private_namespace()
+    args = parse_args()
+    command = shlex.join(["bench/run.py"] + sys.argv[1:])
+    settings = " ".join(f"{k}={os.environ[k]}" for k in ("BENCH_RUNS", "BENCH_SIZE_MIB")
+                        if k in os.environ)
+    command = f"{settings} {command}".strip()
+    notes = []
+    base, mounted = make_workspace(args, notes)
+    server = None
+    try:
+        root = os.path.join(base, "root")
+        local = os.path.join(base, "local")
+        os.makedirs(root)
+        step = lambda text: print(f"[bench] {text}", flush=True)
+        step(f"setting up {args.size_mib} MiB, {args.small_files} small files, "
+             f"{args.entries} entries in {base}")
+        setup_files(args, root, local)
+        server = Server(base, root)
+        tools = Tools(args.build_dir, server.port)
+        transfers, many, listing, window = {}, {}, {}, {}
+        step("transfers")
+        measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
+        measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
+        step("many small files")
+        measure_many_files(args, tools, root, local, many)
+        step("listing")
+        measure_listing(args, tools, local, listing)
+        step("parser")
+        parser = measure_parser(args, tools)
+        step("window")
+        measure_window(args, tools, base, local, window)
+        write_report(args, command, notes, transfers, many, listing, parser, window, args.out)
+        step(f"results in {args.out}")
+    except BenchFailure as failure:
+        print(f"[bench] failed: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if server:
+            server.stop()
+        if mounted:
+            subprocess.run(["umount", base])
+        shutil.rmtree(base, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
