@@ -9,6 +9,9 @@
 #include "support/scriptedftppeer.h"
 #include "transfers/transfermanager.h"
 #include "ui/contentview.h"
+#include "ui/filelist.h"
+#include "ui/filerow.h"
+#include "ui/remotepane.h"
 #include "uitesthelpers.h"
 
 using namespace Orvanta;
@@ -45,6 +48,7 @@ void serve(ScriptedFtpConnection &c, QList<int> refusedLogins)
         } else if (command->startsWith("LIST")) {
             c.reply("150 listing");
             c.acceptData();
+            c.sendData("-rw-r--r--   1 u g 6 Mar 07  2024 " + htmlReply.left(8) + "\r\n");
             c.closeData();
             c.reply("226 done");
         } else if (*command == "QUIT") {
@@ -129,6 +133,9 @@ TEST_F(ContentViewTest, AlertFollowsTheErrorAndOkClearsIt)
     connectAndWait();
     ASSERT_TRUE(m_session.isConnected());
     EXPECT_EQ(alertOf(window), nullptr);
+    FileList *list = view->remotePane()->fileList();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->rowDelegate()->nameText(list->model()->index(0, 0)), QStringLiteral("<b>x</b>"));
 
     m_session.navigate(QStringLiteral("/first"));
     ASSERT_TRUE(eventually([&] { return alertOf(window) != nullptr; }));
