@@ -1,0 +1,230 @@
+#include <sys/stat.h>
+
+#include <random>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/ftpserverprocess.h"
+
+using namespace Orvanta::Testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+/// Runs the built orvanta-ftp with the given arguments and standard input, in UTC.
+ToolRun runTool(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TZ"_s, u"UTC"_s);
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("ORVANTA_FTP_TOOL"), arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+        return false;
+    return !modified.isValid() || f.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    std::mt19937 random(42);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random());
+    return bytes;
+}
+
+TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
+{
+    const QStringList calls[] = {
+        {},
+        {u"127.0.0.1"_s},
+        {u"127.0.0.1"_s, u"list"_s},
+        {u"127.0.0.1"_s, u"get"_s, u"only-one"_s},
+        {u"--port"_s, u"none"_s, u"127.0.0.1"_s, u"ls"_s},
+        {u"--password"_s, u"secret"_s, u"127.0.0.1"_s, u"ls"_s},
+    };
+    for (const QStringList &call : calls) {
+        const ToolRun run = runTool(call);
+        EXPECT_EQ(run.exitCode, 2) << call.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(OrvantaFtpUsage, UnreachableServerIsAFailure)
+{
+    // Nothing listens on port 1 of the loopback.
+    const ToolRun run = runTool({u"--port"_s, u"1"_s, u"127.0.0.1"_s, u"ls"_s});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("Connection failed: ")) << run.err.toStdString();
+}
+
+class OrvantaFtp : public ::testing::TestWithParam<FtpServerProcess::Kind>
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<FtpServerProcess>(GetParam());
+        ASSERT_TRUE(m_server->isRunning()) << m_server->startError().toStdString();
+        m_root = m_server->rootPath();
+    }
+
+    /// Logs in as the fixture's user with the password on standard input.
+    ToolRun run(const QStringList &command, const QByteArray &password = "secret\n")
+    {
+        return runTool(QStringList{u"--port"_s, QString::number(m_server->port()), u"--user"_s,
+                                   m_server->user(), u"--password-stdin"_s, m_server->host()}
+                           + command,
+                       password);
+    }
+
+    std::unique_ptr<FtpServerProcess> m_server;
+    QString m_root;
+};
+
+TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
+{
+    const QDateTime old(QDate(2024, 3, 7), QTime(14, 30), Qt::UTC);
+    ASSERT_TRUE(writeFile(m_root + u"/small.txt"_s, "hello", old));
+    ASSERT_TRUE(writeFile(m_root + u"/two words \u00e9.txt"_s, "abc", old));
+    ASSERT_TRUE(writeFile(m_root + u"/bad\x1b[31mname\\x"_s, "x", old));
+    ASSERT_TRUE(QDir(m_root).mkdir(u"docs"_s));
+    ASSERT_TRUE(writeFile(m_root + u"/docs/inner.txt"_s, "123", old));
+    struct stat docs = {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_root + u"/docs"_s).constData(), &docs), 0);
+
+    const ToolRun listing = run({u"ls"_s});
+    EXPECT_EQ(listing.exitCode, 0) << listing.err.toStdString();
+    EXPECT_EQ(listing.err, QByteArray());
+    QStringList lines = QString::fromUtf8(listing.out).split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    ASSERT_EQ(lines.size(), 4) << listing.out.toStdString();
+    // The servers list files older than six months by day only.
+    EXPECT_EQ(lines.mid(0, 3).join(u'\n').toStdString(),
+              (u"- 1 2024-03-07T00:00:00+00:00 bad\\x1b[31mname\\\\x\n"_s
+               u"- 3 2024-03-07T00:00:00+00:00 two words \u00e9.txt\n"_s
+               u"- 5 2024-03-07T00:00:00+00:00 small.txt"_s)
+                  .toStdString());
+    // docs was made just now, so it is listed with the time of day, to the minute.
+    const QStringList docsFields = lines[3].split(u' ');
+    ASSERT_EQ(docsFields.size(), 4) << lines[3].toStdString();
+    EXPECT_EQ(docsFields[0], u"d"_s);
+    EXPECT_EQ(docsFields[1], QString::number(docs.st_size));
+    EXPECT_EQ(docsFields[3], u"docs"_s);
+    const QDateTime listed = QDateTime::fromString(docsFields[2], Qt::ISODate);
+    const QDateTime made = QDateTime::fromSecsSinceEpoch(docs.st_mtime, Qt::UTC);
+    EXPECT_TRUE(docsFields[2].endsWith(u":00+00:00"_s)) << docsFields[2].toStdString();
+    EXPECT_EQ(listed, made.addSecs(-made.time().second())) << docsFields[2].toStdString();
+
+    const ToolRun inner = run({u"ls"_s, u"docs"_s});
+    EXPECT_EQ(inner.exitCode, 0) << inner.err.toStdString();
+    EXPECT_EQ(inner.out, "- 3 2024-03-07T00:00:00+00:00 inner.txt\n");
+
+    const ToolRun missing = run({u"ls"_s, u"no such dir"_s});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.startsWith("Server error: 550")) << missing.err.toStdString();
+}
+
+TEST_P(OrvantaFtp, UploadsAndDownloadsByteForByte)
+{
+    QTemporaryDir local;
+    const QByteArray payload = randomBytes(3 * 1024 * 1024 + 17);
+    ASSERT_TRUE(writeFile(local.filePath(u"source.bin"_s), payload));
+
+    const ToolRun put = run({u"put"_s, local.filePath(u"source.bin"_s), u"up load.bin"_s});
+    EXPECT_EQ(put.exitCode, 0) << put.err.toStdString();
+    EXPECT_EQ(put.err, QByteArray()); // no progress bar when standard error is no terminal
+    EXPECT_EQ(readFile(m_root + u"/up load.bin"_s), payload);
+
+    const ToolRun get = run({u"get"_s, u"up load.bin"_s, local.filePath(u"copy.bin"_s)});
+    EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_EQ(get.err, QByteArray());
+    EXPECT_EQ(readFile(local.filePath(u"copy.bin"_s)), payload);
+
+    const ToolRun refused = run({u"get"_s, u"absent.bin"_s, local.filePath(u"absent.bin"_s)});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("Server error: 550")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(local.filePath(u"absent.bin"_s)));
+
+    const ToolRun unreadable = run({u"put"_s, local.filePath(u"nothing-here"_s), u"x.bin"_s});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_TRUE(unreadable.err.startsWith("Local file error: ")) << unreadable.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_root + u"/x.bin"_s));
+}
+
+TEST_P(OrvantaFtp, RenamesRemovesAndMakesDirectories)
+{
+    ASSERT_TRUE(writeFile(m_root + u"/old name.txt"_s, "data"));
+
+    EXPECT_EQ(run({u"mv"_s, u"old name.txt"_s, u"new name.txt"_s}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(m_root + u"/old name.txt"_s));
+    EXPECT_EQ(readFile(m_root + u"/new name.txt"_s), "data");
+
+    EXPECT_EQ(run({u"rm"_s, u"new name.txt"_s}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(m_root + u"/new name.txt"_s));
+
+    EXPECT_EQ(run({u"mkdir"_s, u"fresh dir"_s}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo(m_root + u"/fresh dir"_s).isDir());
+    EXPECT_EQ(run({u"rmdir"_s, u"fresh dir"_s}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(m_root + u"/fresh dir"_s));
+
+    const ToolRun gone = run({u"rm"_s, u"new name.txt"_s});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_TRUE(gone.err.startsWith("Server error: 550")) << gone.err.toStdString();
+}
+
+TEST_P(OrvantaFtp, WrongPasswordIsAnAuthenticationFailure)
+{
+    for (const QByteArray &password : {QByteArray("wrong\n"), QByteArray()}) {
+        const ToolRun login = run({u"ls"_s}, password);
+        EXPECT_EQ(login.exitCode, 1) << password.toStdString();
+        EXPECT_TRUE(login.out.isEmpty());
+        EXPECT_TRUE(login.err.startsWith("Authentication failed: ")) << login.err.toStdString();
+    }
+    // Only the first line is the password: what follows is not part of it.
+    EXPECT_EQ(run({u"ls"_s}, "secret\r\nmore\n").exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OrvantaFtp,
+                         ::testing::Values(FtpServerProcess::Kind::pyftpdlib,
+                                           FtpServerProcess::Kind::vsftpd),
+                         [](const auto &info) {
+                             return info.param == FtpServerProcess::Kind::pyftpdlib
+                                 ? std::string("pyftpdlib")
+                                 : std::string("vsftpd");
+                         });
+
+} // namespace

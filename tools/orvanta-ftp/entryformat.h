@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "ftp/remoteentry.h"
+
+namespace Orvanta::Tool {
+
+/// Writes control characters (C0 including ESC, DEL and C1) as \xNN and a backslash as
+/// \\, so that a remote name can never drive the terminal. Everything else stays.
+QString escapedName(const QString &name);
+
+/// A moment in local time as ISO 8601 with seconds and the offset ("2024-03-07T14:30:00+01:00").
+QString localTimestamp(const QDateTime &moment);
+
+/// One line of `ls`: "d" or "-", the size or "-", the local time or "-", the escaped name.
+QString entryLine(const RemoteEntry &entry);
+
+} // namespace Orvanta::Tool

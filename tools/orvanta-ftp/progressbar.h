@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include <QtGlobal>
+
+namespace Orvanta::Tool {
+
+/// @brief A one-line transfer progress bar on standard error, drawn only when standard
+/// error is a terminal. Updates come from the I/O thread, one at a time; finish() after
+/// the transfer has ended.
+class ProgressBar final
+{
+public:
+    explicit ProgressBar(bool enabled);
+
+    void update(qint64 bytes, std::optional<qint64> total);
+    /// Ends the line if anything was drawn.
+    void finish();
+
+private:
+    bool m_enabled;
+    bool m_drawn = false;
+    qint64 m_lastStep = -1;
+};
+
+} // namespace Orvanta::Tool

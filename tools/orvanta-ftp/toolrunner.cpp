@@ -1,0 +1,104 @@
+#include "orvanta-ftp/toolrunner.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+
+#include "ftp/failuretext.h"
+#include "ftp/ftpclient.h"
+#include "orvanta-ftp/entryformat.h"
+#include "orvanta-ftp/progressbar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Orvanta::Tool {
+
+namespace {
+
+/// Runs the event loop until the future has finished; its failure is rethrown.
+template<typename T>
+T wait(QFuture<T> future)
+{
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+void writeOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void transfer(FTPClient &client, const CommandLine &line)
+{
+    ProgressBar bar(::isatty(STDERR_FILENO) == 1);
+    auto progress = [&bar](qint64 bytes, std::optional<qint64> total) { bar.update(bytes, total); };
+    try {
+        if (line.command == u"get")
+            wait(client.download(line.arguments[0], line.arguments[1], progress));
+        else
+            wait(client.upload(line.arguments[0], line.arguments[1], progress));
+    } catch (...) {
+        bar.finish();
+        throw;
+    }
+    bar.finish();
+}
+
+void perform(FTPClient &client, const CommandLine &line)
+{
+    const QString &command = line.command;
+    if (command == u"ls") {
+        if (!line.arguments.isEmpty())
+            wait(client.changeDirectory(line.arguments[0]));
+        for (const RemoteEntry &entry : wait(client.list()))
+            writeOut(entryLine(entry) + u'\n');
+    } else if (command == u"get" || command == u"put") {
+        transfer(client, line);
+    } else if (command == u"mv") {
+        wait(client.rename(line.arguments[0], line.arguments[1]));
+    } else if (command == u"rm" || command == u"rmdir") {
+        wait(client.remove(line.arguments[0], command == u"rmdir"));
+    } else if (command == u"mkdir") {
+        wait(client.makeDirectory(line.arguments[0]));
+    }
+}
+
+} // namespace
+
+int runCommand(const CommandLine &line, const QString &password)
+{
+    const std::shared_ptr<FTPClient> client
+        = FTPClient::create(line.host, line.port, line.user, password);
+    int status = 0;
+    try {
+        wait(client->connect());
+        perform(*client, line);
+    } catch (...) {
+        const QByteArray text = failureText(std::current_exception()).toUtf8() + '\n';
+        std::fflush(stdout);
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        status = 1;
+    }
+    wait(client->disconnect());
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace Orvanta::Tool
