@@ -68,7 +68,8 @@ void ContentView::updateErrorAlert()
     if (!isVisible())
         return;
     const QString message = session.error().value_or(tr("Unknown error"));
-    if (m_alert) {
+    // A closed alert lingers until it is deleted; a new error needs a new one.
+    if (m_alert && m_alert->isVisible()) {
         m_alert->setText(message);
         return;
     }

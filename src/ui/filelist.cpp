@@ -27,6 +27,12 @@ QString joined(const QString &directory, const QString &name)
     return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
 }
 
+template<typename Dialog>
+bool isOpen(const QPointer<Dialog> &dialog)
+{
+    return dialog && dialog->isVisible();
+}
+
 bool hasUrls(const QMimeData *data)
 {
     return data && data->hasUrls() && !data->urls().isEmpty();
@@ -131,14 +137,16 @@ FileList::RowDialogs &FileList::dialogsFor(const RemoteEntry &entry)
 
 void FileList::forgetClosedDialogs()
 {
-    m_rowDialogs.removeIf(
-        [](const RowDialogs &dialogs) { return !dialogs.deleteAlert && !dialogs.renameSheet; });
+    // A dialog closes before it is deleted, so a hidden one counts as gone.
+    m_rowDialogs.removeIf([](const RowDialogs &dialogs) {
+        return !isOpen(dialogs.deleteAlert) && !isOpen(dialogs.renameSheet);
+    });
 }
 
 void FileList::confirmDelete(const RemoteEntry &entry)
 {
     RowDialogs &dialogs = dialogsFor(entry);
-    if (dialogs.deleteAlert) {
+    if (isOpen(dialogs.deleteAlert)) {
         dialogs.deleteAlert->raise();
         return;
     }
@@ -165,7 +173,7 @@ void FileList::confirmDelete(const RemoteEntry &entry)
 void FileList::showRenameSheet(const RemoteEntry &entry)
 {
     RowDialogs &dialogs = dialogsFor(entry);
-    if (dialogs.renameSheet) {
+    if (isOpen(dialogs.renameSheet)) {
         dialogs.renameSheet->raise();
         return;
     }

@@ -50,7 +50,7 @@ void MainWindow::setupMenus()
 
 void MainWindow::showNewSiteSheet()
 {
-    if (m_newSiteSheet) {
+    if (m_newSiteSheet && m_newSiteSheet->isVisible()) {
         m_newSiteSheet->raise();
         return;
     }
@@ -63,7 +63,7 @@ void MainWindow::showNewSiteSheet()
 
 void MainWindow::showAbout()
 {
-    if (m_about) {
+    if (m_about && m_about->isVisible()) {
         m_about->raise();
         return;
     }

@@ -108,7 +108,7 @@ void SitesPane::showContextMenu(const QPoint &position)
 
 void SitesPane::showNewSiteSheet()
 {
-    if (m_newSiteSheet) {
+    if (m_newSiteSheet && m_newSiteSheet->isVisible()) {
         m_newSiteSheet->raise();
         return;
     }

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+
+#include "session/sessionmanager.h"
+#include "sites/sitelistmodel.h"
+#include "sites/sitestore.h"
+#include "support/ftpserverprocess.h"
+#include "support/memorysecretstore.h"
+#include "transfers/transfermanager.h"
+#include "ui/emptystateview.h"
+#include "ui/siteeditorview.h"
+#include "ui/siterow.h"
+#include "ui/sitespane.h"
+#include "uitesthelpers.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+
+namespace {
+
+class SitesPaneTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pane = new SitesPane(ViewEnvironment{m_store, m_session, m_transfers, m_dialogs},
+                               &m_window);
+        m_pane->resize(300, 500);
+        m_window.resize(300, 500);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+
+    Site makeSite(const QString &name, const QString &host, quint16 port = 21)
+    {
+        Site site;
+        site.name = name;
+        site.host = host;
+        site.port = port;
+        return site;
+    }
+
+    EmptyStateView *emptyState() const
+    {
+        return m_pane->list()->viewport()->findChild<EmptyStateView *>();
+    }
+
+    /// The menu the list offers at a point of its viewport, with its item texts.
+    QMenu *menuAt(const QPoint &point)
+    {
+        Q_EMIT m_pane->list()->customContextMenuRequested(point);
+        QMenu *menu = nullptr;
+        for (QMenu *candidate : m_pane->findChildren<QMenu *>()) {
+            if (candidate->isVisible())
+                menu = candidate;
+        }
+        return menu;
+    }
+
+    QStringList texts(QMenu *menu)
+    {
+        QStringList result;
+        for (QAction *action : menu->actions())
+            result << action->text();
+        return result;
+    }
+
+    void trigger(QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                menu->close();
+                return;
+            }
+        }
+        FAIL() << "no item " << text.toStdString();
+    }
+
+    QPoint rowCenter(int row)
+    {
+        QListView *list = m_pane->list();
+        const QModelIndex index = list->model()->index(row, 0);
+        EXPECT_TRUE(eventually([&] { return list->indexAt(list->visualRect(index).center()) == index; }));
+        return list->visualRect(index).center();
+    }
+
+    SiteEditorView *openEditor()
+    {
+        for (SiteEditorView *editor : m_window.findChildren<SiteEditorView *>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+
+    TemporaryDataHome m_dataHome;
+    MemorySecretStore m_secrets;
+    SiteStore m_store{m_secrets};
+    TransferManager m_transfers;
+    SessionManager m_session{m_transfers};
+    FakeDialogProvider m_dialogs;
+    QWidget m_window;
+    SitesPane *m_pane = nullptr;
+};
+
+TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndOffersNewSite)
+{
+    ASSERT_NE(emptyState(), nullptr);
+    EXPECT_TRUE(emptyState()->isVisible());
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("No Saved Sites"));
+    EXPECT_EQ(emptyState()->description(), QStringLiteral("Add a site to get started."));
+    EXPECT_EQ(m_pane->list()->selectionMode(), QAbstractItemView::NoSelection);
+
+    QMenu *menu = menuAt(QPoint(50, 50));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), QStringList{QStringLiteral("New Site…")});
+    trigger(menu, QStringLiteral("New Site…"));
+    SiteEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("First"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h1"));
+    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("pw"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+
+    ASSERT_EQ(m_store.sites().size(), 1);
+    EXPECT_EQ(m_store.sites().at(0).color, SiteColor::gray);
+    EXPECT_EQ(m_store.password(m_store.sites().at(0)), QStringLiteral("pw"));
+    EXPECT_FALSE(emptyState()->isVisible());
+
+    // The add button opens the same sheet; a saved site goes to the end.
+    auto *add = m_pane->findChild<QToolButton *>(QStringLiteral("addSite"));
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Add a site"));
+    add->click();
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Second"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h2"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_store.sites().size(), 2);
+    EXPECT_EQ(m_store.sites().at(1).name, QStringLiteral("Second"));
+}
+
+TEST_F(SitesPaneTest, RowsShowNameOrUntitledAndHostAsPlainText)
+{
+    m_store.add(makeSite(QStringLiteral("<b>x</b><img src=file:///etc/passwd>"),
+                         QStringLiteral("<i>host</i>")),
+                {});
+    m_store.add(makeSite(QString(), QString()), {});
+    m_store.add(makeSite(QStringLiteral("  "), QStringLiteral("h")), {});
+    QAbstractItemModel *model = m_pane->list()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(SiteRow::nameLine(model->index(0, 0)),
+              QStringLiteral("<b>x</b><img src=file:///etc/passwd>"));
+    EXPECT_EQ(SiteRow::hostLine(model->index(0, 0)), QStringLiteral("<i>host</i>"));
+    EXPECT_EQ(SiteRow::nameLine(model->index(1, 0)), QStringLiteral("Untitled"));
+    EXPECT_EQ(SiteRow::hostLine(model->index(1, 0)), QString());
+    EXPECT_EQ(SiteRow::nameLine(model->index(2, 0)), QStringLiteral("  "));
+    EXPECT_EQ(model->index(1, 0).data(SiteListModel::ColorAssetNameRole).toString(),
+              QStringLiteral("ball-gray"));
+}
+
+TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    Site site = makeSite(QStringLiteral("Real"), server.host(), server.port());
+    site.username = server.user();
+    m_store.add(site, server.password());
+    m_store.add(makeSite(QStringLiteral("Other"), QStringLiteral("h")), QStringLiteral("other"));
+
+    QMenu *menu = menuAt(rowCenter(0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{QStringLiteral("Connect"), QStringLiteral("Edit…"),
+                                        QStringLiteral("Delete")}));
+    menu->close();
+
+    // Edit with the password field untouched leaves the secret store alone.
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Edit…"));
+    SiteEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    auto *password = editor->findChild<QLineEdit *>(QStringLiteral("password"));
+    EXPECT_EQ(password->text(), server.password());
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Renamed"));
+    m_secrets.clearCalls();
+    buttonWithText(editor, QStringLiteral("Save"))->click();
+    EXPECT_EQ(m_store.sites().at(0).name, QStringLiteral("Renamed"));
+    EXPECT_EQ(m_store.sites().at(0).id, site.id);
+    for (const MemorySecretStore::Call &call : m_secrets.calls())
+        EXPECT_EQ(call.operation, MemorySecretStore::Operation::read);
+
+    // A changed password is stored.
+    trigger(menuAt(rowCenter(1)), QStringLiteral("Edit…"));
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("new"));
+    buttonWithText(editor, QStringLiteral("Save"))->click();
+    EXPECT_EQ(m_store.password(m_store.sites().at(1)), QStringLiteral("new"));
+
+    // A double-click connects with the stored password.
+    const QPoint point = rowCenter(0);
+    QWidget *viewport = m_pane->list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    EXPECT_FALSE(m_session.isLoading());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Renamed"));
+
+    // Delete needs no confirmation, removes the password and leaves the connection up.
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Delete"));
+    ASSERT_EQ(m_store.sites().size(), 1);
+    EXPECT_FALSE(m_secrets.passwords().contains(site.id));
+    EXPECT_TRUE(m_session.isConnected());
+
+    // Connect from the menu of the remaining site replaces the connection attempt.
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Connect"));
+    EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Other"));
+}
+
+} // namespace
