@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+#include "sites/sitestore.h"
+#include "support/memorysecretstore.h"
+#include "ui/aboutview.h"
+#include "ui/contentview.h"
+#include "ui/mainwindow.h"
+#include "ui/orvantaapp.h"
+#include "ui/siteeditorview.h"
+#include "uitesthelpers.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+
+namespace {
+
+QAction *action(MainWindow *window, const char *name)
+{
+    return window->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+template<typename Dialog>
+Dialog *openOver(QWidget *window)
+{
+    for (Dialog *dialog : window->findChildren<Dialog *>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    TemporaryDataHome m_dataHome;
+    MemorySecretStore m_secrets;
+    FakeDialogProvider m_dialogs;
+    OrvantaApp m_app{m_secrets, m_dialogs};
+};
+
+TEST_F(MainWindowTest, WindowsShareTheModelsAndTheSiteStoreIsMadeWithTheFirst)
+{
+    EXPECT_EQ(m_app.siteStore(), nullptr);
+    MainWindow *first = m_app.newWindow();
+    ASSERT_NE(m_app.siteStore(), nullptr);
+    SiteStore *store = m_app.siteStore();
+    EXPECT_EQ(first->size(), QSize(1000, 640));
+    EXPECT_GE(first->minimumSizeHint().width(), 720);
+
+    action(first, "newWindow")->trigger();
+    ASSERT_EQ(m_app.windows().size(), 2);
+    EXPECT_EQ(m_app.siteStore(), store);
+    EXPECT_NE(m_app.windows().at(1), first);
+}
+
+TEST_F(MainWindowTest, MenuItemsAndShortcuts)
+{
+    MainWindow *window = m_app.newWindow();
+    const QList<QAction *> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    QStringList file;
+    for (QAction *item : menus.at(0)->menu()->actions()) {
+        if (!item->isSeparator())
+            file << item->text();
+    }
+    EXPECT_EQ(file, (QStringList{QStringLiteral("New Window"), QStringLiteral("New Site…"),
+                                 QStringLiteral("Quit")}));
+    EXPECT_EQ(action(window, "newWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
+    EXPECT_EQ(action(window, "help")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
+                                   QKeySequence(Qt::Key_F1)}));
+    EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
+
+    QSignalSpy quit(&m_app, &OrvantaApp::quitRequested);
+    action(window, "quit")->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(MainWindowTest, NewSiteAndAboutOpenOverTheActiveWindowOnly)
+{
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    m_app.siteStore()->add(Site(), {});
+
+    ASSERT_TRUE(activate(second));
+    QTest::keyClick(second, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *editor = openOver<SiteEditorView>(second);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(openOver<SiteEditorView>(first), nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("From menu"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 2);
+    EXPECT_EQ(m_app.siteStore()->sites().at(1).name, QStringLiteral("From menu"));
+
+    // Cancelling adds nothing.
+    action(second, "newSite")->trigger();
+    buttonWithText(openOver<SiteEditorView>(second), QStringLiteral("Cancel"))->click();
+    EXPECT_EQ(m_app.siteStore()->sites().size(), 2);
+
+    action(first, "about")->trigger();
+    auto *about = openOver<AboutView>(first);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(openOver<AboutView>(second), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
+{
+    QSignalSpy last(&m_app, &OrvantaApp::lastWindowClosed);
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    action(first, "help")->trigger();
+    const auto helpOpen = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
+            return w->isVisible() && !qobject_cast<MainWindow *>(w);
+        });
+    };
+    EXPECT_TRUE(helpOpen());
+
+    first->close();
+    ASSERT_TRUE(eventually([&] { return m_app.windows().size() == 1; }));
+    EXPECT_EQ(last.count(), 0);
+    second->close();
+    ASSERT_TRUE(eventually([&] { return last.count() == 1; }));
+    EXPECT_TRUE(m_app.windows().isEmpty());
+}
+
+} // namespace
