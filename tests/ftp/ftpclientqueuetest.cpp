@@ -3,6 +3,9 @@
 #include <mutex>
 #include <semaphore>
 
+#include <csignal>
+#include <pthread.h>
+
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -251,12 +254,19 @@ TEST(FTPClientQueue, ProgressRunsOnTheQueueAndTheCallerKeepsItsThread)
     const auto client = clientOf(peer);
     QTemporaryDir dir;
     QThread *progressThread = nullptr;
+    sigset_t blocked;
+    sigemptyset(&blocked);
     QFuture<void> download = client->download(
-        QStringLiteral("f"), dir.filePath(QStringLiteral("f")),
-        [&progressThread](qint64, std::optional<qint64>) { progressThread = QThread::currentThread(); });
+        QStringLiteral("f"), dir.filePath(QStringLiteral("f")), [&](qint64, std::optional<qint64>) {
+            progressThread = QThread::currentThread();
+            pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        });
     EXPECT_FALSE(ftpErrorOf(download));
     ASSERT_NE(progressThread, nullptr);
     EXPECT_NE(progressThread, QThread::currentThread());
+    // The I/O thread blocks signals, so that no handler cuts a timed socket call short.
+    for (int signal : {SIGINT, SIGTERM, SIGALRM, SIGCHLD, SIGPIPE, SIGUSR1})
+        EXPECT_TRUE(sigismember(&blocked, signal)) << signal;
 }
 
 } // namespace

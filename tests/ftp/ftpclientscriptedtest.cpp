@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "ftp/ftperror.h"
@@ -707,6 +708,36 @@ TEST(ScriptedUpload, DataConnectionClosedByServerFailsTheWrite)
     EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR big", "QUIT"}));
 }
 
+TEST(ScriptedUpload, LocalReadFailureIsTheSystemsError)
+{
+    // A regular file whose first read fails with an I/O error.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer(conn.openPassive());
+        conn.answer("150 Send it");
+        conn.acceptData();
+        conn.receiveData();
+        conn.reply("226 Stored what came");
+        conn.answer("250 OK");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    const std::exception_ptr failure = failureOf(client->upload(unreadable, QStringLiteral("m"), {}));
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalReadError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Input/output error"));
+    } catch (...) {
+        ADD_FAILURE() << "not a LocalReadError";
+    }
+    EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR m", "CWD /", "QUIT"}));
+}
+
 // --- Downloads ----------------------------------------------------------------------------
 
 struct DownloadScript
@@ -834,6 +865,33 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
         EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
         ftpErrorOf(client->disconnect());
     }
+}
+
+TEST(ScriptedDownload, LocalWriteFailureKeepsTheDestination)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("limited"));
+    ASSERT_TRUE(writeFile(local, "precious"));
+    DownloadScript script;
+    script.sizeReply = "213 300000";
+    script.data = QByteArray(300000, 'w');
+    ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+    const auto client = clientOf(peer);
+    ASSERT_FALSE(ftpErrorOf(client->connect()));
+
+    // Files of this process may not grow beyond 100000 bytes while the download runs.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<FTPError> error = ftpErrorOf(client->download(QStringLiteral("f"), local, {}));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(descriptionOf(error), QStringLiteral("Local file error: File too large"));
+    EXPECT_EQ(readFile(local), QByteArray("precious"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    ftpErrorOf(client->disconnect());
 }
 
 TEST(ScriptedDownload, UncreatableDestinationNamesThePath)

@@ -18,6 +18,11 @@ struct PassiveCase
     int port;
 };
 
+void PrintTo(const PassiveCase &c, std::ostream *os)
+{
+    *os << c.reply;
+}
+
 const QString addressMessage = QStringLiteral("Could not parse passive mode address from response: ");
 const QString portMessage = QStringLiteral("Could not parse passive mode port from response: ");
 

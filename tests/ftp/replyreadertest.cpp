@@ -21,6 +21,11 @@ struct ReplyCase
     bool pending;
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // Every complete reply the reader gives for the input, fed whole and then byte by byte.
 QStringList readAll(const QByteArray &input, bool byteByByte)
 {

@@ -68,6 +68,21 @@ void sendAll(int fd, const char *bytes, qsizetype length)
     }
 }
 
+// Writes a block to a local file; the failure's text is the system's own.
+void writeAll(int fd, const char *bytes, qsizetype length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(length));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FTPError::localFileError(systemMessage(errno));
+        }
+        bytes += written;
+        length -= written;
+    }
+}
+
 } // namespace
 
 Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout)
@@ -325,7 +340,7 @@ void Session::download(const QString &remotePath, const QString &localPath,
     QSaveFile file(localPath);
     file.setDirectWriteFallback(false);
     withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](int dataFD) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!file.open(QIODevice::WriteOnly))
             throw FTPError::localFileError(QStringLiteral("Could not create file at ") + localPath);
         applyPlainCreateMode(file.handle());
         QByteArray block(dataReadSize, Qt::Uninitialized);
@@ -340,8 +355,7 @@ void Session::download(const QString &remotePath, const QString &localPath,
             }
             if (count == 0)
                 return;
-            if (file.write(block.constData(), count) != count)
-                throw FTPError::localFileError(file.errorString());
+            writeAll(file.handle(), block.constData(), count);
             received += count;
             if (onProgress)
                 onProgress(received, total);
