@@ -58,22 +58,31 @@ server_pid=$FTPSERVER_PID
 read -r port <&"${FTPSERVER[0]}"
 echo "Demo FTP server on 127.0.0.1:$port (user demo, password demo-password)"
 
-# Under Xvfb there may be no runtime directory; Orvanta keeps its instance socket there.
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-  mkdir -p "$work/app-run" && chmod 700 "$work/app-run"
-  export XDG_RUNTIME_DIR="$work/app-run"
+# Orvanta keeps its instance socket in the runtime directory; under Xvfb there may be none.
+app_runtime=${XDG_RUNTIME_DIR:-}
+if [[ -z "$app_runtime" ]]; then
+  app_runtime="$work/app-run"
+  mkdir -p "$app_runtime" && chmod 700 "$app_runtime"
 fi
+mkdir -p "$work/data" "$work/run"
+chmod 700 "$work/run"
 export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
+export ORVANTA_DEMO_RUNTIME="$app_runtime"
+# The private bus and every service it starts see only the work directory: the keyring's
+# files and control socket live there, never beside the user's own.
+XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
 dbus-run-session -- bash -c '
   set -euo pipefail
-  export XDG_DATA_HOME="$ORVANTA_DEMO_WORK/data"
-  mkdir -p "$XDG_DATA_HOME" "$ORVANTA_DEMO_WORK/run"
-  chmod 700 "$ORVANTA_DEMO_WORK/run"
-  # The throwaway keyring keeps its files and its control socket under the work directory.
-  printf %s demo | XDG_RUNTIME_DIR="$ORVANTA_DEMO_WORK/run" \
-    gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  printf %s demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
+      | grep -q "boolean true" && break
+    sleep 0.1
+  done
   "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password
+  export XDG_RUNTIME_DIR="$ORVANTA_DEMO_RUNTIME"
   if [[ "$ORVANTA_DEMO_MODE" != --screenshot ]]; then
     exec "$ORVANTA_DEMO_APP"
   fi

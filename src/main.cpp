@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 
 #include "ftp/ftpclient.h"
 #include "sites/keychainstore.h"
@@ -16,8 +15,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setWindowIcon(Orvanta::Icons::application());
-    // Desktops without an icon theme of their own still find the common one.
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // The shell decides when the run ends: the help window alone does not keep it going.
     QApplication::setQuitOnLastWindowClosed(false);
 

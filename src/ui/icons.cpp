@@ -57,6 +57,11 @@ QIcon symbol(const QString &name)
     for (const SymbolIcon &entry : symbolTable) {
         if (entry.symbol != name)
             continue;
+        // Without a theme chosen by the desktop, only the bare "hicolor" set is searched,
+        // which holds application icons rather than these symbols.
+        const QString desktopTheme = QIcon::themeName();
+        if (desktopTheme.isEmpty() || desktopTheme == u"hicolor")
+            return QApplication::style()->standardIcon(entry.fallback);
         const QString themeName = entry.themeName.toString();
         if (QIcon::hasThemeIcon(themeName))
             return QIcon::fromTheme(themeName);
