@@ -22,18 +22,17 @@ QLatin1String pathRole()
 
 } // namespace
 
-std::shared_ptr<FTPClient> FTPClient::create(const QString &host, qint64 port,
-                                             const QString &username, const QString &password)
+std::shared_ptr<FTPClient> FTPClient::create(
+    const QString &host, qint64 port, const QString &username, const QString &password)
 {
-    return std::shared_ptr<FTPClient>(
-        new FTPClient(Configuration{host, port, username, password}, Private::defaultSocketTimeout));
+    return std::shared_ptr<FTPClient>(new FTPClient(
+        Configuration {host, port, username, password}, Private::defaultSocketTimeout));
 }
 
 FTPClient::FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout)
     : m_configuration(std::move(configuration))
     , m_socketTimeout(socketTimeout)
-{
-}
+{ }
 
 FTPClient::~FTPClient() = default;
 
@@ -101,8 +100,8 @@ QFuture<void> FTPClient::rename(const QString &from, const QString &to)
     });
 }
 
-QFuture<void> FTPClient::upload(const QString &localPath, const QString &remotePath,
-                                ProgressCallback onProgress)
+QFuture<void> FTPClient::upload(
+    const QString &localPath, const QString &remotePath, ProgressCallback onProgress)
 {
     return runOnIoQueue(
         [self = shared_from_this(), localPath, remotePath, onProgress = std::move(onProgress)] {
@@ -111,8 +110,8 @@ QFuture<void> FTPClient::upload(const QString &localPath, const QString &remoteP
         });
 }
 
-QFuture<void> FTPClient::download(const QString &remotePath, const QString &localPath,
-                                  ProgressCallback onProgress)
+QFuture<void> FTPClient::download(
+    const QString &remotePath, const QString &localPath, ProgressCallback onProgress)
 {
     return runOnIoQueue(
         [self = shared_from_this(), remotePath, localPath, onProgress = std::move(onProgress)] {

@@ -36,8 +36,8 @@ public:
     /// Bytes moved so far and the total when known; called on the I/O thread.
     using ProgressCallback = std::function<void(qint64 bytes, std::optional<qint64> total)>;
 
-    static std::shared_ptr<FTPClient> create(const QString &host, qint64 port,
-                                             const QString &username, const QString &password);
+    static std::shared_ptr<FTPClient> create(
+        const QString &host, qint64 port, const QString &username, const QString &password);
     ~FTPClient();
 
     FTPClient(const FTPClient &) = delete;
@@ -53,10 +53,10 @@ public:
     QFuture<void> makeDirectory(const QString &path);
     QFuture<void> remove(const QString &path, bool isDirectory);
     QFuture<void> rename(const QString &from, const QString &to);
-    QFuture<void> upload(const QString &localPath, const QString &remotePath,
-                         ProgressCallback onProgress);
-    QFuture<void> download(const QString &remotePath, const QString &localPath,
-                           ProgressCallback onProgress);
+    QFuture<void> upload(
+        const QString &localPath, const QString &remotePath, ProgressCallback onProgress);
+    QFuture<void> download(
+        const QString &remotePath, const QString &localPath, ProgressCallback onProgress);
 
     /// Shuts down every open engine socket of the process so that blocked socket calls
     /// return at once; used when the application quits.

@@ -34,8 +34,7 @@ FTPError::FTPError(Case errorCase, const QString &message)
     : m_case(errorCase)
     , m_message(message)
     , m_what(errorDescription().toUtf8())
-{
-}
+{ }
 
 FTPError FTPError::connectionFailed(const QString &message)
 {
@@ -100,8 +99,7 @@ FTPError *FTPError::clone() const
 LocalReadError::LocalReadError(const QString &systemMessage)
     : m_message(systemMessage)
     , m_what(systemMessage.toUtf8())
-{
-}
+{ }
 
 const char *LocalReadError::what() const noexcept
 {

@@ -56,8 +56,7 @@ private:
 // Logs in, then answers every command 250 and logs it under the peer's name; the first
 // command waits for the gate after telling the test it has arrived.
 ScriptedFtpPeer::Handler loggingServer(ArrivalLog &log, const QString &name,
-                                       std::binary_semaphore *arrived = nullptr,
-                                       std::binary_semaphore *gate = nullptr)
+    std::binary_semaphore *arrived = nullptr, std::binary_semaphore *gate = nullptr)
 {
     return [&log, name, arrived, gate](ScriptedFtpConnection &conn) {
         conn.login();
@@ -100,8 +99,9 @@ TEST(FTPClientQueue, OperationsOfTwoClientsRunOneAtATimeInOrder)
 
     for (QFuture<void> *f : {&a1, &b1, &a2, &b2})
         EXPECT_FALSE(ftpErrorOf(*f));
-    EXPECT_EQ(log.entries(), (QStringList{QStringLiteral("A CWD /1"), QStringLiteral("B CWD /2"),
-                                          QStringLiteral("A CWD /3"), QStringLiteral("B CWD /4")}));
+    EXPECT_EQ(log.entries(),
+        (QStringList {QStringLiteral("A CWD /1"), QStringLiteral("B CWD /2"),
+            QStringLiteral("A CWD /3"), QStringLiteral("B CWD /4")}));
 }
 
 TEST(FTPClientQueue, ConnectsOnDemandAndOnlyOnce)
@@ -180,7 +180,7 @@ TEST(FTPClientQueue, FailedLoginLeavesTheClientIdle)
     EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
     EXPECT_FALSE(ftpErrorOf(client->disconnect()));
     ASSERT_TRUE(peer.waitForHandled(2));
-    EXPECT_EQ(peer.commands(0), (Lines{"USER user", "PASS secret"}));
+    EXPECT_EQ(peer.commands(0), (Lines {"USER user", "PASS secret"}));
     EXPECT_EQ(peer.commands(1), afterLogin({"CWD /", "QUIT"}));
 }
 

@@ -58,9 +58,8 @@ struct ProgressLog
     std::vector<std::pair<qint64, std::optional<qint64>>> calls;
     FTPClient::ProgressCallback callback()
     {
-        return [this](qint64 bytes, std::optional<qint64> total) {
-            calls.emplace_back(bytes, total);
-        };
+        return
+            [this](qint64 bytes, std::optional<qint64> total) { calls.emplace_back(bytes, total); };
     }
 };
 
@@ -79,67 +78,68 @@ TEST(ScriptedLogin, GreetingAndLoginReplies)
 {
     const LoginCase cases[] = {
         {"plain",
-         [](ScriptedFtpConnection &c) {
-             c.login();
-             c.serveUntilClosed();
-         },
-         afterLogin({"QUIT"}), {}},
+            [](ScriptedFtpConnection &c) {
+                c.login();
+                c.serveUntilClosed();
+            },
+            afterLogin({"QUIT"}), {}},
         {"multi-line greeting with untagged and blank lines",
-         [](ScriptedFtpConnection &c) {
-             c.send("220-Welcome\r\n\r\n  indented text\r\n220-more\r\n220 Ready\r\n");
-             c.answer("331 Password");
-             c.answer("230-Hello\r\nnews of the day\r\n230 Logged in");
-             c.answer("200 Binary");
-             c.serveUntilClosed();
-         },
-         afterLogin({"QUIT"}), {}},
+            [](ScriptedFtpConnection &c) {
+                c.send("220-Welcome\r\n\r\n  indented text\r\n220-more\r\n220 Ready\r\n");
+                c.answer("331 Password");
+                c.answer("230-Hello\r\nnews of the day\r\n230 Logged in");
+                c.answer("200 Binary");
+                c.serveUntilClosed();
+            },
+            afterLogin({"QUIT"}), {}},
         {"421 greeting is accepted",
-         [](ScriptedFtpConnection &c) {
-             c.reply("421 Too many users, try later");
-             c.answer("331 Password");
-             c.answer("230 Logged in");
-             c.answer("200 Binary");
-             c.serveUntilClosed();
-         },
-         afterLogin({"QUIT"}), {}},
+            [](ScriptedFtpConnection &c) {
+                c.reply("421 Too many users, try later");
+                c.answer("331 Password");
+                c.answer("230 Logged in");
+                c.answer("200 Binary");
+                c.serveUntilClosed();
+            },
+            afterLogin({"QUIT"}), {}},
         {"USER answered 230 skips PASS",
-         [](ScriptedFtpConnection &c) {
-             c.reply("220 Hi");
-             c.answer("230 No password needed");
-             c.answer("200 Binary");
-             c.serveUntilClosed();
-         },
-         Lines{"USER user", "TYPE I", "QUIT"}, {}},
+            [](ScriptedFtpConnection &c) {
+                c.reply("220 Hi");
+                c.answer("230 No password needed");
+                c.answer("200 Binary");
+                c.serveUntilClosed();
+            },
+            Lines {"USER user", "TYPE I", "QUIT"}, {}},
         {"PASS answered 530 closes without QUIT",
-         [](ScriptedFtpConnection &c) {
-             c.reply("220 Hi");
-             c.answer("331 Password");
-             c.answer("530 Login incorrect.");
-             c.serveUntilClosed();
-         },
-         Lines{"USER user", "PASS secret"}, QStringLiteral("Authentication failed: 530 Login incorrect.")},
+            [](ScriptedFtpConnection &c) {
+                c.reply("220 Hi");
+                c.answer("331 Password");
+                c.answer("530 Login incorrect.");
+                c.serveUntilClosed();
+            },
+            Lines {"USER user", "PASS secret"},
+            QStringLiteral("Authentication failed: 530 Login incorrect.")},
         {"TYPE I refused",
-         [](ScriptedFtpConnection &c) {
-             c.reply("220 Hi");
-             c.answer("331 Password");
-             c.answer("230 In");
-             c.answer("504 No binary here");
-             c.serveUntilClosed();
-         },
-         loginLines, QStringLiteral("Server error: 504 No binary here")},
+            [](ScriptedFtpConnection &c) {
+                c.reply("220 Hi");
+                c.answer("331 Password");
+                c.answer("230 In");
+                c.answer("504 No binary here");
+                c.serveUntilClosed();
+            },
+            loginLines, QStringLiteral("Server error: 504 No binary here")},
         {"server closes after greeting",
-         [](ScriptedFtpConnection &c) {
-             c.reply("220 Hi");
-             c.readCommand();
-         },
-         Lines{"USER user"}, QStringLiteral("Not connected to the server.")},
+            [](ScriptedFtpConnection &c) {
+                c.reply("220 Hi");
+                c.readCommand();
+            },
+            Lines {"USER user"}, QStringLiteral("Not connected to the server.")},
     };
     for (const LoginCase &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedFtpPeer peer(c.server);
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->connect())),
-                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
         EXPECT_EQ(peer.commands(0), c.commands);
@@ -156,7 +156,7 @@ TEST(ScriptedLogin, UnreachableServer)
     }
     const auto refused = FTPClient::create(QStringLiteral("127.0.0.1"), *closedPort, {}, {});
     EXPECT_EQ(descriptionOf(ftpErrorOf(refused->connect())),
-              QStringLiteral("Connection failed: Connection refused"));
+        QStringLiteral("Connection failed: Connection refused"));
 
     const auto unresolvable = FTPClient::create(QStringLiteral("no-such-host.invalid"), 21, {}, {});
     const std::optional<FTPError> error = ftpErrorOf(unresolvable->connect());
@@ -177,12 +177,13 @@ TEST(ScriptedReplies, UnexpectedRepliesKeepTheSession)
     } cases[] = {
         {"expected", "250 OK\r\n", {}},
         {"invalid UTF-8", "550 caf\xe9 gone\r\n",
-         QStringLiteral("Server error: 550 caf\uFFFD gone")},
+            QStringLiteral("Server error: 550 caf\uFFFD gone")},
         {"no code", "hello there\r\n", QStringLiteral("Server error: hello there")},
-        {"530", "530 Not logged in\r\n", QStringLiteral("Authentication failed: 530 Not logged in")},
+        {"530", "530 Not logged in\r\n",
+            QStringLiteral("Authentication failed: 530 Not logged in")},
         {"332", "332 Need account\r\n", QStringLiteral("Authentication failed: 332 Need account")},
         {"multi-line", "550-No such directory\r\n  really\r\n550 End\r\n",
-         QStringLiteral("Server error: 550-No such directory\n  really\n550 End")},
+            QStringLiteral("Server error: 550-No such directory\n  really\n550 End")},
         {"CR CR LF", "550 Gone\r\r\n", QStringLiteral("Server error: 550 Gone\r")},
         {"LF only", "550 Gone\n", QStringLiteral("Server error: 550 Gone")},
     };
@@ -198,7 +199,7 @@ TEST(ScriptedReplies, UnexpectedRepliesKeepTheSession)
         });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/docs")))),
-                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
         EXPECT_FALSE(ftpErrorOf(client->makeDirectory(QStringLiteral("/made"))));
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
@@ -217,19 +218,21 @@ TEST(ScriptedReplies, SimpleOperationsSendExactLines)
         QString error;
     } cases[] = {
         {"cwd", [](FTPClient &c) { return c.changeDirectory(QStringLiteral("/a b/ü")); },
-         {"250 OK"}, {"CWD /a b/ü"}, {}},
+            {"250 OK"}, {"CWD /a b/ü"}, {}},
         {"mkd", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("new")); },
-         {"257 \"new\""}, {"MKD new"}, {}},
+            {"257 \"new\""}, {"MKD new"}, {}},
         {"mkd wants 257", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("new")); },
-         {"250 OK"}, {"MKD new"}, QStringLiteral("Server error: 250 OK")},
+            {"250 OK"}, {"MKD new"}, QStringLiteral("Server error: 250 OK")},
         {"delete file", [](FTPClient &c) { return c.remove(QStringLiteral("f"), false); },
-         {"250 Deleted"}, {"DELE f"}, {}},
+            {"250 Deleted"}, {"DELE f"}, {}},
         {"delete directory", [](FTPClient &c) { return c.remove(QStringLiteral("d"), true); },
-         {"250 Removed"}, {"RMD d"}, {}},
-        {"rename", [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
-         {"350 Ready", "250 Renamed"}, {"RNFR old", "RNTO new"}, {}},
-        {"rename refused", [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
-         {"550 No such file"}, {"RNFR old"}, QStringLiteral("Server error: 550 No such file")},
+            {"250 Removed"}, {"RMD d"}, {}},
+        {"rename",
+            [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
+            {"350 Ready", "250 Renamed"}, {"RNFR old", "RNTO new"}, {}},
+        {"rename refused",
+            [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
+            {"550 No such file"}, {"RNFR old"}, QStringLiteral("Server error: 550 No such file")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,10 +245,10 @@ TEST(ScriptedReplies, SimpleOperationsSendExactLines)
         });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(c.operation(*client))),
-                  c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
+            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin(c.commands + Lines{"QUIT"}));
+        EXPECT_EQ(peer.commands(0), afterLogin(c.commands + Lines {"QUIT"}));
     }
 }
 
@@ -264,12 +267,13 @@ TEST(ScriptedBrokenConnection, ServerClosingFailsEverythingUntilDisconnect)
     });
     const auto client = clientOf(peer);
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/a")))),
-              QStringLiteral("Not connected to the server."));
+        QStringLiteral("Not connected to the server."));
     ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), QStringLiteral("Not connected to the server."));
+    EXPECT_EQ(
+        descriptionOf(ftpErrorOf(client->list())), QStringLiteral("Not connected to the server."));
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->connect())), QStringLiteral("(no error)"));
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->makeDirectory(QStringLiteral("x")))),
-              QStringLiteral("Not connected to the server."));
+        QStringLiteral("Not connected to the server."));
     EXPECT_EQ(peer.connectionCount(), 1);
 
     EXPECT_FALSE(ftpErrorOf(client->disconnect()));
@@ -296,18 +300,19 @@ TEST(ScriptedBrokenConnection, LateReplyAfterTimeoutIsNeverMisread)
         conn.serveUntilClosed();
     });
     const auto client = clientOf(peer, 300ms);
-    const std::optional<FTPError> timeout = ftpErrorOf(client->changeDirectory(QStringLiteral("/slow")));
+    const std::optional<FTPError> timeout
+        = ftpErrorOf(client->changeDirectory(QStringLiteral("/slow")));
     timedOut.release();
     ASSERT_TRUE(timeout);
     EXPECT_EQ(timeout->errorCase(), FTPError::Case::connectionFailed);
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/next")))),
-              QStringLiteral("Not connected to the server."));
+        QStringLiteral("Not connected to the server."));
     ASSERT_TRUE(peer.waitForHandled(1));
     EXPECT_EQ(peer.commands(0), afterLogin({"CWD /slow"}));
 
     ftpErrorOf(client->disconnect());
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/again")))),
-              QStringLiteral("Server error: 550 Fresh answer"));
+        QStringLiteral("Server error: 550 Fresh answer"));
     ftpErrorOf(client->disconnect());
     ASSERT_TRUE(peer.waitForHandled(2));
     EXPECT_EQ(peer.commands(1), afterLogin({"CWD /again", "QUIT"}));
@@ -322,7 +327,8 @@ TEST(ScriptedBrokenConnection, OversizedRepliesEndTheSession)
         QByteArray reply;
     } cases[] = {
         {"line without line feed", "250 " + huge},
-        {"multi-line reply", "250-start\r\n" + QByteArray("more text\r\n").repeated(200000) + "250 end\r\n"},
+        {"multi-line reply",
+            "250-start\r\n" + QByteArray("more text\r\n").repeated(200000) + "250 end\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,9 +341,9 @@ TEST(ScriptedBrokenConnection, OversizedRepliesEndTheSession)
         });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
-                  QStringLiteral("Invalid server response: Reply too long"));
+            QStringLiteral("Invalid server response: Reply too long"));
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
-                  QStringLiteral("Not connected to the server."));
+            QStringLiteral("Not connected to the server."));
         ASSERT_TRUE(peer.waitForHandled(1));
         EXPECT_EQ(peer.commands(0), afterLogin({"CWD /"}));
     }
@@ -358,14 +364,23 @@ TEST(ScriptedInjection, ArgumentsWithLineBreaksSendNothing)
         std::function<QFuture<void>(FTPClient &)> operation;
         QString message;
     } cases[] = {
-        {"cwd", [&](FTPClient &c) { return c.changeDirectory(evil); }, QStringLiteral("CWD path contains a carriage return (CR)")},
-        {"mkd", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("a\nb")); }, QStringLiteral("MKD path contains a line feed (LF)")},
-        {"dele", [](FTPClient &c) { return c.remove(QStringLiteral("a") + QChar(0) + u'b', false); }, QStringLiteral("DELE path contains a NUL character")},
-        {"rmd", [&](FTPClient &c) { return c.remove(evil, true); }, QStringLiteral("RMD path contains a carriage return (CR)")},
-        {"rnfr", [&](FTPClient &c) { return c.rename(evil, QStringLiteral("ok")); }, QStringLiteral("RNFR path contains a carriage return (CR)")},
-        {"rnto", [](FTPClient &c) { return c.rename(QStringLiteral("ok"), QStringLiteral("b\n")); }, QStringLiteral("RNTO path contains a line feed (LF)")},
-        {"stor", [&](FTPClient &c) { return c.upload(local, evil, {}); }, QStringLiteral("STOR path contains a carriage return (CR)")},
-        {"retr", [&](FTPClient &c) { return c.download(evil, downloadTarget, {}); }, QStringLiteral("RETR path contains a carriage return (CR)")},
+        {"cwd", [&](FTPClient &c) { return c.changeDirectory(evil); },
+            QStringLiteral("CWD path contains a carriage return (CR)")},
+        {"mkd", [](FTPClient &c) { return c.makeDirectory(QStringLiteral("a\nb")); },
+            QStringLiteral("MKD path contains a line feed (LF)")},
+        {"dele",
+            [](FTPClient &c) { return c.remove(QStringLiteral("a") + QChar(0) + u'b', false); },
+            QStringLiteral("DELE path contains a NUL character")},
+        {"rmd", [&](FTPClient &c) { return c.remove(evil, true); },
+            QStringLiteral("RMD path contains a carriage return (CR)")},
+        {"rnfr", [&](FTPClient &c) { return c.rename(evil, QStringLiteral("ok")); },
+            QStringLiteral("RNFR path contains a carriage return (CR)")},
+        {"rnto", [](FTPClient &c) { return c.rename(QStringLiteral("ok"), QStringLiteral("b\n")); },
+            QStringLiteral("RNTO path contains a line feed (LF)")},
+        {"stor", [&](FTPClient &c) { return c.upload(local, evil, {}); },
+            QStringLiteral("STOR path contains a carriage return (CR)")},
+        {"retr", [&](FTPClient &c) { return c.download(evil, downloadTarget, {}); },
+            QStringLiteral("RETR path contains a carriage return (CR)")},
     };
     ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
         conn.login();
@@ -403,9 +418,9 @@ TEST(ScriptedInjection, UserNameAndPasswordWithLineBreaksNeverConnect)
         QString description;
     } cases[] = {
         {QStringLiteral("user\r\nDELE x"), QStringLiteral("pw"),
-         QStringLiteral("Invalid argument: USER user name contains a carriage return (CR)")},
+            QStringLiteral("Invalid argument: USER user name contains a carriage return (CR)")},
         {QStringLiteral("user"), QStringLiteral("hunter2\nSITE x"),
-         QStringLiteral("Invalid argument: PASS password contains a line feed (LF)")},
+            QStringLiteral("Invalid argument: PASS password contains a line feed (LF)")},
     };
     for (const auto &c : cases) {
         const auto client = FTPClient::create(peer.host(), peer.port(), c.user, c.password);
@@ -427,21 +442,21 @@ TEST(ScriptedPassive, FailingPassiveRepliesLeaveTheSessionUsable)
         QString error;
     } cases[] = {
         {"refused", "500 PASV not understood",
-         QStringLiteral("Server error: 500 PASV not understood")},
+            QStringLiteral("Server error: 500 PASV not understood")},
         {"not logged in", "530 Please log in",
-         QStringLiteral("Authentication failed: 530 Please log in")},
+            QStringLiteral("Authentication failed: 530 Please log in")},
         {"no parentheses", "227 Entering Passive Mode 127,0,0,1,4,1",
-         QStringLiteral("Invalid server response: Could not parse passive mode address from "
-                        "response: 227 Entering Passive Mode 127,0,0,1,4,1")},
+            QStringLiteral("Invalid server response: Could not parse passive mode address from "
+                           "response: 227 Entering Passive Mode 127,0,0,1,4,1")},
         {"five numbers", "227 (127,0,0,1,4)",
-         QStringLiteral("Invalid server response: Could not parse passive mode address from "
-                        "response: 227 (127,0,0,1,4)")},
+            QStringLiteral("Invalid server response: Could not parse passive mode address from "
+                           "response: 227 (127,0,0,1,4)")},
         {"blanks after commas", "227 (127, 0, 0, 1, 4, 1)",
-         QStringLiteral("Invalid server response: Could not parse passive mode port from "
-                        "response: 227 (127, 0, 0, 1, 4, 1)")},
+            QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                           "response: 227 (127, 0, 0, 1, 4, 1)")},
         {"port out of range", "227 (127,0,0,1,256,1)",
-         QStringLiteral("Invalid server response: Could not parse passive mode port from "
-                        "response: 227 (127,0,0,1,256,1)")},
+            QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                           "response: 227 (127,0,0,1,256,1)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,37 +511,36 @@ TEST(ScriptedPassive, ListingFailures)
         std::function<void(ScriptedFtpConnection &)> transfer;
         QString error;
     } cases[] = {
-        {"LIST refused",
-         [](ScriptedFtpConnection &conn) { conn.answer("550 No listing for you"); },
-         QStringLiteral("Server error: 550 No listing for you")},
+        {"LIST refused", [](ScriptedFtpConnection &conn) { conn.answer("550 No listing for you"); },
+            QStringLiteral("Server error: 550 No listing for you")},
         {"completion 451",
-         [](ScriptedFtpConnection &conn) {
-             conn.answer("150 Here");
-             conn.acceptData();
-             conn.sendData("-rw-r--r-- 1 o g 1 Jan 05 2020 a\r\n");
-             conn.closeData();
-             conn.reply("451 Local error");
-         },
-         QStringLiteral("Transfer failed: 451 Local error")},
+            [](ScriptedFtpConnection &conn) {
+                conn.answer("150 Here");
+                conn.acceptData();
+                conn.sendData("-rw-r--r-- 1 o g 1 Jan 05 2020 a\r\n");
+                conn.closeData();
+                conn.reply("451 Local error");
+            },
+            QStringLiteral("Transfer failed: 451 Local error")},
         {"completion without code",
-         [](ScriptedFtpConnection &conn) {
-             conn.answer("150 Here");
-             conn.acceptData();
-             conn.closeData();
-             conn.reply("done");
-         },
-         QStringLiteral("Transfer failed: done")},
+            [](ScriptedFtpConnection &conn) {
+                conn.answer("150 Here");
+                conn.acceptData();
+                conn.closeData();
+                conn.reply("done");
+            },
+            QStringLiteral("Transfer failed: done")},
         {"listing over 256 MiB",
-         [](ScriptedFtpConnection &conn) {
-             conn.answer("150 Here");
-             conn.acceptData();
-             const QByteArray block(1024 * 1024, 'x');
-             for (int i = 0; i <= 256; ++i)
-                 conn.sendData(block);
-             conn.closeData();
-             conn.reply("426 Connection closed; transfer aborted");
-         },
-         QStringLiteral("Transfer failed: Listing too large")},
+            [](ScriptedFtpConnection &conn) {
+                conn.answer("150 Here");
+                conn.acceptData();
+                const QByteArray block(1024 * 1024, 'x');
+                for (int i = 0; i <= 256; ++i)
+                    conn.sendData(block);
+                conn.closeData();
+                conn.reply("426 Connection closed; transfer aborted");
+            },
+            QStringLiteral("Transfer failed: Listing too large")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,8 +584,8 @@ TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)
     ASSERT_EQ(listing.result().size(), 1);
     EXPECT_EQ(listing.result()[0].name, QStringLiteral("six.txt"));
     EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())),
-              QStringLiteral("Invalid server response: Could not parse passive mode port from "
-                             "response: 229 Entering Extended Passive Mode (|||port|)"));
+        QStringLiteral("Invalid server response: Could not parse passive mode port from "
+                       "response: 229 Entering Extended Passive Mode (|||port|)"));
     ftpErrorOf(client->disconnect());
     ASSERT_TRUE(peer.waitForHandled(1));
     EXPECT_EQ(peer.commands(0), afterLogin({"EPSV", "LIST", "EPSV", "QUIT"}));
@@ -590,9 +604,8 @@ TEST(ScriptedUpload, SendsTheFileInPiecesWithProgress)
     } cases[] = {
         {"empty", {}, {}},
         {"small", "hello\r\nworld\n", {{13, 13}}},
-        {"three pieces and a bit",
-         QByteArray(100000, '\0').replace(0, 5, "start"),
-         {{32768, 100000}, {65536, 100000}, {98304, 100000}, {100000, 100000}}},
+        {"three pieces and a bit", QByteArray(100000, '\0').replace(0, 5, "start"),
+            {{32768, 100000}, {65536, 100000}, {98304, 100000}, {100000, 100000}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,7 +623,8 @@ TEST(ScriptedUpload, SendsTheFileInPiecesWithProgress)
         });
         const auto client = clientOf(peer);
         ProgressLog progress;
-        EXPECT_FALSE(ftpErrorOf(client->upload(local, QStringLiteral("remote name"), progress.callback())));
+        EXPECT_FALSE(
+            ftpErrorOf(client->upload(local, QStringLiteral("remote name"), progress.callback())));
         EXPECT_EQ(progress.calls, c.progress);
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
@@ -629,7 +643,7 @@ TEST(ScriptedUpload, UnreadableLocalFileSendsNothing)
         QString error;
     } cases[] = {
         {"missing", dir.filePath(QStringLiteral("nothing-here")),
-         QStringLiteral("Local file error: No such file or directory")},
+            QStringLiteral("Local file error: No such file or directory")},
         {"directory", dir.path(), QStringLiteral("Local file error: Is a directory")},
     };
     for (const auto &c : cases) {
@@ -640,8 +654,9 @@ TEST(ScriptedUpload, UnreadableLocalFileSendsNothing)
         });
         const auto client = clientOf(peer);
         ASSERT_FALSE(ftpErrorOf(client->connect()));
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->upload(c.path, QStringLiteral("important.txt"), {}))),
-                  c.error);
+        EXPECT_EQ(
+            descriptionOf(ftpErrorOf(client->upload(c.path, QStringLiteral("important.txt"), {}))),
+            c.error);
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
         EXPECT_EQ(peer.commands(0), afterLogin({"QUIT"}));
@@ -661,7 +676,7 @@ TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
         {"refusal alone", "553 Not allowed\r\n"},
         // A second, multi-line reply that the drain must take whole.
         {"refusal then a pending reply",
-         "553 Not allowed\r\n451-Also this\r\n  with an indented line\r\n\r\n451 End\r\n"},
+            "553 Not allowed\r\n451-Also this\r\n  with an indented line\r\n\r\n451 End\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -676,7 +691,7 @@ TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
         });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->upload(local, QStringLiteral("f"), {}))),
-                  QStringLiteral("Server error: 553 Not allowed"));
+            QStringLiteral("Server error: 553 Not allowed"));
         EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
@@ -699,7 +714,8 @@ TEST(ScriptedUpload, DataConnectionClosedByServerFailsTheWrite)
         conn.serveUntilClosed();
     });
     const auto client = clientOf(peer);
-    const std::optional<FTPError> error = ftpErrorOf(client->upload(local, QStringLiteral("big"), {}));
+    const std::optional<FTPError> error
+        = ftpErrorOf(client->upload(local, QStringLiteral("big"), {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), FTPError::Case::transferFailed);
     EXPECT_TRUE(error->message().startsWith(QStringLiteral("Write failed: "))) << error->what();
@@ -723,7 +739,8 @@ TEST(ScriptedUpload, LocalReadFailureIsTheSystemsError)
         conn.serveUntilClosed();
     });
     const auto client = clientOf(peer);
-    const std::exception_ptr failure = failureOf(client->upload(unreadable, QStringLiteral("m"), {}));
+    const std::exception_ptr failure
+        = failureOf(client->upload(unreadable, QStringLiteral("m"), {}));
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
@@ -781,19 +798,20 @@ TEST(ScriptedDownload, SizeRepliesGiveTheTotal)
         SCOPED_TRACE(c.sizeReply.constData());
         DownloadScript script;
         script.sizeReply = c.sizeReply;
-        ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+        ScriptedFtpPeer peer(
+            [script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
         const auto client = clientOf(peer);
         const QString local = dir.filePath(QStringLiteral("sized"));
         ProgressLog progress;
-        EXPECT_FALSE(ftpErrorOf(client->download(QStringLiteral("/r/f.txt"), local, progress.callback())));
+        EXPECT_FALSE(
+            ftpErrorOf(client->download(QStringLiteral("/r/f.txt"), local, progress.callback())));
         EXPECT_EQ(readFile(local), QByteArray("hello"));
         ASSERT_EQ(progress.calls.size(), 1u);
         EXPECT_EQ(progress.calls[0].first, 5);
         EXPECT_EQ(progress.calls[0].second, c.total);
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0),
-                  afterLogin({"SIZE /r/f.txt", "PASV", "RETR /r/f.txt", "QUIT"}));
+        EXPECT_EQ(peer.commands(0), afterLogin({"SIZE /r/f.txt", "PASV", "RETR /r/f.txt", "QUIT"}));
     }
 }
 
@@ -806,10 +824,10 @@ TEST(ScriptedDownload, FailuresLeaveTheDestinationAsItWas)
         DownloadScript script;
         QString error;
     } cases[] = {
-        {"451 after every byte", DownloadScript{"213 5", "150 Opening", "hello", "451 Aborted"},
-         QStringLiteral("Transfer failed: 451 Aborted")},
-        {"RETR refused", DownloadScript{"550 No such file", "550 No such file", {}, {}},
-         QStringLiteral("Server error: 550 No such file")},
+        {"451 after every byte", DownloadScript {"213 5", "150 Opening", "hello", "451 Aborted"},
+            QStringLiteral("Transfer failed: 451 Aborted")},
+        {"RETR refused", DownloadScript {"550 No such file", "550 No such file", {}, {}},
+            QStringLiteral("Server error: 550 No such file")},
     };
     for (const auto &c : cases) {
         for (bool existing : {false, true}) {
@@ -820,16 +838,18 @@ TEST(ScriptedDownload, FailuresLeaveTheDestinationAsItWas)
                 ASSERT_TRUE(writeFile(local, "precious"));
             }
             const DownloadScript script = c.script;
-            ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+            ScriptedFtpPeer peer(
+                [script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
             const auto client = clientOf(peer);
             EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"), local, {}))),
-                      c.error);
+                c.error);
             if (existing) {
                 EXPECT_EQ(readFile(local), QByteArray("precious"));
             } else {
                 EXPECT_FALSE(QFileInfo::exists(local));
             }
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0)
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0)
                 << "a temporary file was left behind";
             ftpErrorOf(client->disconnect());
         }
@@ -850,7 +870,8 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
         DownloadScript script;
         script.sizeReply = "213 " + QByteArray::number(content.size());
         script.data = content;
-        ScriptedFtpPeer peer([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
+        ScriptedFtpPeer peer(
+            [script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
         const auto client = clientOf(peer);
         ProgressLog progress;
         EXPECT_FALSE(ftpErrorOf(client->download(QStringLiteral("f"), local, progress.callback())));
@@ -858,9 +879,11 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
         EXPECT_EQ(progress.calls.empty(), content.isEmpty());
         if (!progress.calls.empty()) {
             EXPECT_EQ(progress.calls.back(),
-                      std::make_pair(qint64(content.size()), std::optional<qint64>(content.size())));
+                std::make_pair(qint64(content.size()), std::optional<qint64>(content.size())));
         }
-        struct stat status{};
+        struct stat status
+        {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
         ftpErrorOf(client->disconnect());
@@ -880,12 +903,13 @@ TEST(ScriptedDownload, LocalWriteFailureKeepsTheDestination)
     ASSERT_FALSE(ftpErrorOf(client->connect()));
 
     // Files of this process may not grow beyond 100000 bytes while the download runs.
-    rlimit saved{};
+    rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
     limited.rlim_cur = 100000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::optional<FTPError> error = ftpErrorOf(client->download(QStringLiteral("f"), local, {}));
+    const std::optional<FTPError> error
+        = ftpErrorOf(client->download(QStringLiteral("f"), local, {}));
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_EQ(descriptionOf(error), QStringLiteral("Local file error: File too large"));
@@ -902,12 +926,13 @@ TEST(ScriptedDownload, UncreatableDestinationNamesThePath)
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
     for (const QString &local : {intoDirectory, underFile}) {
         SCOPED_TRACE(local.toStdString());
-        ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) { serveDownload(conn, DownloadScript()); });
+        ScriptedFtpPeer peer(
+            [](ScriptedFtpConnection &conn) { serveDownload(conn, DownloadScript()); });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"), local, {}))),
-                  QStringLiteral("Local file error: Could not create file at ") + local);
+            QStringLiteral("Local file error: Could not create file at ") + local);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
-                  QStringLiteral("Server error: 502 Not here"));
+            QStringLiteral("Server error: 502 Not here"));
         ftpErrorOf(client->disconnect());
     }
     EXPECT_TRUE(QFileInfo(intoDirectory).isDir());

@@ -64,11 +64,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(zoneIsUtc);
-        m_server = std::make_unique<FtpServerProcess>(GetParam().kind,
-                                                      QString::fromLatin1(GetParam().listenAddress));
+        m_server = std::make_unique<FtpServerProcess>(
+            GetParam().kind, QString::fromLatin1(GetParam().listenAddress));
         ASSERT_TRUE(m_server->isRunning()) << m_server->startError().toStdString();
-        m_client = FTPClient::create(m_server->host(), m_server->port(), m_server->user(),
-                                     m_server->password());
+        m_client = FTPClient::create(
+            m_server->host(), m_server->port(), m_server->user(), m_server->password());
         ASSERT_TRUE(m_local.isValid());
     }
 
@@ -94,17 +94,17 @@ protected:
     QTemporaryDir m_local;
 };
 
-#define EXPECT_DONE(future)                                                                  \
-    do {                                                                                     \
-        const std::optional<FTPError> error_ = ftpErrorOf(future);                           \
-        EXPECT_FALSE(error_) << (error_ ? error_->what() : "");                              \
+#define EXPECT_DONE(future)                                                                        \
+    do {                                                                                           \
+        const std::optional<FTPError> error_ = ftpErrorOf(future);                                 \
+        EXPECT_FALSE(error_) << (error_ ? error_->what() : "");                                    \
     } while (false)
 
 TEST_P(RealServerTest, LoginAndWrongPassword)
 {
     EXPECT_DONE(m_client->connect());
-    const auto wrong = FTPClient::create(m_server->host(), m_server->port(), m_server->user(),
-                                         QStringLiteral("not the password"));
+    const auto wrong = FTPClient::create(
+        m_server->host(), m_server->port(), m_server->user(), QStringLiteral("not the password"));
     const std::optional<FTPError> error = ftpErrorOf(wrong->connect());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), FTPError::Case::authenticationFailed);
@@ -135,7 +135,8 @@ TEST_P(RealServerTest, DirectoriesInAndOut)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->kind, RemoteEntry::Kind::directory);
 
-    const std::optional<FTPError> missing = ftpErrorOf(m_client->changeDirectory(QStringLiteral("/no such")));
+    const std::optional<FTPError> missing
+        = ftpErrorOf(m_client->changeDirectory(QStringLiteral("/no such")));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->errorCase(), FTPError::Case::serverError);
     EXPECT_TRUE(missing->message().startsWith(QStringLiteral("550"))) << missing->what();
@@ -152,13 +153,14 @@ TEST_P(RealServerTest, RenameAndDeleteAFile)
     EXPECT_DONE(m_client->rename(QStringLiteral("first.txt"), QStringLiteral("second name é.txt")));
     const QList<RemoteEntry> entries = listing();
     EXPECT_FALSE(entryNamed(entries, QStringLiteral("first.txt")));
-    const std::optional<RemoteEntry> renamed = entryNamed(entries, QStringLiteral("second name é.txt"));
+    const std::optional<RemoteEntry> renamed
+        = entryNamed(entries, QStringLiteral("second name é.txt"));
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->kind, RemoteEntry::Kind::file);
     EXPECT_EQ(renamed->size, 7);
 
-    const std::optional<FTPError> refused =
-        ftpErrorOf(m_client->rename(QStringLiteral("gone.txt"), QStringLiteral("x.txt")));
+    const std::optional<FTPError> refused
+        = ftpErrorOf(m_client->rename(QStringLiteral("gone.txt"), QStringLiteral("x.txt")));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->errorCase(), FTPError::Case::serverError);
 
@@ -188,10 +190,11 @@ TEST_P(RealServerTest, UploadAndDownloadByteForByte)
         ASSERT_TRUE(writeFile(source, f.content));
         qint64 uploaded = 0;
         std::optional<qint64> uploadTotal;
-        EXPECT_DONE(m_client->upload(source, f.name, [&](qint64 bytes, std::optional<qint64> total) {
-            uploaded = bytes;
-            uploadTotal = total;
-        }));
+        EXPECT_DONE(
+            m_client->upload(source, f.name, [&](qint64 bytes, std::optional<qint64> total) {
+                uploaded = bytes;
+                uploadTotal = total;
+            }));
         EXPECT_EQ(uploaded, f.content.size());
         if (!f.content.isEmpty()) {
             EXPECT_EQ(uploadTotal, f.content.size());
@@ -201,10 +204,11 @@ TEST_P(RealServerTest, UploadAndDownloadByteForByte)
         const QString target = local(QStringLiteral("down-") + f.name);
         std::optional<qint64> reportedTotal;
         qint64 downloaded = 0;
-        EXPECT_DONE(m_client->download(f.name, target, [&](qint64 bytes, std::optional<qint64> total) {
-            downloaded = bytes;
-            reportedTotal = total;
-        }));
+        EXPECT_DONE(
+            m_client->download(f.name, target, [&](qint64 bytes, std::optional<qint64> total) {
+                downloaded = bytes;
+                reportedTotal = total;
+            }));
         EXPECT_EQ(readFile(target), f.content);
         EXPECT_EQ(downloaded, f.content.size());
         if (!f.content.isEmpty()) {
@@ -220,13 +224,14 @@ TEST_P(RealServerTest, FailedDownloadKeepsTheLocalFile)
 {
     const QString target = local(QStringLiteral("keep.txt"));
     ASSERT_TRUE(writeFile(target, "precious"));
-    const std::optional<FTPError> error =
-        ftpErrorOf(m_client->download(QStringLiteral("not there.txt"), target, {}));
+    const std::optional<FTPError> error
+        = ftpErrorOf(m_client->download(QStringLiteral("not there.txt"), target, {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), FTPError::Case::serverError);
     EXPECT_TRUE(error->message().startsWith(QStringLiteral("550"))) << error->what();
     EXPECT_EQ(readFile(target), QByteArray("precious"));
-    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
+    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("keep.txt")});
     EXPECT_DONE(m_client->changeDirectory(QStringLiteral("/")));
 }
 
@@ -244,7 +249,8 @@ TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
         // Older files are listed with their day only, newer ones to the minute.
         {QStringLiteral("old.txt"), old, QDateTime(old.date(), QTime(0, 0), QTimeZone::utc())},
         {QStringLiteral("recent.txt"), recent,
-         QDateTime(recent.date(), QTime(recent.time().hour(), recent.time().minute()), QTimeZone::utc())},
+            QDateTime(recent.date(), QTime(recent.time().hour(), recent.time().minute()),
+                QTimeZone::utc())},
     };
     for (const auto &f : files) {
         const QString path = remoteRoot() + u'/' + f.name;
@@ -259,14 +265,14 @@ TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
         const std::optional<RemoteEntry> entry = entryNamed(entries, f.name);
         ASSERT_TRUE(entry);
         ASSERT_TRUE(entry->modified);
-        EXPECT_EQ(entry->modified->toUTC(), f.listed) << entry->modified->toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(entry->modified->toUTC(), f.listed)
+            << entry->modified->toString(Qt::ISODate).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, RealServerTest,
-    testing::Values(ServerCase{FtpServerProcess::Kind::pyftpdlib, "127.0.0.1"},
-                    ServerCase{FtpServerProcess::Kind::vsftpd, "127.0.0.1"}),
+INSTANTIATE_TEST_SUITE_P(Servers, RealServerTest,
+    testing::Values(ServerCase {FtpServerProcess::Kind::pyftpdlib, "127.0.0.1"},
+        ServerCase {FtpServerProcess::Kind::vsftpd, "127.0.0.1"}),
     [](const testing::TestParamInfo<ServerCase> &info) {
         return info.param.kind == FtpServerProcess::Kind::pyftpdlib ? "Pyftpdlib" : "Vsftpd";
     });
@@ -286,10 +292,9 @@ TEST_P(RealServerIPv6Test, ListAndDownload)
     EXPECT_EQ(readFile(target), QByteArray("sixth version"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, RealServerIPv6Test,
-    testing::Values(ServerCase{FtpServerProcess::Kind::pyftpdlib, "::1"},
-                    ServerCase{FtpServerProcess::Kind::vsftpd, "::1"}),
+INSTANTIATE_TEST_SUITE_P(Servers, RealServerIPv6Test,
+    testing::Values(ServerCase {FtpServerProcess::Kind::pyftpdlib, "::1"},
+        ServerCase {FtpServerProcess::Kind::vsftpd, "::1"}),
     [](const testing::TestParamInfo<ServerCase> &info) {
         return info.param.kind == FtpServerProcess::Kind::pyftpdlib ? "Pyftpdlib" : "Vsftpd";
     });

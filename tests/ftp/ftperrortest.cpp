@@ -7,9 +7,9 @@
 #include "ftp/failuretext.h"
 #include "ftp/ftperror.h"
 
+using Orvanta::failureText;
 using Orvanta::FTPError;
 using Orvanta::LocalReadError;
-using Orvanta::failureText;
 
 namespace {
 
@@ -22,21 +22,21 @@ TEST(FTPError, DescriptionIsPrefixAndPayload)
         const char *description;
     } cases[] = {
         {FTPError::connectionFailed(QStringLiteral("Connection refused")),
-         FTPError::Case::connectionFailed, "Connection failed: Connection refused"},
+            FTPError::Case::connectionFailed, "Connection failed: Connection refused"},
         {FTPError::authenticationFailed(QStringLiteral("530-No\n530 Really")),
-         FTPError::Case::authenticationFailed, "Authentication failed: 530-No\n530 Really"},
+            FTPError::Case::authenticationFailed, "Authentication failed: 530-No\n530 Really"},
         {FTPError::transferFailed(QStringLiteral("451 Aborted")), FTPError::Case::transferFailed,
-         "Transfer failed: 451 Aborted"},
+            "Transfer failed: 451 Aborted"},
         {FTPError::serverError(QStringLiteral("550 Nope")), FTPError::Case::serverError,
-         "Server error: 550 Nope"},
+            "Server error: 550 Nope"},
         {FTPError::invalidResponse(QStringLiteral("Reply too long")),
-         FTPError::Case::invalidResponse, "Invalid server response: Reply too long"},
-        {FTPError::localFileError(QStringLiteral("Is a directory")),
-         FTPError::Case::localFileError, "Local file error: Is a directory"},
+            FTPError::Case::invalidResponse, "Invalid server response: Reply too long"},
+        {FTPError::localFileError(QStringLiteral("Is a directory")), FTPError::Case::localFileError,
+            "Local file error: Is a directory"},
         {FTPError::notConnected(), FTPError::Case::notConnected, "Not connected to the server."},
         {FTPError::invalidArgument(QStringLiteral("CWD path contains a line feed (LF)")),
-         FTPError::Case::invalidArgument,
-         "Invalid argument: CWD path contains a line feed (LF)"},
+            FTPError::Case::invalidArgument,
+            "Invalid argument: CWD path contains a line feed (LF)"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.error.errorCase(), c.errorCase);
@@ -55,16 +55,17 @@ TEST(FailureText, EveryKindOfFailureGivesItsText)
         QString text;
     } cases[] = {
         {"ftp error", std::make_exception_ptr(ftp), QStringLiteral("Server error: 550 caf\u00e9")},
-        {"local read error", std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))),
-         QStringLiteral("Input/output error")},
+        {"local read error",
+            std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))),
+            QStringLiteral("Input/output error")},
         {"wrapped local read error",
-         std::make_exception_ptr(QUnhandledException(
-             std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))))),
-         QStringLiteral("Input/output error")},
+            std::make_exception_ptr(QUnhandledException(
+                std::make_exception_ptr(LocalReadError(QStringLiteral("Input/output error"))))),
+            QStringLiteral("Input/output error")},
         {"wrapped std exception",
-         std::make_exception_ptr(QUnhandledException(
-             std::make_exception_ptr(std::runtime_error("na\xc3\xafve")))),
-         QStringLiteral("na\u00efve")},
+            std::make_exception_ptr(
+                QUnhandledException(std::make_exception_ptr(std::runtime_error("na\xc3\xafve")))),
+            QStringLiteral("na\u00efve")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureText(c.failure), c.text) << c.name;

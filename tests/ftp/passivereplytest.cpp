@@ -23,7 +23,8 @@ void PrintTo(const PassiveCase &c, std::ostream *os)
     *os << c.reply;
 }
 
-const QString addressMessage = QStringLiteral("Could not parse passive mode address from response: ");
+const QString addressMessage
+    = QStringLiteral("Could not parse passive mode address from response: ");
 const QString portMessage = QStringLiteral("Could not parse passive mode port from response: ");
 
 void expectOutcome(PassiveAddress (*parse)(QStringView), const PassiveCase &c)
@@ -37,7 +38,7 @@ void expectOutcome(PassiveAddress (*parse)(QStringView), const PassiveCase &c)
         ASSERT_NE(c.outcome, Outcome::port) << error.what();
         EXPECT_EQ(error.errorCase(), FTPError::Case::invalidResponse);
         EXPECT_EQ(error.message(),
-                  (c.outcome == Outcome::addressError ? addressMessage : portMessage) + reply);
+            (c.outcome == Outcome::addressError ? addressMessage : portMessage) + reply);
     }
 }
 
@@ -51,26 +52,26 @@ TEST_P(PassiveModeTest, ReadsPortOrRefuses)
     expectOutcome(parsePassiveMode, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, PassiveModeTest,
-    testing::Values(PassiveCase{"227 Entering Passive Mode (192,168,1,20,4,1)", Outcome::port, 1025},
-                    PassiveCase{"227 (127,0,0,1,0,0)", Outcome::port, 0},
-                    PassiveCase{"227 (1,2,3,4,255,255)", Outcome::port, 65535},
-                    PassiveCase{"227 (1,2,3,4,+4,-1)", Outcome::port, 1023},
-                    PassiveCase{"227 (a,b,c,d,4,1) trailing", Outcome::port, 1025},
-                    PassiveCase{"227 Entering Passive Mode 1,2,3,4,5,6", Outcome::addressError, 0},
-                    PassiveCase{"227 (1,2,3,4,5,6", Outcome::addressError, 0},
-                    PassiveCase{"227 )1,2,3,4,5,6(", Outcome::addressError, 0},
-                    PassiveCase{"227 (1,2,3,4,5)", Outcome::addressError, 0},
-                    PassiveCase{"227 (1,2,3,4,5,6,7)", Outcome::addressError, 0},
-                    PassiveCase{"227 ()", Outcome::addressError, 0},
-                    PassiveCase{"227 (1, 2, 3, 4, 5, 6)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,,6)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,5,x)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,256,0)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,0,-1)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,99999999999999999999,0)", Outcome::portError, 0},
-                    PassiveCase{"227 (1,2,3,4,36028797018963968,0)", Outcome::portError, 0}));
+INSTANTIATE_TEST_SUITE_P(Replies, PassiveModeTest,
+    testing::Values(
+        PassiveCase {"227 Entering Passive Mode (192,168,1,20,4,1)", Outcome::port, 1025},
+        PassiveCase {"227 (127,0,0,1,0,0)", Outcome::port, 0},
+        PassiveCase {"227 (1,2,3,4,255,255)", Outcome::port, 65535},
+        PassiveCase {"227 (1,2,3,4,+4,-1)", Outcome::port, 1023},
+        PassiveCase {"227 (a,b,c,d,4,1) trailing", Outcome::port, 1025},
+        PassiveCase {"227 Entering Passive Mode 1,2,3,4,5,6", Outcome::addressError, 0},
+        PassiveCase {"227 (1,2,3,4,5,6", Outcome::addressError, 0},
+        PassiveCase {"227 )1,2,3,4,5,6(", Outcome::addressError, 0},
+        PassiveCase {"227 (1,2,3,4,5)", Outcome::addressError, 0},
+        PassiveCase {"227 (1,2,3,4,5,6,7)", Outcome::addressError, 0},
+        PassiveCase {"227 ()", Outcome::addressError, 0},
+        PassiveCase {"227 (1, 2, 3, 4, 5, 6)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,,6)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,5,x)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,256,0)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,0,-1)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,99999999999999999999,0)", Outcome::portError, 0},
+        PassiveCase {"227 (1,2,3,4,36028797018963968,0)", Outcome::portError, 0}));
 
 TEST(PassiveMode, HostIsTheFourNumbersAsWritten)
 {
@@ -87,19 +88,19 @@ TEST_P(ExtendedPassiveModeTest, ReadsPortOrRefuses)
     expectOutcome(parseExtendedPassiveMode, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ExtendedPassiveModeTest,
-    testing::Values(PassiveCase{"229 Entering Extended Passive Mode (|||6446|)", Outcome::port, 6446},
-                    PassiveCase{"229 (!!!21!)", Outcome::port, 21},
-                    PassiveCase{"229 (|||65535|)", Outcome::port, 65535},
-                    PassiveCase{"229 Entering Extended Passive Mode |||6446|", Outcome::portError, 0},
-                    PassiveCase{"229 (||6446|)", Outcome::portError, 0},
-                    PassiveCase{"229 (|||6446!)", Outcome::portError, 0},
-                    PassiveCase{"229 (|||+6446|)", Outcome::portError, 0},
-                    PassiveCase{"229 (||||)", Outcome::portError, 0},
-                    PassiveCase{"229 (|||65536|)", Outcome::portError, 0},
-                    PassiveCase{"229 (|1|2|6446|)", Outcome::portError, 0},
-                    PassiveCase{"229 (   64 )", Outcome::portError, 0}));
+INSTANTIATE_TEST_SUITE_P(Replies, ExtendedPassiveModeTest,
+    testing::Values(
+        PassiveCase {"229 Entering Extended Passive Mode (|||6446|)", Outcome::port, 6446},
+        PassiveCase {"229 (!!!21!)", Outcome::port, 21},
+        PassiveCase {"229 (|||65535|)", Outcome::port, 65535},
+        PassiveCase {"229 Entering Extended Passive Mode |||6446|", Outcome::portError, 0},
+        PassiveCase {"229 (||6446|)", Outcome::portError, 0},
+        PassiveCase {"229 (|||6446!)", Outcome::portError, 0},
+        PassiveCase {"229 (|||+6446|)", Outcome::portError, 0},
+        PassiveCase {"229 (||||)", Outcome::portError, 0},
+        PassiveCase {"229 (|||65536|)", Outcome::portError, 0},
+        PassiveCase {"229 (|1|2|6446|)", Outcome::portError, 0},
+        PassiveCase {"229 (   64 )", Outcome::portError, 0}));
 
 TEST(SizeReply, SecondWordIsTheSize)
 {

@@ -10,8 +10,7 @@
 namespace Orvanta::Testing {
 
 /// Waits for an engine future and returns the failure it ended with, if any.
-template <typename T>
-std::exception_ptr failureOf(QFuture<T> future)
+template<typename T> std::exception_ptr failureOf(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -24,8 +23,7 @@ std::exception_ptr failureOf(QFuture<T> future)
 }
 
 /// The FTPError a future ended with; nothing when it succeeded or failed otherwise.
-template <typename T>
-std::optional<FTPError> ftpErrorOf(QFuture<T> future)
+template<typename T> std::optional<FTPError> ftpErrorOf(QFuture<T> future)
 {
     const std::exception_ptr failure = failureOf(std::move(future));
     if (!failure)

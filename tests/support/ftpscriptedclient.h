@@ -11,13 +11,11 @@ namespace Orvanta::Testing {
 
 /// A client of a scripted peer with user "user" and password "secret". Its sockets give up
 /// after ten seconds unless the test asks for a shorter timeout.
-inline std::shared_ptr<FTPClient>
-clientOf(const ScriptedFtpPeer &peer,
-         std::chrono::milliseconds socketTimeout = std::chrono::milliseconds(10000))
+inline std::shared_ptr<FTPClient> clientOf(const ScriptedFtpPeer &peer,
+    std::chrono::milliseconds socketTimeout = std::chrono::milliseconds(10000))
 {
-    return Private::ClientFactory::create(
-        FTPClient::Configuration{peer.host(), peer.port(), QStringLiteral("user"),
-                                 QStringLiteral("secret")},
+    return Private::ClientFactory::create(FTPClient::Configuration {peer.host(), peer.port(),
+                                              QStringLiteral("user"), QStringLiteral("secret")},
         socketTimeout);
 }
 

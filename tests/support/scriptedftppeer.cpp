@@ -29,7 +29,7 @@ int listenOn(const QString &address, quint16 &port)
         return -1;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_storage storage{};
+    sockaddr_storage storage {};
     socklen_t length = 0;
     const QByteArray text = address.toLatin1();
     if (v6) {
@@ -56,7 +56,7 @@ int listenOn(const QString &address, quint16 &port)
 
 bool waitReadable(int fd, int milliseconds)
 {
-    pollfd entry{fd, POLLIN, 0};
+    pollfd entry {fd, POLLIN, 0};
     return ::poll(&entry, 1, milliseconds) > 0;
 }
 
@@ -88,8 +88,7 @@ ScriptedFtpConnection::ScriptedFtpConnection(ScriptedFtpPeer &peer, int index, i
     : m_peer(peer)
     , m_index(index)
     , m_fd(fd)
-{
-}
+{ }
 
 ScriptedFtpConnection::~ScriptedFtpConnection()
 {
@@ -169,9 +168,8 @@ quint16 ScriptedFtpConnection::listenForData()
 QByteArray ScriptedFtpConnection::openPassive(QByteArrayView addressNumbers)
 {
     const quint16 port = listenForData();
-    const QByteArray address = addressNumbers.isEmpty()
-        ? m_peer.host().toLatin1().replace('.', ',')
-        : addressNumbers.toByteArray();
+    const QByteArray address = addressNumbers.isEmpty() ? m_peer.host().toLatin1().replace('.', ',')
+                                                        : addressNumbers.toByteArray();
     return "227 Entering Passive Mode (" + address + ',' + QByteArray::number(port / 256) + ','
         + QByteArray::number(port % 256) + ')';
 }
@@ -287,8 +285,8 @@ void ScriptedFtpPeer::record(int connection, const QByteArray &line)
 bool ScriptedFtpPeer::waitForHandled(int count)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(giveUpMilliseconds),
-                              [&] { return m_handled >= count; });
+    return m_changed.wait_for(
+        lock, std::chrono::milliseconds(giveUpMilliseconds), [&] { return m_handled >= count; });
 }
 
 int ScriptedFtpPeer::connectionCount() const

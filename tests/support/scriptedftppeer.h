@@ -75,8 +75,8 @@ class ScriptedFtpPeer final
 public:
     using Handler = std::function<void(ScriptedFtpConnection &)>;
 
-    explicit ScriptedFtpPeer(Handler handler,
-                             const QString &listenAddress = QStringLiteral("127.0.0.1"));
+    explicit ScriptedFtpPeer(
+        Handler handler, const QString &listenAddress = QStringLiteral("127.0.0.1"));
     /// Stops accepting, cuts a connection still being served and joins the thread.
     ~ScriptedFtpPeer();
 

@@ -4,8 +4,8 @@
 
 namespace Orvanta::Private {
 
-std::shared_ptr<FTPClient> ClientFactory::create(FTPClient::Configuration configuration,
-                                                 std::chrono::milliseconds socketTimeout)
+std::shared_ptr<FTPClient> ClientFactory::create(
+    FTPClient::Configuration configuration, std::chrono::milliseconds socketTimeout)
 {
     return std::shared_ptr<FTPClient>(new FTPClient(std::move(configuration), socketTimeout));
 }

@@ -12,8 +12,8 @@ namespace Orvanta::Private {
 class ClientFactory final
 {
 public:
-    static std::shared_ptr<FTPClient> create(FTPClient::Configuration configuration,
-                                             std::chrono::milliseconds socketTimeout);
+    static std::shared_ptr<FTPClient> create(
+        FTPClient::Configuration configuration, std::chrono::milliseconds socketTimeout);
 };
 
 } // namespace Orvanta::Private

@@ -16,8 +16,8 @@ void checkArgument(QLatin1String command, QLatin1String role, const QString &val
             character = QLatin1String("a NUL character");
         else
             continue;
-        throw FTPError::invalidArgument(command + u' ' + role + QLatin1String(" contains ")
-                                        + character);
+        throw FTPError::invalidArgument(
+            command + u' ' + role + QLatin1String(" contains ") + character);
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 void setOptions(int fd, std::chrono::milliseconds timeout)
 {
     // Writes to a closed peer are kept from raising SIGPIPE by MSG_NOSIGNAL on every send.
-    timeval value{};
+    timeval value {};
     value.tv_sec = time_t(timeout.count() / 1000);
     value.tv_usec = suseconds_t((timeout.count() % 1000) * 1000);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
@@ -34,7 +34,7 @@ void setOptions(int fd, std::chrono::milliseconds timeout)
 
 int openConnection(const QString &host, qint64 port, std::chrono::milliseconds socketTimeout)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_flags = 0;
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -61,20 +61,20 @@ int openConnection(const QString &host, qint64 port, std::chrono::milliseconds s
         closeSocket(fd);
     }
     ::freeaddrinfo(addresses);
-    throw FTPError::connectionFailed(lastError.isEmpty() ? QStringLiteral("Unknown error")
-                                                         : lastError);
+    throw FTPError::connectionFailed(
+        lastError.isEmpty() ? QStringLiteral("Unknown error") : lastError);
 }
 
 PeerAddress peerAddress(int fd)
 {
-    sockaddr_storage storage{};
+    sockaddr_storage storage {};
     socklen_t length = sizeof storage;
     PeerAddress peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
         return peer;
     char text[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<sockaddr *>(&storage), length, text, sizeof text, nullptr,
-                      0, NI_NUMERICHOST)
+    if (::getnameinfo(reinterpret_cast<sockaddr *>(&storage), length, text, sizeof text, nullptr, 0,
+            NI_NUMERICHOST)
         != 0)
         return peer;
     peer.host = QString::fromUtf8(text);

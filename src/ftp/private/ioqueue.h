@@ -24,8 +24,7 @@ void blockSignalsOnThisThread();
 /// The future is fed through a QPromise rather than QtConcurrent::run, because a thread
 /// waiting on a QtConcurrent future may take the queued body and run it itself, which
 /// would break the one-at-a-time order of the queue.
-template <typename Body>
-auto runOnIoQueue(Body body)
+template<typename Body> auto runOnIoQueue(Body body)
 {
     using Result = std::invoke_result_t<Body &>;
     auto promise = std::make_shared<QPromise<Result>>();
@@ -41,7 +40,8 @@ auto runOnIoQueue(Body body)
         } catch (const QException &error) {
             promise->setException(error);
         } catch (...) {
-            promise->setException(std::make_exception_ptr(QUnhandledException(std::current_exception())));
+            promise->setException(
+                std::make_exception_ptr(QUnhandledException(std::current_exception())));
         }
         promise->finish();
     });

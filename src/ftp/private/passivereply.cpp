@@ -59,8 +59,8 @@ PassiveAddress parsePassiveMode(QStringView reply)
         || __builtin_add_overflow(scaled, *low, &port) || !isValidPort(port))
         throw portError(reply);
     PassiveAddress address;
-    address.host = QStringList{pieces[0].toString(), pieces[1].toString(), pieces[2].toString(),
-                                pieces[3].toString()}
+    address.host = QStringList {pieces[0].toString(), pieces[1].toString(), pieces[2].toString(),
+        pieces[3].toString()}
                        .join(u'.');
     address.port = int(port);
     return address;

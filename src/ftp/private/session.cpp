@@ -41,8 +41,7 @@ class LocalFile final
 public:
     explicit LocalFile(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     ~LocalFile()
     {
         if (m_fd >= 0)
@@ -185,8 +184,7 @@ void Session::quit()
     write(QStringLiteral("QUIT"));
     try {
         readReply();
-    } catch (const FTPError &) {
-    }
+    } catch (const FTPError &) { }
     closeControl();
 }
 
@@ -231,8 +229,8 @@ int Session::openDataConnection()
     return openConnection(m_peer.host, address.port, m_socketTimeout);
 }
 
-void Session::withPassiveTransfer(const QString &transferCommand,
-                                  const std::function<void(int)> &body)
+void Session::withPassiveTransfer(
+    const QString &transferCommand, const std::function<void(int)> &body)
 {
     int dataFD = openDataConnection();
     try {
@@ -256,14 +254,13 @@ void Session::drain()
     if (m_controlFD < 0)
         return;
     if (!m_reader.hasPendingInput()) {
-        pollfd control{m_controlFD, POLLIN, 0};
+        pollfd control {m_controlFD, POLLIN, 0};
         if (::poll(&control, 1, drainMilliseconds) <= 0)
             return;
     }
     try {
         readReply();
-    } catch (const FTPError &) {
-    }
+    } catch (const FTPError &) { }
 }
 
 QByteArray Session::readData(int dataFD)
@@ -293,7 +290,7 @@ QList<RemoteEntry> Session::list()
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,
-                     const FTPClient::ProgressCallback &onProgress)
+    const FTPClient::ProgressCallback &onProgress)
 {
     // The local file is opened and checked before the server is asked to store anything,
     // so a vanished file or a folder never truncates a remote file of the same name.
@@ -302,12 +299,15 @@ void Session::upload(const QString &localPath, const QString &remotePath,
         ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd() < 0)
         throw FTPError::localFileError(systemMessage(errno));
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(file.fd(), &status) != 0)
         throw FTPError::localFileError(systemMessage(errno));
     if (!S_ISREG(status.st_mode))
-        throw FTPError::localFileError(S_ISDIR(status.st_mode) ? systemMessage(EISDIR)
-                                                               : localPath + QStringLiteral(" is not a regular file"));
+        throw FTPError::localFileError(S_ISDIR(status.st_mode)
+                ? systemMessage(EISDIR)
+                : localPath + QStringLiteral(" is not a regular file"));
     const std::optional<qint64> total = qint64(status.st_size);
 
     withPassiveTransfer(QStringLiteral("STOR ") + remotePath, [&](int dataFD) {
@@ -331,7 +331,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
 }
 
 void Session::download(const QString &remotePath, const QString &localPath,
-                       const FTPClient::ProgressCallback &onProgress)
+    const FTPClient::ProgressCallback &onProgress)
 {
     const std::optional<qint64> total = remoteFileSize(remotePath);
     // The bytes go to a temporary file beside the destination, which replaces the
@@ -350,8 +350,8 @@ void Session::download(const QString &remotePath, const QString &localPath,
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
-                throw FTPError::transferFailed(QStringLiteral("Read failed: ")
-                                               + systemMessage(errno));
+                throw FTPError::transferFailed(
+                    QStringLiteral("Read failed: ") + systemMessage(errno));
             }
             if (count == 0)
                 return;

@@ -28,7 +28,7 @@ public:
 
     /// Connects, reads the greeting and logs in; throws FTPError and leaves nothing open.
     explicit Session(const Configuration &configuration,
-                     std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
+        std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
     /// Sends QUIT without waiting for a reply when still open, then closes.
     ~Session();
 
@@ -54,9 +54,9 @@ public:
     void remove(const QString &path, bool isDirectory);
     void rename(const QString &from, const QString &to);
     void upload(const QString &localPath, const QString &remotePath,
-                const FTPClient::ProgressCallback &onProgress);
+        const FTPClient::ProgressCallback &onProgress);
     void download(const QString &remotePath, const QString &localPath,
-                  const FTPClient::ProgressCallback &onProgress);
+        const FTPClient::ProgressCallback &onProgress);
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
 
