@@ -17,8 +17,8 @@ namespace {
 
 int lineCount = 100000;
 
-constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char *months[]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 /// Spreads line i over the date space; with distinct dates no two lines share a date text.
 QByteArray unixListing(bool distinctDates)
@@ -30,8 +30,8 @@ QByteArray unixListing(bool distinctDates)
         const bool withYear = key % 3 == 0;
         const int day = 1 + (key / 3) % 28;
         const char *month = months[(key / 84) % 12];
-        QByteArray date = QByteArray(month) + ' ' + QByteArray::number(day).rightJustified(2, ' ')
-            + ' ';
+        QByteArray date
+            = QByteArray(month) + ' ' + QByteArray::number(day).rightJustified(2, ' ') + ' ';
         if (withYear) {
             date += QByteArray::number(1900 + (key / 1008) % 200).rightJustified(5, ' ');
         } else {
@@ -39,7 +39,8 @@ QByteArray unixListing(bool distinctDates)
             date += QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
                 + QByteArray::number(minutes % 60).rightJustified(2, '0');
         }
-        listing += (i % 10 == 0 ? "drwxr-xr-x   2 " : "-rw-r--r--   1 ") + QByteArray("owner    group ")
+        listing += (i % 10 == 0 ? "drwxr-xr-x   2 " : "-rw-r--r--   1 ")
+            + QByteArray("owner    group ")
             + QByteArray::number(qint64(random() % 10000000)).rightJustified(12, ' ') + ' ' + date
             + " file name " + QByteArray::number(i) + ".txt\r\n";
     }
@@ -61,8 +62,9 @@ QByteArray dosListing(bool distinctDates)
             + QByteArray::number(year).rightJustified(2, '0') + "  "
             + QByteArray::number(1 + minutes / 60).rightJustified(2, '0') + ':'
             + QByteArray::number(minutes % 60).rightJustified(2, '0') + (key % 2 ? "PM" : "AM")
-            + (i % 10 == 0 ? QByteArray("       <DIR>          ")
-                           : QByteArray::number(qint64(random() % 10000000)).rightJustified(20, ' ') + ' ')
+            + (i % 10 == 0
+                    ? QByteArray("       <DIR>          ")
+                    : QByteArray::number(qint64(random() % 10000000)).rightJustified(20, ' ') + ' ')
             + "file name " + QByteArray::number(i) + ".txt\r\n";
     }
     return listing;

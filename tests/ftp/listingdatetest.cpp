@@ -91,13 +91,13 @@ TEST(UnixDate, YearTimeOfDayAndRollback)
     };
     for (const UnixDateCase &c : cases) {
         const auto label = (c.month + u' ' + c.day + u' ' + c.timeOrYear + u" at "_s
-                            + c.now.toString(Qt::ISODate))
+            + c.now.toString(Qt::ISODate))
                                .toStdString();
-        EXPECT_EQ(describe(parseListingDate(c.month, c.day, c.timeOrYear, c.now)),
-                  describe(c.expected))
+        EXPECT_EQ(
+            describe(parseListingDate(c.month, c.day, c.timeOrYear, c.now)), describe(c.expected))
             << label;
         EXPECT_EQ(describe(ReferenceDates::parseListingDate(c.month, c.day, c.timeOrYear, c.now)),
-                  describe(c.expected))
+            describe(c.expected))
             << label;
     }
 }
@@ -172,7 +172,7 @@ QList<QByteArray> capturedLines()
     QList<QByteArray> lines;
     for (const char *name : {"pyftpdlib-listing.txt", "vsftpd-listing.txt"}) {
         QFile f(qEnvironmentVariable("ORVANTA_TEST_SUPPORT_DIR") + u"/../ftp/data/"_s
-                + QString::fromLatin1(name));
+            + QString::fromLatin1(name));
         if (f.open(QIODevice::ReadOnly))
             lines += f.readAll().split('\n');
     }
@@ -185,15 +185,15 @@ class DateTextGenerator final
 public:
     explicit DateTextGenerator(unsigned seed)
         : m_random(seed)
-    {
-    }
+    { }
 
     QString pick(const QStringList &choices) { return choices[index(choices.size())]; }
 
     QString number(int low, int high, bool pad)
     {
         const int value = std::uniform_int_distribution<int>(low, high)(m_random);
-        return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
+        return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))
+                   : QString::number(value);
     }
 
     /// Half the time one of the values where readings change, else any in the range.
@@ -202,7 +202,8 @@ public:
         if (index(2) == 0)
             return number(low, high, pad);
         const int value = edges[index(edges.size())];
-        return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
+        return pad ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))
+                   : QString::number(value);
     }
 
     QString twoDigitYear() { return nearEdge(0, 99, {0, 1, 68, 69, 70, 99}, true); }
@@ -210,11 +211,15 @@ public:
     QString month()
     {
         return pick({u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s,
-                     u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s, u"dec"_s, u"FEB"_s, u"March"_s,
-                     u"Foo"_s, u"Ma"_s, u"1"_s, u"Ju\u0301n"_s, u""_s});
+            u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s, u"dec"_s, u"FEB"_s, u"March"_s, u"Foo"_s,
+            u"Ma"_s, u"1"_s, u"Ju\u0301n"_s, u""_s});
     }
 
-    QString day() { return index(8) == 0 ? pick({u"0"_s, u"32"_s, u"x"_s, u"+1"_s, u"001"_s}) : number(1, 31, index(2) == 0); }
+    QString day()
+    {
+        return index(8) == 0 ? pick({u"0"_s, u"32"_s, u"x"_s, u"+1"_s, u"001"_s})
+                             : number(1, 31, index(2) == 0);
+    }
 
     QString unixTimeOrYear()
     {
@@ -239,22 +244,24 @@ public:
         case 0:
             return number(1, 31, true) + u'-' + month() + u'-' + twoDigitYear();
         case 1:
-            return number(1990, 2030, false) + u'-' + number(1, 13, true) + u'-' + number(0, 32, true);
+            return number(1990, 2030, false) + u'-' + number(1, 13, true) + u'-'
+                + number(0, 32, true);
         case 2:
             return number(0, 13, false) + sep + number(0, 32, false) + sep + number(0, 2030, false);
         default:
-            return nearEdge(0, 13, {1, 12, 13}, true) + sep + nearEdge(1, 31, {1, 28, 29, 30, 31}, true)
-                + sep + (index(2) == 0 ? twoDigitYear() : number(1990, 2030, false));
+            return nearEdge(0, 13, {1, 12, 13}, true) + sep
+                + nearEdge(1, 31, {1, 28, 29, 30, 31}, true) + sep
+                + (index(2) == 0 ? twoDigitYear() : number(1990, 2030, false));
         }
     }
 
     /// "MM-dd-yy hh:mma", the shape of most DOS listings, with numbers near their limits.
     std::pair<QString, QString> commonDOSDate()
     {
-        return {nearEdge(0, 13, {1, 2, 12, 13}, true) + u'-' + nearEdge(0, 32, {1, 28, 29, 30, 31}, true)
-                    + u'-' + twoDigitYear(),
-                nearEdge(0, 13, {0, 1, 11, 12, 13}, true) + u':' + nearEdge(0, 60, {0, 59, 60}, true)
-                    + pick({u"AM"_s, u"PM"_s, u"am"_s, u"pm"_s, u"aM"_s})};
+        return {nearEdge(0, 13, {1, 2, 12, 13}, true) + u'-'
+                + nearEdge(0, 32, {1, 28, 29, 30, 31}, true) + u'-' + twoDigitYear(),
+            nearEdge(0, 13, {0, 1, 11, 12, 13}, true) + u':' + nearEdge(0, 60, {0, 59, 60}, true)
+                + pick({u"AM"_s, u"PM"_s, u"am"_s, u"pm"_s, u"aM"_s})};
     }
 
     QString dosTime()
@@ -278,15 +285,18 @@ public:
     QDateTime now()
     {
         // Around year ends and leap days, where the rollback and the current year matter.
-        const QString base = pick({u"2024-01-01T00:30:00Z"_s, u"2023-12-31T23:30:00Z"_s,
-                                     u"2024-02-29T12:00:00Z"_s, u"2024-03-31T01:30:00Z"_s,
-                                     u"2024-10-27T00:30:00Z"_s, u"2026-07-15T12:00:00Z"_s});
+        const QString base
+            = pick({u"2024-01-01T00:30:00Z"_s, u"2023-12-31T23:30:00Z"_s, u"2024-02-29T12:00:00Z"_s,
+                u"2024-03-31T01:30:00Z"_s, u"2024-10-27T00:30:00Z"_s, u"2026-07-15T12:00:00Z"_s});
         return QDateTime::fromString(base, Qt::ISODate)
             .addSecs(std::uniform_int_distribution<int>(-2 * 86400, 2 * 86400)(m_random));
     }
 
 private:
-    qsizetype index(qsizetype size) { return std::uniform_int_distribution<qsizetype>(0, size - 1)(m_random); }
+    qsizetype index(qsizetype size)
+    {
+        return std::uniform_int_distribution<qsizetype>(0, size - 1)(m_random);
+    }
 
     std::mt19937 m_random;
 };
@@ -297,7 +307,7 @@ TEST(ListingDateDifferential, CapturedLinesMatchTheReference)
     const QList<QByteArray> lines = capturedLines();
     ASSERT_GT(lines.size(), 10);
     const QDateTime nows[] = {utc(2024, 3, 10, 12), utc(2026, 12, 30, 4), utc(2027, 1, 1, 0, 10),
-                              utc(2026, 12, 28, 8, 14)};
+        utc(2026, 12, 28, 8, 14)};
     int dates = 0;
     for (const QDateTime &now : nows) {
         for (const QByteArray &line : lines) {
@@ -307,7 +317,7 @@ TEST(ListingDateDifferential, CapturedLinesMatchTheReference)
             const auto &f = split.fields;
             ++dates;
             EXPECT_EQ(describe(parseListingDate(f[5], f[6], f[7], now)),
-                      describe(ReferenceDates::parseListingDate(f[5], f[6], f[7], now)))
+                describe(ReferenceDates::parseListingDate(f[5], f[6], f[7], now)))
                 << line.toStdString();
         }
     }
@@ -323,12 +333,12 @@ TEST(ListingDateDifferential, RandomUnixDatesMatchTheReference)
         QString timeOrYear = generator.unixTimeOrYear();
         if (i % 8 == 0) {
             // Local times that a daylight-saving change skips or repeats in some zone.
-            const QStringList change = generator
-                                           .pick({u"Mar 31 02:30"_s, u"Oct 27 02:30"_s,
-                                                  u"Mar 10 02:30"_s, u"Nov 3 01:30"_s,
-                                                  u"Apr 7 01:45"_s, u"Oct 6 02:15"_s,
-                                                  u"Mar 31 2024"_s, u"Oct 6 2024"_s})
-                                           .split(u' ');
+            const QStringList change
+                = generator
+                      .pick({u"Mar 31 02:30"_s, u"Oct 27 02:30"_s, u"Mar 10 02:30"_s,
+                          u"Nov 3 01:30"_s, u"Apr 7 01:45"_s, u"Oct 6 02:15"_s, u"Mar 31 2024"_s,
+                          u"Oct 6 2024"_s})
+                      .split(u' ');
             month = change[0];
             day = change[1];
             timeOrYear = change[2];
@@ -337,7 +347,7 @@ TEST(ListingDateDifferential, RandomUnixDatesMatchTheReference)
         // Ask twice so that the second answer comes from whatever the first one kept.
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(describe(parseListingDate(month, day, timeOrYear, now)),
-                      describe(ReferenceDates::parseListingDate(month, day, timeOrYear, now)))
+                describe(ReferenceDates::parseListingDate(month, day, timeOrYear, now)))
                 << (month + u'|' + day + u'|' + timeOrYear + u" at "_s + now.toString(Qt::ISODate))
                        .toStdString();
         }
@@ -375,7 +385,7 @@ TEST(ListingDateDifferential, MatchesTheReferenceInZonesWithDaylightSaving)
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=ListingDateDifferential.*"_s});
+            {u"--gtest_filter=ListingDateDifferential.*"_s});
         ASSERT_TRUE(child.waitForFinished(-1)) << zone;
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << zone;
         EXPECT_EQ(child.exitCode(), 0) << zone << "\n" << child.readAll().toStdString();

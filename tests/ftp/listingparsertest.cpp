@@ -33,9 +33,9 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
 }
 
 RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qint64> size,
-                  std::optional<QDateTime> modified)
+    std::optional<QDateTime> modified)
 {
-    return RemoteEntry{name, kind, size, modified};
+    return RemoteEntry {name, kind, size, modified};
 }
 
 constexpr auto file = RemoteEntry::Kind::file;
@@ -58,116 +58,113 @@ QString describe(const std::optional<RemoteEntry> &e)
     if (!e)
         return QStringLiteral("no entry");
     return QStringLiteral("%1|%2|%3|%4")
-        .arg(e->name, rawValue(e->kind),
-             e->size ? QString::number(*e->size) : QStringLiteral("-"),
-             e->modified ? e->modified->toUTC().toString(Qt::ISODate) : QStringLiteral("-"));
+        .arg(e->name, rawValue(e->kind), e->size ? QString::number(*e->size) : QStringLiteral("-"),
+            e->modified ? e->modified->toUTC().toString(Qt::ISODate) : QStringLiteral("-"));
 }
 
 // Lines in the Unix form, each given to parseListing on its own so that the DOS fallback
 // and the line trimming take part.
 class UnixLine : public ::testing::TestWithParam<LineCase>
-{};
+{
+};
 
 TEST_P(UnixLine, ParsesAsListed)
 {
     const LineCase &c = GetParam();
     const QList<RemoteEntry> entries = parseListing(c.line.toUtf8());
-    const std::optional<RemoteEntry> actual = entries.isEmpty()
-        ? std::nullopt
-        : std::optional<RemoteEntry>(entries.first());
+    const std::optional<RemoteEntry> actual
+        = entries.isEmpty() ? std::nullopt : std::optional<RemoteEntry>(entries.first());
     EXPECT_LE(entries.size(), 1);
     EXPECT_EQ(describe(actual).toStdString(), describe(c.expected).toStdString());
     EXPECT_EQ(actual, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnixLine,
+INSTANTIATE_TEST_SUITE_P(Cases, UnixLine,
     ::testing::Values(
-        LineCase{"plain file", u"-rw-r--r-- 1 owner group 1234 Jan 5 2019 notes.txt"_s,
-                 entry(u"notes.txt"_s, file, 1234, utc(2019, 1, 5))},
-        LineCase{"runs of blanks, two-word name",
-                 u"-rw-r--r--    1 owner    group      77   Jan  5   2019   two words  "_s,
-                 entry(u"two words"_s, file, 77, utc(2019, 1, 5))},
-        LineCase{"inner blanks of the name kept",
-                 u"-rw-r--r-- 1 o g 1 Jan 5 2019 a  b\tc"_s,
-                 entry(u"a  b\tc"_s, file, 1, utc(2019, 1, 5))},
-        LineCase{"directory keeps its size", u"drwxr-xr-x 2 o g 4096 Jun 01 2020 docs"_s,
-                 entry(u"docs"_s, directory, 4096, utc(2020, 6, 1))},
-        LineCase{"symbolic link is a file named with its target",
-                 u"lrwxrwxrwx 1 o g 9 Mar 07 2024 link -> small.txt"_s,
-                 entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))},
-        LineCase{"other type characters give files",
-                 u"crw-rw---- 1 o g 0 Jan 5 2019 tty0"_s,
-                 entry(u"tty0"_s, file, 0, utc(2019, 1, 5))},
-        LineCase{"non-numeric size is absent", u"-rw-r--r-- 1 o g 12k Jan 5 2019 big"_s,
-                 entry(u"big"_s, file, std::nullopt, utc(2019, 1, 5))},
-        LineCase{"signed size reads", u"-rw-r--r-- 1 o g +12 Jan 5 2019 f"_s,
-                 entry(u"f"_s, file, 12, utc(2019, 1, 5))},
-        LineCase{"size past 64 bits is absent",
-                 u"-rw-r--r-- 1 o g 9223372036854775808 Jan 5 2019 f"_s,
-                 entry(u"f"_s, file, std::nullopt, utc(2019, 1, 5))},
-        LineCase{"unreadable year date is absent", u"-rw-r--r-- 1 o g 1 Foo 5 2019 f"_s,
-                 entry(u"f"_s, file, 1, std::nullopt)},
-        LineCase{"non-ASCII name and owner",
-                 u"-rw-r--r-- 1 jörg gruppe 1 Feb 29 2024 héllo wörld.txt"_s,
-                 entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29))},
-        LineCase{"no-break space separates fields",
-                 u"-rw-r--r--\u00A01 o g 3 Jan 5 2019 x"_s,
-                 entry(u"x"_s, file, 3, utc(2019, 1, 5))},
-        LineCase{"dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 ."_s, std::nullopt},
-        LineCase{"dot-dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 .."_s, std::nullopt},
-        LineCase{"nine-character permissions", u"-rw-r--r- 1 o g 1 Jan 5 2019 f"_s, std::nullopt},
-        LineCase{"eleven-character permissions", u"-rw-r--r--+ 1 o g 1 Jan 5 2019 f"_s,
-                 std::nullopt},
-        LineCase{"type character outside the set", u"xrw-r--r-- 1 o g 1 Jan 5 2019 f"_s,
-                 std::nullopt},
-        LineCase{"combining mark makes the first character not d",
-                 u"d\u0301rwxr-xr-x 2 o g 1 Jan 5 2019 f"_s, std::nullopt},
-        LineCase{"ten characters counted as clusters, not code units",
-                 u"-rw-r--r-\u00E9\u0301 1 o g 1 Jan 5 2019 f"_s,
-                 entry(u"f"_s, file, 1, utc(2019, 1, 5))},
-        LineCase{"missing group shifts the date and drops a one-word name",
-                 u"-rw-r--r-- 1 owner 1 Jan 5 2019 f"_s, std::nullopt},
-        LineCase{"total line matches neither form", u"total 42"_s, std::nullopt}));
+        LineCase {"plain file", u"-rw-r--r-- 1 owner group 1234 Jan 5 2019 notes.txt"_s,
+            entry(u"notes.txt"_s, file, 1234, utc(2019, 1, 5))},
+        LineCase {"runs of blanks, two-word name",
+            u"-rw-r--r--    1 owner    group      77   Jan  5   2019   two words  "_s,
+            entry(u"two words"_s, file, 77, utc(2019, 1, 5))},
+        LineCase {"inner blanks of the name kept", u"-rw-r--r-- 1 o g 1 Jan 5 2019 a  b\tc"_s,
+            entry(u"a  b\tc"_s, file, 1, utc(2019, 1, 5))},
+        LineCase {"directory keeps its size", u"drwxr-xr-x 2 o g 4096 Jun 01 2020 docs"_s,
+            entry(u"docs"_s, directory, 4096, utc(2020, 6, 1))},
+        LineCase {"symbolic link is a file named with its target",
+            u"lrwxrwxrwx 1 o g 9 Mar 07 2024 link -> small.txt"_s,
+            entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))},
+        LineCase {"other type characters give files", u"crw-rw---- 1 o g 0 Jan 5 2019 tty0"_s,
+            entry(u"tty0"_s, file, 0, utc(2019, 1, 5))},
+        LineCase {"non-numeric size is absent", u"-rw-r--r-- 1 o g 12k Jan 5 2019 big"_s,
+            entry(u"big"_s, file, std::nullopt, utc(2019, 1, 5))},
+        LineCase {"signed size reads", u"-rw-r--r-- 1 o g +12 Jan 5 2019 f"_s,
+            entry(u"f"_s, file, 12, utc(2019, 1, 5))},
+        LineCase {"size past 64 bits is absent",
+            u"-rw-r--r-- 1 o g 9223372036854775808 Jan 5 2019 f"_s,
+            entry(u"f"_s, file, std::nullopt, utc(2019, 1, 5))},
+        LineCase {"unreadable year date is absent", u"-rw-r--r-- 1 o g 1 Foo 5 2019 f"_s,
+            entry(u"f"_s, file, 1, std::nullopt)},
+        LineCase {"non-ASCII name and owner",
+            u"-rw-r--r-- 1 jörg gruppe 1 Feb 29 2024 héllo wörld.txt"_s,
+            entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29))},
+        LineCase {"no-break space separates fields", u"-rw-r--r--\u00A01 o g 3 Jan 5 2019 x"_s,
+            entry(u"x"_s, file, 3, utc(2019, 1, 5))},
+        LineCase {"dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 ."_s, std::nullopt},
+        LineCase {"dot-dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 .."_s, std::nullopt},
+        LineCase {"nine-character permissions", u"-rw-r--r- 1 o g 1 Jan 5 2019 f"_s, std::nullopt},
+        LineCase {
+            "eleven-character permissions", u"-rw-r--r--+ 1 o g 1 Jan 5 2019 f"_s, std::nullopt},
+        LineCase {
+            "type character outside the set", u"xrw-r--r-- 1 o g 1 Jan 5 2019 f"_s, std::nullopt},
+        LineCase {"combining mark makes the first character not d",
+            u"d\u0301rwxr-xr-x 2 o g 1 Jan 5 2019 f"_s, std::nullopt},
+        LineCase {"ten characters counted as clusters, not code units",
+            u"-rw-r--r-\u00E9\u0301 1 o g 1 Jan 5 2019 f"_s,
+            entry(u"f"_s, file, 1, utc(2019, 1, 5))},
+        LineCase {"missing group shifts the date and drops a one-word name",
+            u"-rw-r--r-- 1 owner 1 Jan 5 2019 f"_s, std::nullopt},
+        LineCase {"total line matches neither form", u"total 42"_s, std::nullopt}));
 
 // Lines in the DOS form.
 class DOSLine : public ::testing::TestWithParam<LineCase>
-{};
+{
+};
 
 TEST_P(DOSLine, ParsesAsListed)
 {
     const LineCase &c = GetParam();
-    EXPECT_EQ(describe(parseDOSListingLine(c.line)).toStdString(), describe(c.expected).toStdString());
+    EXPECT_EQ(
+        describe(parseDOSListingLine(c.line)).toStdString(), describe(c.expected).toStdString());
     const QList<RemoteEntry> entries = parseListing(c.line.toUtf8());
-    EXPECT_EQ(entries.isEmpty() ? std::nullopt : std::optional<RemoteEntry>(entries.first()),
-              c.expected);
+    EXPECT_EQ(
+        entries.isEmpty() ? std::nullopt : std::optional<RemoteEntry>(entries.first()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DOSLine,
+INSTANTIATE_TEST_SUITE_P(Cases, DOSLine,
     ::testing::Values(
-        LineCase{"directory with a two-word name", u"10-15-23  02:30PM       <DIR>          My Documents"_s,
-                 entry(u"My Documents"_s, directory, std::nullopt, utc(2023, 10, 15, 14, 30))},
-        LineCase{"marker in lower case", u"10-15-23 02:30PM <dir> d"_s,
-                 entry(u"d"_s, directory, std::nullopt, utc(2023, 10, 15, 14, 30))},
-        LineCase{"file with size", u"01-02-2024  09:05AM   123456 report.pdf"_s,
-                 entry(u"report.pdf"_s, file, 123456, utc(2024, 1, 2, 9, 5))},
-        LineCase{"dot file is kept", u"01-02-24 09:05AM 1 ."_s,
-                 entry(u"."_s, file, 1, utc(2024, 1, 2, 9, 5))},
-        LineCase{"dot directory is dropped", u"01-02-24 09:05AM <DIR> ."_s, std::nullopt},
-        LineCase{"dot-dot directory is dropped", u"01-02-24 09:05AM <DIR> .."_s, std::nullopt},
-        LineCase{"non-numeric size is dropped", u"01-02-24 09:05AM 12k f"_s, std::nullopt},
-        LineCase{"file without a name is dropped", u"01-02-24 09:05AM 12"_s, std::nullopt},
-        LineCase{"hour 24 is dropped", u"01-02-24 24:00 1 f"_s, std::nullopt},
-        LineCase{"hour 14 passes the line test, date absent",
-                 u"01-02-24 14:30 1 f"_s, entry(u"f"_s, file, 1, std::nullopt)},
-        LineCase{"one time piece is dropped", u"01-02-24 0930 1 f"_s, std::nullopt},
-        LineCase{"four time pieces are dropped", u"01-02-24 1:2:3:4 1 f"_s, std::nullopt},
-        LineCase{"two date pieces are dropped", u"01-02 09:05AM 1 f"_s, std::nullopt},
-        LineCase{"date starting with a letter is dropped", u"a1-02-24 09:05AM 1 f"_s,
-                 std::nullopt},
-        LineCase{"unreadable date keeps the entry", u"99.99.99 09:05AM 1 f"_s,
-                 entry(u"f"_s, file, 1, std::nullopt)}));
+        LineCase {"directory with a two-word name",
+            u"10-15-23  02:30PM       <DIR>          My Documents"_s,
+            entry(u"My Documents"_s, directory, std::nullopt, utc(2023, 10, 15, 14, 30))},
+        LineCase {"marker in lower case", u"10-15-23 02:30PM <dir> d"_s,
+            entry(u"d"_s, directory, std::nullopt, utc(2023, 10, 15, 14, 30))},
+        LineCase {"file with size", u"01-02-2024  09:05AM   123456 report.pdf"_s,
+            entry(u"report.pdf"_s, file, 123456, utc(2024, 1, 2, 9, 5))},
+        LineCase {"dot file is kept", u"01-02-24 09:05AM 1 ."_s,
+            entry(u"."_s, file, 1, utc(2024, 1, 2, 9, 5))},
+        LineCase {"dot directory is dropped", u"01-02-24 09:05AM <DIR> ."_s, std::nullopt},
+        LineCase {"dot-dot directory is dropped", u"01-02-24 09:05AM <DIR> .."_s, std::nullopt},
+        LineCase {"non-numeric size is dropped", u"01-02-24 09:05AM 12k f"_s, std::nullopt},
+        LineCase {"file without a name is dropped", u"01-02-24 09:05AM 12"_s, std::nullopt},
+        LineCase {"hour 24 is dropped", u"01-02-24 24:00 1 f"_s, std::nullopt},
+        LineCase {"hour 14 passes the line test, date absent", u"01-02-24 14:30 1 f"_s,
+            entry(u"f"_s, file, 1, std::nullopt)},
+        LineCase {"one time piece is dropped", u"01-02-24 0930 1 f"_s, std::nullopt},
+        LineCase {"four time pieces are dropped", u"01-02-24 1:2:3:4 1 f"_s, std::nullopt},
+        LineCase {"two date pieces are dropped", u"01-02 09:05AM 1 f"_s, std::nullopt},
+        LineCase {
+            "date starting with a letter is dropped", u"a1-02-24 09:05AM 1 f"_s, std::nullopt},
+        LineCase {"unreadable date keeps the entry", u"99.99.99 09:05AM 1 f"_s,
+            entry(u"f"_s, file, 1, std::nullopt)}));
 
 struct SplitCase
 {
@@ -199,10 +196,18 @@ TEST(SplitListingLine, FieldsAndRemainder)
 TEST(LooksLikeDate, NeedsANumberFirstAndThreePieces)
 {
     const std::pair<QString, bool> cases[] = {
-        {u"10-15-23"_s, true},     {u"1/2/2023"_s, true},  {u"2023.10.15"_s, true},
-        {u"1--2--3"_s, true},      {u"15-Oct-23"_s, true}, {u"\u0664-1-2"_s, true},
-        {u"\u2167-1-2"_s, true},   {u"10-15"_s, false},    {u"-10-15-23"_s, false},
-        {u"Oct-15-23"_s, false},   {u""_s, false},         {u"1-2-"_s, false},
+        {u"10-15-23"_s, true},
+        {u"1/2/2023"_s, true},
+        {u"2023.10.15"_s, true},
+        {u"1--2--3"_s, true},
+        {u"15-Oct-23"_s, true},
+        {u"\u0664-1-2"_s, true},
+        {u"\u2167-1-2"_s, true},
+        {u"10-15"_s, false},
+        {u"-10-15-23"_s, false},
+        {u"Oct-15-23"_s, false},
+        {u""_s, false},
+        {u"1-2-"_s, false},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(looksLikeDate(text), expected) << text.toStdString();
@@ -224,14 +229,18 @@ TEST(ParseListing, EveryLineBreakSplitsAndOrderAndDuplicatesStay)
 {
     const QString unix = u"-rw-r--r-- 1 o g 1 Jan 5 2019 "_s;
     const QString dos = u"01-02-24 09:05AM <DIR> "_s;
-    const QString text = u"total 3\r\n"_s + unix + u"b\n"_s + dos + u"a\r"_s + unix
-        + u"c\u0085"_s + unix + u"c\u2028"_s + unix + u"d\u2029\t "_s + unix
-        + u"e\u000B"_s + unix + u"f\u000C"_s + unix + u"g"_s;
+    const QString text = u"total 3\r\n"_s + unix + u"b\n"_s + dos + u"a\r"_s + unix + u"c\u0085"_s
+        + unix + u"c\u2028"_s + unix + u"d\u2029\t "_s + unix + u"e\u000B"_s + unix + u"f\u000C"_s
+        + unix + u"g"_s;
+    const QList<RemoteEntry> entries = parseListing(text.toUtf8());
     QStringList names;
-    for (const RemoteEntry &e : parseListing(text.toUtf8()))
+    for (const RemoteEntry &e : entries)
         names.append(e.id());
-    EXPECT_EQ(names, (QStringList{u"bfile"_s, u"adirectory"_s, u"cfile"_s, u"cfile"_s,
-                                  u"dfile"_s, u"efile"_s, u"ffile"_s, u"gfile"_s}));
+    EXPECT_EQ(names,
+        (QStringList {u"bfile"_s, u"adirectory"_s, u"cfile"_s, u"cfile"_s, u"dfile"_s, u"efile"_s,
+            u"ffile"_s, u"gfile"_s}));
+    ASSERT_EQ(entries.size(), 8);
+    EXPECT_EQ(entries[2], entries[3]); // two identical lines, two equal entries
 }
 
 TEST(ParseListing, TrimsHorizontalWhitespaceOnly)
@@ -248,14 +257,15 @@ TEST(ParseListing, TrimsHorizontalWhitespaceOnly)
 QByteArray capturedListing(const char *fileName)
 {
     QFile f(qEnvironmentVariable("ORVANTA_TEST_SUPPORT_DIR") + u"/../ftp/data/"_s
-            + QString::fromLatin1(fileName));
+        + QString::fromLatin1(fileName));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
 class CapturedListing : public ::testing::TestWithParam<const char *>
-{};
+{
+};
 
 // Both servers listed the same directory (see data/README.md).
 TEST_P(CapturedListing, GivesTheServedDirectory)
@@ -290,8 +300,8 @@ TEST_P(CapturedListing, GivesTheServedDirectory)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, CapturedListing,
-                         ::testing::Values("pyftpdlib-listing.txt", "vsftpd-listing.txt"));
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CapturedListing, ::testing::Values("pyftpdlib-listing.txt", "vsftpd-listing.txt"));
 
 TEST(RemoteEntry, IdentityRawValuesAndHash)
 {
@@ -321,8 +331,8 @@ TEST(RemoteEntry, IdentityRawValuesAndHash)
         copy,
     };
     EXPECT_EQ(distinct.size(), 6);
-    EXPECT_NE(entry(u"a"_s, file, std::nullopt, std::nullopt),
-              entry(u"a"_s, file, 0, std::nullopt));
+    EXPECT_NE(
+        entry(u"a"_s, file, std::nullopt, std::nullopt), entry(u"a"_s, file, 0, std::nullopt));
 }
 
 } // namespace

@@ -15,11 +15,9 @@ namespace {
 TEST(EscapedName, ControlCharactersAndBackslash)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"plain name.txt"_s, u"plain name.txt"_s},
-        {u"a\\b"_s, u"a\\\\b"_s},
+        {u"plain name.txt"_s, u"plain name.txt"_s}, {u"a\\b"_s, u"a\\\\b"_s},
         {u"\\x41"_s, u"\\\\x41"_s}, // an escape-looking name stays distinguishable
-        {QString(QChar(u'\0')) + u"nul"_s, u"\\x00nul"_s},
-        {u"tab\there"_s, u"tab\\x09here"_s},
+        {QString(QChar(u'\0')) + u"nul"_s, u"\\x00nul"_s}, {u"tab\there"_s, u"tab\\x09here"_s},
         {u"line\nbreak\r"_s, u"line\\x0abreak\\x0d"_s},
         {u"\x1b[31mred\x1b[0m"_s, u"\\x1b[31mred\\x1b[0m"_s},
         {u"\x1f\x20\x7e\x7f"_s, u"\\x1f ~\\x7f"_s},
@@ -41,9 +39,9 @@ TEST(EntryLine, FieldsAndLocalTimeWithOffset)
     EXPECT_EQ(localTimestamp(winter), u"2024-03-07T14:30:00+01:00"_s);
     EXPECT_EQ(localTimestamp(summer), u"2024-07-02T00:15:09+02:00"_s);
     EXPECT_EQ(entryLine({u"docs"_s, RemoteEntry::Kind::directory, 4096, winter}),
-              u"d 4096 2024-03-07T14:30:00+01:00 docs"_s);
+        u"d 4096 2024-03-07T14:30:00+01:00 docs"_s);
     EXPECT_EQ(entryLine({u"two words\x1b"_s, RemoteEntry::Kind::file, std::nullopt, std::nullopt}),
-              u"- - - two words\\x1b"_s);
+        u"- - - two words\\x1b"_s);
     qputenv("TZ", "America/St_Johns"); // a zone behind UTC by hours and a half
     tzset();
     EXPECT_EQ(localTimestamp(winter), u"2024-03-07T10:00:00-03:30"_s);

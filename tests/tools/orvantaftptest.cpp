@@ -77,7 +77,8 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
     for (const QStringList &call : calls) {
         const ToolRun run = runTool(call);
         EXPECT_EQ(run.exitCode, 2) << call.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.startsWith("usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"))
+        EXPECT_TRUE(run.err.startsWith(
+            "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
@@ -104,10 +105,10 @@ protected:
     /// Logs in as the fixture's user with the password on standard input.
     ToolRun run(const QStringList &command, const QByteArray &password = "secret\n")
     {
-        return runTool(QStringList{u"--port"_s, QString::number(m_server->port()), u"--user"_s,
-                                   m_server->user(), u"--password-stdin"_s, m_server->host()}
-                           + command,
-                       password);
+        return runTool(QStringList {u"--port"_s, QString::number(m_server->port()), u"--user"_s,
+                           m_server->user(), u"--password-stdin"_s, m_server->host()}
+                + command,
+            password);
     }
 
     std::unique_ptr<FtpServerProcess> m_server;
@@ -133,10 +134,10 @@ TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
     ASSERT_EQ(lines.size(), 4) << listing.out.toStdString();
     // The servers list files older than six months by day only.
     EXPECT_EQ(lines.mid(0, 3).join(u'\n').toStdString(),
-              (u"- 1 2024-03-07T00:00:00+00:00 bad\\x1b[31mname\\\\x\n"_s
-               u"- 3 2024-03-07T00:00:00+00:00 two words \u00e9.txt\n"_s
-               u"- 5 2024-03-07T00:00:00+00:00 small.txt"_s)
-                  .toStdString());
+        (u"- 1 2024-03-07T00:00:00+00:00 bad\\x1b[31mname\\\\x\n"_s
+         u"- 3 2024-03-07T00:00:00+00:00 two words \u00e9.txt\n"_s
+         u"- 5 2024-03-07T00:00:00+00:00 small.txt"_s)
+            .toStdString());
     // docs was made just now, so it is listed with the time of day, to the minute.
     const QStringList docsFields = lines[3].split(u' ');
     ASSERT_EQ(docsFields.size(), 4) << lines[3].toStdString();
@@ -219,12 +220,10 @@ TEST_P(OrvantaFtp, WrongPasswordIsAnAuthenticationFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OrvantaFtp,
-                         ::testing::Values(FtpServerProcess::Kind::pyftpdlib,
-                                           FtpServerProcess::Kind::vsftpd),
-                         [](const auto &info) {
-                             return info.param == FtpServerProcess::Kind::pyftpdlib
-                                 ? std::string("pyftpdlib")
-                                 : std::string("vsftpd");
-                         });
+    ::testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+    [](const auto &info) {
+        return info.param == FtpServerProcess::Kind::pyftpdlib ? std::string("pyftpdlib")
+                                                               : std::string("vsftpd");
+    });
 
 } // namespace

@@ -19,8 +19,13 @@ struct Arity
 const QHash<QString, Arity> &commandArities()
 {
     static const QHash<QString, Arity> arities = {
-        {u"ls"_s, {0, 1}},  {u"get"_s, {2, 2}},   {u"put"_s, {2, 2}},   {u"mv"_s, {2, 2}},
-        {u"rm"_s, {1, 1}},  {u"rmdir"_s, {1, 1}}, {u"mkdir"_s, {1, 1}},
+        {u"ls"_s, {0, 1}},
+        {u"get"_s, {2, 2}},
+        {u"put"_s, {2, 2}},
+        {u"mv"_s, {2, 2}},
+        {u"rm"_s, {1, 1}},
+        {u"rmdir"_s, {1, 1}},
+        {u"mkdir"_s, {1, 1}},
     };
     return arities;
 }

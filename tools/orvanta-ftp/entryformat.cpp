@@ -32,15 +32,15 @@ QString localTimestamp(const QDateTime &moment)
     // localtime_r reads the zone once; QDateTime::toLocalTime() looks at /etc/localtime again
     // for every moment, which made that lookup most of the time of listing a big directory.
     const time_t seconds = time_t(moment.toSecsSinceEpoch());
-    tm local{};
+    tm local {};
     if (!localtime_r(&seconds, &local))
         return u"-"_s;
     const long offset = local.tm_gmtoff;
     const long minutes = std::labs(offset) / 60;
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return QString::fromLatin1(text);
 }
 

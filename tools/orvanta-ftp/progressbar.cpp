@@ -15,7 +15,8 @@ void writeToStandardError(const QByteArray &text)
 {
     qsizetype written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.constData() + written, size_t(text.size() - written));
+        const ssize_t n
+            = ::write(STDERR_FILENO, text.constData() + written, size_t(text.size() - written));
         if (n <= 0)
             return;
         written += n;
@@ -26,8 +27,7 @@ void writeToStandardError(const QByteArray &text)
 
 ProgressBar::ProgressBar(bool enabled)
     : m_enabled(enabled)
-{
-}
+{ }
 
 void ProgressBar::update(qint64 bytes, std::optional<qint64> total)
 {

@@ -22,8 +22,7 @@ namespace Orvanta::Tool {
 namespace {
 
 /// Runs the event loop until the future has finished; its failure is rethrown.
-template<typename T>
-T wait(QFuture<T> future)
+template<typename T> T wait(QFuture<T> future)
 {
     if (!future.isFinished()) {
         QEventLoop loop;

@@ -23,10 +23,23 @@ constexpr const char16_t *unixYearPattern = u"MMM d yyyy";
 constexpr const char16_t *unixTimePattern = u"MMM d HH:mm yyyy";
 
 constexpr std::array<const char16_t *, 8> dosTimePatterns = {
-    u"hh:mm", u"hh:mm:ss", u"hh:mma", u"hh:mm:ssa", u"h:mm", u"h:mm:ss", u"h:mma", u"h:mm:ssa",
+    u"hh:mm",
+    u"hh:mm:ss",
+    u"hh:mma",
+    u"hh:mm:ssa",
+    u"h:mm",
+    u"h:mm:ss",
+    u"h:mma",
+    u"h:mm:ssa",
 };
 constexpr std::array<const char16_t *, 7> dosDatePatterns = {
-    u"MM-dd-yy", u"MM-dd-yyyy", u"dd-MMM-yy", u"M/d/yy", u"M/d/yyyy", u"dd-MM-yyyy", u"yyyy-MM-dd",
+    u"MM-dd-yy",
+    u"MM-dd-yyyy",
+    u"dd-MMM-yy",
+    u"M/d/yy",
+    u"M/d/yyyy",
+    u"dd-MM-yyyy",
+    u"yyyy-MM-dd",
 };
 constexpr std::size_t dosCombinationCount = dosTimePatterns.size() * dosDatePatterns.size();
 
@@ -43,8 +56,8 @@ const icu::Locale &posixLocale()
 std::unique_ptr<icu::GregorianCalendar> makeCalendar()
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createDefault(),
-                                                             posixLocale(), status);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(
+        icu::TimeZone::createDefault(), posixLocale(), status);
     if (U_FAILURE(status))
         return nullptr;
     return calendar;
@@ -155,7 +168,18 @@ std::optional<int> asciiDigits(QStringView text, qsizetype length)
 std::optional<int> monthAbbreviation(QStringView text)
 {
     static constexpr std::array<const char16_t *, 12> names = {
-        u"jan", u"feb", u"mar", u"apr", u"may", u"jun", u"jul", u"aug", u"sep", u"oct", u"nov", u"dec",
+        u"jan",
+        u"feb",
+        u"mar",
+        u"apr",
+        u"may",
+        u"jun",
+        u"jul",
+        u"aug",
+        u"sep",
+        u"oct",
+        u"nov",
+        u"dec",
     };
     if (text.size() != 3)
         return std::nullopt;
@@ -198,12 +222,12 @@ std::optional<LocalTime> commonUnixYearDate(QStringView month, QStringView day, 
     const std::optional<int> yearNumber = asciiDigits(year, 4);
     if (!monthIndex || !dayNumber || !yearNumber || year[0] == u'0')
         return std::nullopt;
-    return LocalTime{*yearNumber, *monthIndex, *dayNumber, 0, 0};
+    return LocalTime {*yearNumber, *monthIndex, *dayNumber, 0, 0};
 }
 
 /// The common shape "MMM d HH:mm" (the year is supplied later).
-std::optional<LocalTime> commonUnixTimeOfDayDate(QStringView month, QStringView day,
-                                                 QStringView time)
+std::optional<LocalTime> commonUnixTimeOfDayDate(
+    QStringView month, QStringView day, QStringView time)
 {
     std::optional<LocalTime> date = commonUnixYearDate(month, day, u"2000");
     const std::optional<std::pair<int, int>> clock = hoursAndMinutes(time);
@@ -233,7 +257,7 @@ std::optional<LocalTime> commonDOSDate(QStringView date, QStringView time)
         || *hour < 1 || *hour > 12 || *minute > 59)
         return std::nullopt;
     const int fullYear = *year < 69 ? 2000 + *year : 1900 + *year;
-    return LocalTime{fullYear, *month - 1, *day, *hour % 12 + (pm ? 12 : 0), *minute};
+    return LocalTime {fullYear, *month - 1, *day, *hour % 12 + (pm ? 12 : 0), *minute};
 }
 
 /// Both readings of a time-of-day date: in the current year and in the one before.
@@ -278,7 +302,7 @@ public:
         const QString text = unixDateText(month, day, time);
         auto found = m_unixTimeDates.find(text);
         if (found == m_unixTimeDates.end() || found->year != year) {
-            TimeOfDayDates dates{year, std::nullopt, std::nullopt};
+            TimeOfDayDates dates {year, std::nullopt, std::nullopt};
             if (std::optional<LocalTime> common = commonUnixTimeOfDayDate(month, day, time)) {
                 common->year = year;
                 dates.inYear = localMoment(*common);
@@ -290,8 +314,8 @@ public:
             if (!dates.inYear) {
                 const icu::SimpleDateFormat *parser = formatter(m_unixTime, unixTimePattern);
                 dates.inYear = parseWhole(parser, withYear(text, year));
-                dates.inPreviousYear = dates.inYear ? parseWhole(parser, withYear(text, year - 1))
-                                                    : std::nullopt;
+                dates.inPreviousYear
+                    = dates.inYear ? parseWhole(parser, withYear(text, year - 1)) : std::nullopt;
             }
             remember(m_unixTimeDates, text, dates);
             return chooseTimeOfDayDate(dates, nowMs);
@@ -312,7 +336,7 @@ public:
                 const std::size_t index = t * dosDatePatterns.size() + d;
                 if (!m_dos[index]) {
                     m_dos[index] = makeFormatter(icu::UnicodeString(dosDatePatterns[d]) + u' '
-                                                 + icu::UnicodeString(dosTimePatterns[t]));
+                        + icu::UnicodeString(dosTimePatterns[t]));
                 }
                 result = parseWhole(m_dos[index].get(), text);
             }
@@ -348,8 +372,8 @@ private:
         return m_calendar.get();
     }
 
-    static const icu::SimpleDateFormat *formatter(std::unique_ptr<icu::SimpleDateFormat> &slot,
-                                                  const char16_t *pattern)
+    static const icu::SimpleDateFormat *formatter(
+        std::unique_ptr<icu::SimpleDateFormat> &slot, const char16_t *pattern)
     {
         if (!slot)
             slot = makeFormatter(icu::UnicodeString(pattern));
@@ -402,8 +426,8 @@ DateParsers &dateParsers()
     return parsers;
 }
 
-std::optional<QDateTime> fastListingDate(QStringView month, QStringView day,
-                                         QStringView timeOrYear, qint64 nowMs)
+std::optional<QDateTime> fastListingDate(
+    QStringView month, QStringView day, QStringView timeOrYear, qint64 nowMs)
 {
     if (!timeOrYear.contains(u':'))
         return moment(dateParsers().unixYearDate(month, day, timeOrYear));
@@ -412,14 +436,14 @@ std::optional<QDateTime> fastListingDate(QStringView month, QStringView day,
 
 } // namespace
 
-std::optional<QDateTime> parseListingDate(QStringView month, QStringView day,
-                                          QStringView timeOrYear)
+std::optional<QDateTime> parseListingDate(
+    QStringView month, QStringView day, QStringView timeOrYear)
 {
     return fastListingDate(month, day, timeOrYear, QDateTime::currentMSecsSinceEpoch());
 }
 
-std::optional<QDateTime> parseListingDate(QStringView month, QStringView day,
-                                          QStringView timeOrYear, const QDateTime &now)
+std::optional<QDateTime> parseListingDate(
+    QStringView month, QStringView day, QStringView timeOrYear, const QDateTime &now)
 {
     return fastListingDate(month, day, timeOrYear, now.toMSecsSinceEpoch());
 }
@@ -431,8 +455,8 @@ std::optional<QDateTime> parseDOSDate(QStringView date, QStringView time)
 
 namespace ReferenceDates {
 
-std::optional<QDateTime> parseListingDate(QStringView month, QStringView day,
-                                          QStringView timeOrYear, const QDateTime &now)
+std::optional<QDateTime> parseListingDate(
+    QStringView month, QStringView day, QStringView timeOrYear, const QDateTime &now)
 {
     const QString text = unixDateText(month, day, timeOrYear);
     if (!timeOrYear.contains(u':'))
@@ -455,8 +479,8 @@ std::optional<QDateTime> parseDOSDate(QStringView date, QStringView time)
     const QString text = dosDateText(date, time);
     for (const char16_t *timePattern : dosTimePatterns) {
         for (const char16_t *datePattern : dosDatePatterns) {
-            const auto parser = makeFormatter(icu::UnicodeString(datePattern) + u' '
-                                              + icu::UnicodeString(timePattern));
+            const auto parser = makeFormatter(
+                icu::UnicodeString(datePattern) + u' ' + icu::UnicodeString(timePattern));
             if (const std::optional<qint64> result = parseWhole(parser.get(), text))
                 return moment(*result);
         }

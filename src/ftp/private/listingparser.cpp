@@ -38,8 +38,7 @@ bool isAscii(QStringView text)
 }
 
 /// Hands each of up to fieldCount fields to the sink and returns the remainder.
-template<typename Sink>
-QStringView splitFieldsInto(QStringView line, int fieldCount, Sink &&sink)
+template<typename Sink> QStringView splitFieldsInto(QStringView line, int fieldCount, Sink &&sink)
 {
     const qsizetype size = line.size();
     qsizetype i = 0;
@@ -59,21 +58,18 @@ QStringView splitFieldsInto(QStringView line, int fieldCount, Sink &&sink)
 }
 
 /// The fields as views into the line, without copying any text.
-template<int N>
-struct FieldViews
+template<int N> struct FieldViews
 {
     std::array<QStringView, N> fields;
     int count = 0;
     QStringView remainder;
 };
 
-template<int N>
-FieldViews<N> splitFields(QStringView line)
+template<int N> FieldViews<N> splitFields(QStringView line)
 {
     FieldViews<N> result;
-    result.remainder = splitFieldsInto(line, N, [&result](QStringView field) {
-        result.fields[result.count++] = field;
-    });
+    result.remainder = splitFieldsInto(
+        line, N, [&result](QStringView field) { result.fields[result.count++] = field; });
     return result;
 }
 
@@ -105,7 +101,7 @@ bool isDotName(QStringView name)
     return name == u"." || name == u"..";
 }
 
-/// Counts the non-empty pieces between any of the separators.
+/// Counts the non-empty pieces between any of the separators, stopping at enough.
 int countPieces(QStringView text, QStringView separators, int enough)
 {
     int pieces = 0;
@@ -182,8 +178,8 @@ std::optional<RemoteEntry> parseUnixListingLine(QStringView line)
         return std::nullopt;
     RemoteEntry entry;
     entry.name = name.toString();
-    entry.kind = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory
-                                               : RemoteEntry::Kind::file;
+    entry.kind
+        = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
     entry.size = parseDecimalInteger(split.fields[4]);
     entry.modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
     return entry;
