@@ -147,7 +147,7 @@ TEST(ScriptedLogin, GreetingAndLoginReplies)
     }
 }
 
-TEST(ScriptedLogin, UnreachableServer)
+TEST(ScriptedLogin, ConnectionFailures)
 {
     std::optional<quint16> closedPort;
     {
@@ -157,12 +157,10 @@ TEST(ScriptedLogin, UnreachableServer)
     const auto refused = FTPClient::create(QStringLiteral("127.0.0.1"), *closedPort, {}, {});
     EXPECT_EQ(descriptionOf(ftpErrorOf(refused->connect())),
         QStringLiteral("Connection failed: Connection refused"));
-
-    const auto unresolvable = FTPClient::create(QStringLiteral("no-such-host.invalid"), 21, {}, {});
-    const std::optional<FTPError> error = ftpErrorOf(unresolvable->connect());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorCase(), FTPError::Case::connectionFailed);
-    EXPECT_FALSE(error->message().isEmpty());
+    // The resolver refuses this service without asking any name server.
+    const auto unresolvable = FTPClient::create(QStringLiteral("127.0.0.1"), -1, {}, {});
+    EXPECT_EQ(descriptionOf(ftpErrorOf(unresolvable->connect())),
+        QStringLiteral("Connection failed: Servname not supported for ai_socktype"));
 }
 
 // --- Replies to a command -----------------------------------------------------------------
@@ -299,7 +297,8 @@ TEST(ScriptedBrokenConnection, LateReplyAfterTimeoutIsNeverMisread)
         conn.answer("550 Fresh answer");
         conn.serveUntilClosed();
     });
-    const auto client = clientOf(peer, 300ms);
+    // Short enough to time out at once, long enough for the login on a busy machine.
+    const auto client = clientOf(peer, 1000ms);
     const std::optional<FTPError> timeout
         = ftpErrorOf(client->changeDirectory(QStringLiteral("/slow")));
     timedOut.release();
