@@ -880,9 +880,7 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
             EXPECT_EQ(progress.calls.back(),
                 std::make_pair(qint64(content.size()), std::optional<qint64>(content.size())));
         }
-        struct stat status
-        {
-        };
+        struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
         ftpErrorOf(client->disconnect());
@@ -902,7 +900,7 @@ TEST(ScriptedDownload, LocalWriteFailureKeepsTheDestination)
     ASSERT_FALSE(ftpErrorOf(client->connect()));
 
     // Files of this process may not grow beyond 100000 bytes while the download runs.
-    rlimit saved {};
+    rlimit saved = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
     limited.rlim_cur = 100000;

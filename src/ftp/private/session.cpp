@@ -299,9 +299,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
         ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd() < 0)
         throw FTPError::localFileError(systemMessage(errno));
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::fstat(file.fd(), &status) != 0)
         throw FTPError::localFileError(systemMessage(errno));
     if (!S_ISREG(status.st_mode))
