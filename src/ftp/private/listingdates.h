@@ -8,7 +8,8 @@
 namespace Orvanta::Private {
 
 // The moments returned here are in UTC (Qt::UTC); the listing's clock is read in the local
-// time zone. A two-digit year is placed in 1969 to 2068. Month names match in any case.
+// time zone. A two-digit year is placed in 1969 to 2068. Month names match in any case. The
+// DOS time patterns are 12-hour ones: an hour of 13 to 23 without AM or PM gives no date.
 
 /// The date of a Unix listing line: "MMM d yyyy" when the third part is a year (absent when
 /// unreadable), else "MMM d HH:mm" in the current year, or the year before when that date
