@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -59,6 +60,49 @@ inline QList<bool> longestIncreasingRun(const QList<qsizetype> &sequence)
     return inRun;
 }
 
+/// For each row of @p from, the row of @p to it is matched with, or -1: the k-th row with a
+/// key in one list is matched with the k-th row with that key in the other. Only the
+/// shorter list is keyed into a hash; the longer one is only looked up.
+template<typename Item, typename KeyOf>
+QList<qsizetype> matchByOccurrence(const QList<Item> &from, const QList<Item> &to, KeyOf keyOf)
+{
+    using Key = std::decay_t<decltype(keyOf(to.front()))>;
+    const bool hashTo = to.size() <= from.size();
+    const QList<Item> &hashed = hashTo ? to : from;
+    const QList<Item> &scanned = hashTo ? from : to;
+
+    // Unmatched occurrences of each key in the hashed list, chained in list order.
+    QHash<Key, qsizetype> firstUnmatched;
+    firstUnmatched.reserve(hashed.size());
+    QList<qsizetype> laterSameKey(hashed.size(), -1);
+    for (qsizetype j = hashed.size() - 1; j >= 0; --j) {
+        Key key = keyOf(hashed[j]);
+        auto found = firstUnmatched.find(key);
+        if (found == firstUnmatched.end()) {
+            firstUnmatched.insert(std::move(key), j);
+        } else {
+            laterSameKey[j] = *found;
+            *found = j;
+        }
+    }
+
+    QList<qsizetype> matchOfScanned(scanned.size(), -1);
+    for (qsizetype i = 0; i < scanned.size(); ++i) {
+        auto found = firstUnmatched.find(keyOf(scanned[i]));
+        if (found == firstUnmatched.end() || *found < 0)
+            continue;
+        matchOfScanned[i] = *found;
+        *found = laterSameKey[*found];
+    }
+    if (hashTo)
+        return matchOfScanned;
+    QList<qsizetype> matchOfFrom(from.size(), -1);
+    for (qsizetype i = 0; i < scanned.size(); ++i)
+        if (matchOfScanned[i] >= 0)
+            matchOfFrom[matchOfScanned[i]] = i;
+    return matchOfFrom;
+}
+
 } // namespace Private
 
 /// Turns @p rows into @p next with row removals, moves and insertions keyed by
@@ -76,35 +120,33 @@ void applyKeyedDiff(QList<Item> &rows, const QList<Item> &next, KeyOf keyOf, Sin
 {
     if (rows == next)
         return;
-    using Key = std::decay_t<decltype(keyOf(next.front()))>;
+    // From or to an empty list the answer is one insertion or one removal; keying every
+    // row of the other list would only find that out.
+    if (rows.isEmpty() || next.isEmpty()) {
+        if (!rows.isEmpty()) {
+            sink.beginRemoveRows(0, int(rows.size() - 1));
+            rows.clear();
+            sink.endRemoveRows();
+        } else {
+            sink.beginInsertRows(0, int(next.size() - 1));
+            rows = next;
+            sink.endInsertRows();
+        }
+        return;
+    }
     const qsizetype oldCount = rows.size();
     const qsizetype newCount = next.size();
-
-    // Unmatched occurrences of each key in the new list, chained in list order.
-    QHash<Key, qsizetype> firstUnmatched;
-    firstUnmatched.reserve(newCount);
-    QList<qsizetype> laterSameKey(newCount, -1);
-    for (qsizetype j = newCount - 1; j >= 0; --j) {
-        auto found = firstUnmatched.find(keyOf(next[j]));
-        if (found == firstUnmatched.end()) {
-            firstUnmatched.insert(keyOf(next[j]), j);
-        } else {
-            laterSameKey[j] = *found;
-            *found = j;
-        }
-    }
+    const QList<qsizetype> newOfOld = Private::matchByOccurrence(rows, next, keyOf);
 
     QList<qsizetype> keptTargets; // new index of every kept old row, in old order
     QList<qsizetype> keptAtNew(newCount, -1); // position in keptTargets of each new row
     QList<bool> removed(oldCount, true);
     for (qsizetype i = 0; i < oldCount; ++i) {
-        auto found = firstUnmatched.find(keyOf(rows[i]));
-        if (found == firstUnmatched.end() || *found < 0)
+        if (newOfOld[i] < 0)
             continue;
         removed[i] = false;
-        keptAtNew[*found] = keptTargets.size();
-        keptTargets.append(*found);
-        *found = laterSameKey[*found];
+        keptAtNew[newOfOld[i]] = keptTargets.size();
+        keptTargets.append(newOfOld[i]);
     }
     const QList<bool> staysInPlace = Private::longestIncreasingRun(keptTargets);
 
