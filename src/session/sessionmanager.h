@@ -33,8 +33,10 @@ class SessionManager final : public QObject
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
     Q_PROPERTY(QList<Orvanta::RemoteEntry> entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(std::optional<Orvanta::Site> currentSite READ currentSite NOTIFY currentSiteChanged)
     Q_PROPERTY(bool hasCurrentSite READ hasCurrentSite NOTIFY currentSiteChanged)
 
 public:

@@ -1,5 +1,9 @@
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -215,7 +219,9 @@ TEST_F(TransferManagerTest, ALocalReadFailureIsReportedAndTheQueueMovesOn)
     const Transfer &failed = m_manager.transfers()[0];
     EXPECT_EQ(failed.status, Transfer::Status::failed);
     ASSERT_TRUE(failed.error.has_value());
-    EXPECT_FALSE(failed.error->isEmpty());
+    // The system's own words for the failure reach the entry.
+    EXPECT_TRUE(failed.error->contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << failed.error->toStdString();
     EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::completed);
 }
 
@@ -293,6 +299,26 @@ TEST_F(TransferManagerTest, ReportsForAClearedEntryAreDroppedAndTheQueueMovesOn)
     EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 1000);
     // The cleared upload itself still ran to its end before the next one.
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("cleared.bin"))), patterned(400000, 'c'));
+}
+
+TEST_F(TransferManagerTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
+{
+    writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L'));
+    auto manager = std::make_unique<TransferManager>();
+    manager->setClient(m_client);
+    manager->enqueue(downloadOf(QStringLiteral("long.bin")));
+    {
+        QSignalSpy changes(manager.get(), &TransferManager::transferChanged);
+        while (manager->transfers()[0].bytesTransferred == 0)
+            ASSERT_TRUE(changes.wait(60000));
+    }
+    manager.reset();
+
+    // Queued behind the download on the one I/O queue: done once the download is.
+    auto awaitDisconnect = [](QFuture<void> done) -> QCoro::Task<> { co_await done; };
+    QCoro::waitFor(awaitDisconnect(m_client->disconnect()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(localPath(QStringLiteral("long.bin"))).size(), 2000000);
 }
 
 struct ClearCase
