@@ -163,11 +163,12 @@ class Server:
 
 
 def timed(command, stdin=None, stdout=None, env=None):
-    """Runs a command under /usr/bin/time; returns (seconds, peak RSS in kB, its stdout)."""
+    """Runs a command under /usr/bin/time; returns (seconds, peak RSS in kB, its stdout,
+    its CPU seconds in user and kernel mode)."""
     rss_file = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
     rss_file.close()
     start = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] + command,
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file.name] + command,
                             input=stdin, stdout=stdout if stdout else subprocess.PIPE,
                             stderr=subprocess.PIPE, env=env)
     seconds = time.perf_counter() - start
@@ -178,7 +179,8 @@ def timed(command, stdin=None, stdout=None, env=None):
         raise BenchFailure(f"{shlex.join(command)} failed ({result.returncode}): "
                            f"{result.stderr.decode(errors='replace').strip()[-600:]}")
     out = result.stdout.decode(errors="replace") if result.stdout is not None else ""
-    return seconds, int(rss_text[-1]), out
+    rss, user, system = rss_text[-1].split()
+    return seconds, int(rss), out, float(user) + float(system)
 
 
 def key_values(text):
@@ -236,13 +238,16 @@ def transfer_commands(tools, direction, remote, local):
     }
 
 
-def socat_copy(source, destination):
-    """The loopback limit: a plain TCP copy from a file to a file, 64 KiB at a time."""
+LOOPBACK = {"loopback (socat, 64 KiB)": 65536, "loopback (socat, 1 MiB)": 2**20}
+
+
+def socat_copy(source, destination, buffer):
+    """A plain TCP copy from a file to a file with no protocol, buffer bytes at a time."""
     port = free_port()
     rss_file = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
     rss_file.close()
     receiver = subprocess.Popen(
-        ["/usr/bin/time", "-f", "%M", "-o", rss_file.name, "socat", "-u", "-b", "65536",
+        ["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file.name, "socat", "-u", "-b", str(buffer),
          f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"OPEN:{destination},creat,trunc"],
         stderr=subprocess.PIPE)
     end = time.monotonic() + 10
@@ -252,16 +257,16 @@ def socat_copy(source, destination):
             raise BenchFailure("socat never listened")
         time.sleep(0.005)
     start = time.perf_counter()
-    sender = subprocess.run(["socat", "-u", "-b", "65536", f"OPEN:{source},rdonly",
+    sender = subprocess.run(["socat", "-u", "-b", str(buffer), f"OPEN:{source},rdonly",
                              f"TCP:127.0.0.1:{port}"], capture_output=True)
     receiver.wait()
     seconds = time.perf_counter() - start
     if sender.returncode != 0 or receiver.returncode != 0:
         raise BenchFailure("socat copy failed: " + sender.stderr.decode(errors="replace"))
     with open(rss_file.name) as f:
-        rss = int(f.read().strip().splitlines()[-1])
+        rss, user, system = f.read().strip().splitlines()[-1].split()
     os.unlink(rss_file.name)
-    return seconds, rss
+    return seconds, int(rss), float(user) + float(system)
 
 
 def same_content(a, b):
@@ -319,24 +324,26 @@ def measure_transfers(args, tools, root, local, results, size_label, runs):
             tools, direction,
             "/" + size_label if direction == "download" else "/upload.bin",
             download_to if direction == "download" else source)
-        names = list(commands) + ["loopback (socat)"]
+        names = list(commands) + list(LOOPBACK)
         for run in range(runs):
             for name in rotated(names, run):
                 target = download_to if direction == "download" else upload_to
-                if name == "loopback (socat)":
-                    seconds, rss = socat_copy(source, target)
+                if name in LOOPBACK:
+                    seconds, rss, cpu = socat_copy(source, target, LOOPBACK[name])
                 else:
                     command, stdin = commands[name]
-                    seconds, rss, _ = timed(command, stdin=stdin)
+                    seconds, rss, _, cpu = timed(command, stdin=stdin)
                 if os.path.getsize(target) != size:
                     raise BenchFailure(f"{name} {direction}: {os.path.getsize(target)} bytes "
                                        f"arrived, {size} expected")
                 if run == 0 and not same_content(source, target):
                     raise BenchFailure(f"{name} {direction}: the copy differs")
                 os.unlink(target)
-                entry = results.setdefault((direction, size_label, name), {"mbps": [], "rss": []})
+                entry = results.setdefault((direction, size_label, name),
+                                           {"mbps": [], "rss": [], "cpu": []})
                 entry["mbps"].append(size / MB / seconds)
                 entry["rss"].append(rss / 1000)
+                entry["cpu"].append(cpu)
 
 
 def measure_many_files(args, tools, root, local, results):
@@ -357,13 +364,14 @@ def measure_many_files(args, tools, root, local, results):
     for run in range(args.runs):
         for name in rotated(list(commands), run):
             os.makedirs(into)
-            seconds, _, _ = timed(commands[name])
+            seconds, _, _, cpu = timed(commands[name])
             arrived = os.listdir(into)
             if len(arrived) != count or any(
                     os.path.getsize(os.path.join(into, n)) != args.small_size for n in arrived):
                 raise BenchFailure(f"{name}: {len(arrived)} of {count} small files arrived whole")
             shutil.rmtree(into)
             results.setdefault(name, []).append(seconds)
+            results.setdefault(name + " cpu", []).append(cpu)
 
 
 def measure_listing(args, tools, local, results):
@@ -377,7 +385,7 @@ def measure_listing(args, tools, local, results):
         for name in rotated(list(commands), run):
             command, stdin = commands[name]
             with open(out, "wb") as f:
-                seconds, _, _ = timed(command, stdin=stdin, stdout=f)
+                seconds, _, _, _ = timed(command, stdin=stdin, stdout=f)
             with open(out, "rb") as f:
                 lines = sum(1 for _ in f)
             if lines < args.entries:
@@ -414,14 +422,15 @@ def measure_window(args, tools, work, local, results):
     target = os.path.join(local, "window-download.bin")
     size = args.size_mib * 2**20
     for run in range(args.runs):
-        _, _, out = timed([tools.window, "paint", "127.0.0.1", str(tools.port), USER, PASSWORD,
+        _, _, out, _ = timed([tools.window, "paint", "127.0.0.1", str(tools.port), USER, PASSWORD,
                            "/list", str(args.entries)], env=env)
         values = key_values(out)
         if int(values["rows"]) < args.entries:
             raise BenchFailure(f"the file list shows {values['rows']} rows")
         results.setdefault("paint_ms", []).append(float(values["paint_ms"]))
+        results.setdefault("model_ms", []).append(float(values["model_ms"]))
 
-        _, rss, out = timed([tools.window, "timer", "127.0.0.1", str(tools.port), USER, PASSWORD,
+        _, rss, out, _ = timed([tools.window, "timer", "127.0.0.1", str(tools.port), USER, PASSWORD,
                              "/big.bin", target], env=env)
         values = key_values(out)
         if int(values["bytes"]) != size:
@@ -457,74 +466,130 @@ def machine_line():
     return f"{cpu}, {os.cpu_count()} logical CPUs, Linux {platform.release()}"
 
 
+def parser_rates(table):
+    """Lines per second of each parser case from the benchmark's table (the median row
+    when there are repetitions)."""
+    rates = {}
+    for line in table.splitlines():
+        words = line.split()
+        if not words or not words[-1].endswith("/s"):
+            continue
+        name = words[0]
+        if name.endswith(("_mean", "_stddev", "_cv")):
+            continue
+        name = name.removesuffix("_median")
+        number = words[-1][:-2]
+        scale = {"k": 1e3, "M": 1e6, "G": 1e9}.get(number[-1:], 1)
+        rates[name] = float(number.rstrip("kMG")) * scale
+    return rates
+
+
 def write_report(args, command, notes, transfers, many, listing, parser, window, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
+    contenders = ("Orvanta", "curl", "lftp")
     lines = ["# Performance", ""]
     if args.smoke:
         lines += ["Smoke run (tiny sizes, one run): these numbers are not measurements.", ""]
     lines += [
         f"Measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on "
         f"{machine_line()}; {args.runs} runs of each contender, alternated run by run.",
-        "", "Command:", "", "    " + command, "", *notes, "",
+        "", "Command (`make bench` runs it with the build directory and this file):", "",
+        "    " + command, "", *notes, "",
         "Every figure is a median over the runs with the minimum and maximum beside it; "
         "ratios are ratios of medians. Absolute numbers on a shared machine are noisy, "
-        "the ratios less so. MB is 10^6 bytes.", "",
+        "the ratios less so. MB is 10^6 bytes; CPU is user plus kernel time of the client "
+        "process.", "",
         f"## Transfers of {size_label} over loopback (vsftpd, files on tmpfs)", "",
         "Each contender is one process that logs in, transfers and quits; downloads are "
         "written to the same tmpfs. The loopback limit is a plain TCP copy from a file to a "
-        "file by socat (64 KiB buffers), with no protocol at all.", "",
+        "file by socat, with no protocol at all, once with 64 KiB buffers (the engine's read "
+        "size) and once with 1 MiB buffers; the share is taken of the faster of the two.", "",
         f"| Direction | Contender | MB/s median | min | max | Orvanta ÷ it | share of loopback "
-        f"| peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
-        "|---|---|---:|---:|---:|---:|---:|---:|---:|",
+        f"| CPU s | peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
+        "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
+    verdicts = []
     for direction in ("download", "upload"):
-        orvanta = med(transfers[(direction, "big.bin", "Orvanta")]["mbps"])
-        limit = med(transfers[(direction, "big.bin", "loopback (socat)")]["mbps"])
-        for name in ("Orvanta", "curl", "lftp", "loopback (socat)"):
+        row = lambda name, key="mbps", label="big.bin": med(transfers[(direction, label, name)][key])
+        orvanta = row("Orvanta")
+        limit = max(row(name) for name in LOOPBACK)
+        for name in contenders + tuple(LOOPBACK):
             entry = transfers[(direction, "big.bin", name)]
-            quarter = transfers[(direction, "quarter.bin", name)]
             mbps = med(entry["mbps"])
             lines.append(f"| {direction} | {name} | {' | '.join(summary(entry['mbps']))} | "
                          f"{ratio(orvanta, mbps)} | {mbps / limit:.0%} | "
-                         f"{med(entry['rss']):.1f} | {med(quarter['rss']):.1f} |")
+                         f"{med(entry['cpu']):.2f} | {med(entry['rss']):.1f} | "
+                         f"{row(name, 'rss', 'quarter.bin'):.1f} |")
+        verdicts += [
+            (f"{direction}: at least curl's throughput", f"{orvanta / row('curl'):.2f} × curl",
+             orvanta >= row("curl")),
+            (f"{direction}: within 80 % of the loopback limit", f"{orvanta / limit:.0%}",
+             orvanta >= 0.8 * limit),
+            (f"{direction}: peak RSS under 50 MB, not growing with the size",
+             f"{row('Orvanta', 'rss'):.1f} MB at {size_label}, "
+             f"{row('Orvanta', 'rss', 'quarter.bin'):.1f} MB at {quarter_label}",
+             row("Orvanta", "rss") < 50
+             and row("Orvanta", "rss") <= row("Orvanta", "rss", "quarter.bin") * 1.1 + 1),
+        ]
     lines += ["", f"## {args.small_files} files of {args.small_size // 1024} KiB, one after "
               "another through one client", "",
               "Orvanta: one FTPClient, one download call per file (bench/manyfilesbench.cpp); "
               "curl: one process with every URL in a config file (one connection); lftp: one "
               "process with one get per file.", "",
-              "| Contender | seconds median | min | max | files/s | it ÷ Orvanta (time) |",
-              "|---|---:|---:|---:|---:|---:|"]
-    for name in ("Orvanta", "curl", "lftp"):
+              "| Contender | seconds median | min | max | files/s | it ÷ Orvanta (time) | CPU s |",
+              "|---|---:|---:|---:|---:|---:|---:|"]
+    for name in contenders:
         lines.append(f"| {name} | {' | '.join(summary(many[name], 3))} | "
                      f"{args.small_files / med(many[name]):.0f} | "
-                     f"{ratio(med(many[name]), med(many['Orvanta']))} |")
+                     f"{ratio(med(many[name]), med(many['Orvanta']))} | "
+                     f"{med(many[name + ' cpu']):.2f} |")
+    verdicts.append(("many small files: at least as fast as curl",
+                     f"{med(many['curl']) / med(many['Orvanta']):.2f} × curl's speed",
+                     med(many["Orvanta"]) <= med(many["curl"])))
     lines += ["", f"## Listing a directory of {args.entries:,} entries, end to end", "",
               "From process start to the last line written to a file: `orvanta-ftp ls` parses "
-              "every line into an entry and prints it; curl and lftp print the server's raw text.",
+              "every line into an entry and prints it with its local time; curl and lftp print "
+              "the server's raw text.",
               "", "| Contender | seconds median | min | max | entries/s | it ÷ Orvanta (time) |",
               "|---|---:|---:|---:|---:|---:|"]
-    for name in ("Orvanta", "curl", "lftp"):
+    for name in contenders:
         lines.append(f"| {name} | {' | '.join(summary(listing[name], 3))} | "
                      f"{args.entries / med(listing[name]):,.0f} | "
                      f"{ratio(med(listing[name]), med(listing['Orvanta']))} |")
+    rates = parser_rates(parser)
+    for case, floor in (("unixRealisticDates", 1_000_000), ("dosRealisticDates", 500_000)):
+        if case in rates:
+            verdicts.append((f"parser: {case} at least {floor:,} lines/s",
+                             f"{rates[case]:,.0f} lines/s", rates[case] >= floor))
     lines += ["", "## The listing parser alone (bench/listingparserbench.cpp, Google Benchmark)",
               "", "```", parser, "```", "",
               "## The window (offscreen platform, real models and widgets)", "",
               f"Paint: from a listing of {args.entries:,} entries arriving in SessionManager "
-              "(its entriesChanged) to the end of the first paint of the FileList's viewport "
-              "after it, a fresh process per run. Timer: a 5 ms repeating timer on the main "
-              f"thread while TransferManager downloads {size_label} at full speed with the "
-              "transfer queue panel on screen; lateness is how much later than 5 ms after the "
-              "previous tick each tick came.", "",
+              "(its entriesChanged, after a small listing was shown) to the end of the first "
+              "paint of the FileList's viewport after it, a fresh process per run; the list "
+              "adapter's share is the time until it has taken the entries in. Timer: a 5 ms "
+              "repeating timer on the main thread while TransferManager downloads "
+              f"{size_label} at full speed with the transfer queue panel on screen; lateness "
+              "is how much later than 5 ms after the previous tick each tick came.", "",
               "| Measure | median | min | max |", "|---|---:|---:|---:|",
               f"| listing painted after arrival (ms) | {' | '.join(summary(window['paint_ms']))} |",
+              f"| of which the list adapter (ms) | {' | '.join(summary(window['model_ms']))} |",
               f"| timer lateness, maximum (ms) | {' | '.join(summary(window['late_max_ms']))} |",
               f"| timer lateness, 99th percentile (ms) | {' | '.join(summary(window['late_p99_ms']))} |",
               f"| download through TransferManager (MB/s) | {' | '.join(summary(window['mbps']))} |",
               f"| progress reports reaching the model | {' | '.join(summary(window['reports'], 0))} |",
               f"| peak RSS of that process (MB) | {' | '.join(summary(window['rss']))} |"]
+    verdicts += [
+        (f"{args.entries:,} entries painted within 300 ms of arriving",
+         f"{med(window['paint_ms']):.0f} ms", med(window["paint_ms"]) <= 300),
+        ("timer lateness under 50 ms during a full-speed download",
+         f"max {med(window['late_max_ms']):.1f} ms, p99 {med(window['late_p99_ms']):.1f} ms",
+         med(window["late_max_ms"]) < 50),
+    ]
+    lines += ["", "## Targets", "", "| Target | measured (medians) | met |", "|---|---|---|"]
+    lines += [f"| {what} | {value} | {'yes' if met else 'no'} |" for what, value, met in verdicts]
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -125,6 +125,12 @@ int measurePaint(const QStringList &args)
     });
 
     FileList list(environment);
+    // Connected after the list adapter: the moment it has taken the new entries in.
+    std::optional<qint64> modelAt;
+    QObject::connect(&session, &SessionManager::entriesChanged, &session, [&] {
+        if (arrivedAt && !modelAt)
+            modelAt = clock.nsecsElapsed();
+    });
     list.resize(1000, 800);
     watcher = new PaintWatcher(list.viewport(), clock);
     list.show();
@@ -138,6 +144,7 @@ int measurePaint(const QStringList &args)
     }
     std::printf("entries=%lld\n", static_cast<long long>(session.entries().size()));
     std::printf("rows=%d\n", list.model()->rowCount());
+    std::printf("model_ms=%.3f\n", double(*modelAt - *arrivedAt) / 1e6);
     std::printf("paint_ms=%.3f\n", double(*watcher->paintedAt() - *arrivedAt) / 1e6);
     return 0;
 }
