@@ -26,8 +26,8 @@ ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 FUZZ_BUILD_DIR ?= fuzz-build
 FUZZ_SECONDS ?= 60
-# Engine and model tests: the code that runs on more than one thread.
-TSAN_TESTS ?= ^(ftp|transfers|session)-
+# Engine and model tests (not the views): the code that runs on more than one thread.
+TSAN_TESTS ?= ^(ftp-|Transfer|Session|RemoteEntryListModel)
 
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
@@ -37,7 +37,7 @@ sanitize: deps
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
-	@scripts/run-tests.sh $(TSAN_BUILD_DIR) -R '$(TSAN_TESTS)'
+	@scripts/run-tests.sh $(TSAN_BUILD_DIR) -R '$(TSAN_TESTS)' -E 'View'
 
 fuzz: deps
 	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
