@@ -1,0 +1,152 @@
+// orvanta-ftp on a real terminal: names a server chooses can never drive the terminal.
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/scriptedftppeer.h"
+
+namespace {
+
+using Orvanta::Testing::ScriptedFtpConnection;
+using Orvanta::Testing::ScriptedFtpPeer;
+
+struct TerminalRun
+{
+    int exitCode = -1;
+    QByteArray screen; // everything the terminal received, standard output and error alike
+};
+
+// Runs the tool with a pseudo-terminal as its standard input, output and error.
+TerminalRun runOnTerminal(const QList<QByteArray> &arguments)
+{
+    const QByteArray tool = QFile::encodeName(qEnvironmentVariable("ORVANTA_FTP_TOOL"));
+    QList<QByteArray> argv{tool};
+    argv += arguments;
+    std::vector<char *> pointers;
+    for (QByteArray &argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        ::execv(tool.constData(), pointers.data());
+        ::_exit(127);
+    }
+    TerminalRun run;
+    char block[4096];
+    for (;;) {
+        const ssize_t count = ::read(master, block, sizeof block);
+        if (count > 0)
+            run.screen.append(block, count);
+        else if (count < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the tool has exited and closed the terminal
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Serves the listing for every LIST, anything else with a plain yes.
+void serveListing(ScriptedFtpConnection &connection, const QByteArray &listing)
+{
+    connection.login();
+    while (const std::optional<QByteArray> command = connection.readCommand()) {
+        if (*command == "QUIT") {
+            connection.reply("221 Bye");
+            return;
+        }
+        if (*command == "PASV") {
+            connection.reply(connection.openPassive());
+        } else if (command->startsWith("LIST")) {
+            connection.acceptData();
+            connection.reply("150 Here it comes");
+            connection.sendData(listing);
+            connection.closeData();
+            connection.reply("226 Done");
+        } else {
+            connection.reply("250 Fine");
+        }
+    }
+}
+
+QByteArray line(const QByteArray &name)
+{
+    return "-rw-r--r--   1 owner    group           7 Mar  7  2024 " + name + "\r\n";
+}
+
+// The bytes that may reach a terminal raw: printable text and the terminal's own line ends.
+bool isSafeOnATerminal(const QByteArray &screen, QByteArray &offending)
+{
+    for (qsizetype i = 0; i < screen.size(); ++i) {
+        const auto byte = uchar(screen[i]);
+        const bool c0OrDel = (byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7f;
+        // C1 controls are U+0080 to U+009F, that is C2 80 to C2 9F in UTF-8.
+        const bool c1 = byte == 0xc2 && i + 1 < screen.size() && uchar(screen[i + 1]) >= 0x80
+            && uchar(screen[i + 1]) <= 0x9f;
+        if (c0OrDel || c1) {
+            offending = screen.mid(std::max<qsizetype>(0, i - 8), 16).toHex(' ');
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(OrvantaFtpOnATerminal, ControlCharactersInNamesAreShownEscaped)
+{
+    struct Name
+    {
+        QByteArray raw;
+        QByteArray shown;
+    };
+    const QList<Name> names = {
+        {"red\x1b[31mtext", "red\\x1b[31mtext"},
+        {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07"},
+        {"\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"csi\xc2\x9b" "2J", "csi\\x9b2J"},
+        {"del\x7f", "del\\x7f"},
+        {"tab\tinside", "tab\\x09inside"},
+        {"nul\x01soh", "nul\\x01soh"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    QByteArray listing;
+    for (const Name &name : names)
+        listing += line(name.raw);
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
+
+    const TerminalRun run = runOnTerminal(
+        {"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
+    EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
+    QByteArray offending;
+    EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
+    for (const Name &name : names)
+        EXPECT_TRUE(run.screen.contains(" " + name.shown + "\r\n")) << name.shown.toStdString();
+}
+
+// A listing that is not valid UTF-8 shows nothing at all rather than raw bytes.
+TEST(OrvantaFtpOnATerminal, InvalidUtf8ListingShowsNothingRaw)
+{
+    const QByteArray listing = line("fine") + line("\xff\xfe\x1b[31m\xc0\x80");
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
+    const TerminalRun run = runOnTerminal(
+        {"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
+    EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
+    QByteArray offending;
+    EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
+    EXPECT_FALSE(run.screen.contains('\xff'));
+}
+
+} // namespace
