@@ -39,10 +39,10 @@ void MainWindow::setupMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
     helpAction->setObjectName(QStringLiteral("help"));
-    // "?" needs Shift on a US layout, so Ctrl+Shift+/ is the same chord spelled by its key.
-    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
-                              QKeySequence(Qt::Key_F1)});
+    // Ctrl+? also answers where "?" needs Shift (Ctrl+Shift+/ on a US layout): the shortcut
+    // map tries the key with and without the Shift that produced it. Listing Ctrl+Shift+/ as
+    // well would make that press match twice, and an ambiguous shortcut does nothing.
+    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
     QAction *about = help->addAction(tr("About Orvanta"), this, &MainWindow::showAbout);
     about->setObjectName(QStringLiteral("about"));
     about->setMenuRole(QAction::AboutRole);

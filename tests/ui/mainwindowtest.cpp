@@ -83,9 +83,17 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
     EXPECT_EQ(action(window, "help")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
                                    QKeySequence(Qt::Key_F1)}));
     EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
+
+    // Each help key triggers once: two of its sequences matching one press would be an
+    // ambiguous shortcut, which triggers nothing.
+    ASSERT_TRUE(activate(window));
+    QSignalSpy help(window, &MainWindow::helpRequested);
+    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier);
+    EXPECT_EQ(help.count(), 1);
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(help.count(), 2);
 
     QSignalSpy quit(&m_app, &OrvantaApp::quitRequested);
     action(window, "quit")->trigger();
