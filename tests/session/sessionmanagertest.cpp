@@ -15,7 +15,7 @@ namespace {
 using Names = QSet<QString>;
 using Log = QStringList;
 
-class SessionManagerTest : public testing::Test
+class SessionManagerTest : public testing::TestWithParam<FtpServerProcess::Kind>
 {
 protected:
     void SetUp() override
@@ -41,13 +41,13 @@ protected:
         return {};
     }
 
-    FtpServerProcess m_server{FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_server{GetParam()};
     TransferManager m_transfers;
     SessionManager m_session{m_transfers};
     NotificationLog m_log{m_session};
 };
 
-TEST_F(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothing)
+TEST_P(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothing)
 {
     EXPECT_FALSE(m_session.isConnected());
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
@@ -70,7 +70,7 @@ TEST_F(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothin
     EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub")));
 }
 
-TEST_F(SessionManagerTest, ASuccessfulConnectNotifiesInOrderAndListsTheRoot)
+TEST_P(SessionManagerTest, ASuccessfulConnectNotifiesInOrderAndListsTheRoot)
 {
     const Site site = siteFor(m_server, QStringLiteral("A"));
     QCoro::waitFor(m_session.connect(site, m_server.password()));
@@ -88,7 +88,29 @@ TEST_F(SessionManagerTest, ASuccessfulConnectNotifiesInOrderAndListsTheRoot)
     EXPECT_EQ(entryNamed(QStringLiteral("readme.txt")).size, 5);
 }
 
-TEST_F(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
+TEST_P(SessionManagerTest, ConnectingAgainKeepsTheOldListingUntilTheNewOneArrives)
+{
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    const QList<RemoteEntry> listing = m_session.entries();
+    m_log.take();
+
+    const Site second = siteFor(m_server, QStringLiteral("second"));
+    auto connection = m_session.connect(second, m_server.password());
+    EXPECT_EQ(m_session.currentSite(), second);
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_TRUE(m_session.isLoading());
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+    EXPECT_EQ(m_session.entries(), listing);
+
+    QCoro::waitFor(connection);
+    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
+                                 QStringLiteral("currentPath"), QStringLiteral("entries"),
+                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+}
+
+TEST_P(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
 {
     QSignalSpy siteChanges(&m_session, &SessionManager::currentSiteChanged);
     QCoro::waitFor(m_session.connect(siteFor(m_server, QStringLiteral("A")), QStringLiteral("wrong")));
@@ -113,7 +135,7 @@ TEST_F(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
     EXPECT_FALSE(m_session.hasError());
 }
 
-TEST_F(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
+TEST_P(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -127,7 +149,7 @@ TEST_F(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
     EXPECT_FALSE(m_session.isLoading());
 }
 
-TEST_F(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
+TEST_P(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
 {
     connectToServer();
     m_log.take();
@@ -172,7 +194,7 @@ TEST_F(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/deeper"));
 }
 
-TEST_F(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
+TEST_P(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
 {
     connectToServer();
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
@@ -200,7 +222,15 @@ TEST_F(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
                                  QStringLiteral("isLoading")}));
     EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
         << m_session.errorText().toStdString();
-    m_session.clearError();
+}
+
+TEST_P(SessionManagerTest, AFailedRefreshSetsTheErrorOnly)
+{
+    if (GetParam() == FtpServerProcess::Kind::vsftpd)
+        GTEST_SKIP() << "vsftpd lists a vanished directory as empty instead of refusing";
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+    const QList<RemoteEntry> listing = m_session.entries();
     m_log.take();
 
     // The current directory vanished on the server: the listing fails, nothing else moves.
@@ -208,9 +238,10 @@ TEST_F(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
     QCoro::waitFor(m_session.refresh());
     EXPECT_EQ(m_log.take(), Log{QStringLiteral("error")});
     EXPECT_EQ(m_session.entries(), listing);
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
 }
 
-TEST_F(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
+TEST_P(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
 {
     connectToServer();
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
@@ -239,9 +270,9 @@ TEST_F(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
 
 // A delete on server A that finishes after a connect to server B has begun must not
 // write anything: neither a listing under A's path nor an early end of loading.
-TEST_F(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
+TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
 {
-    FtpServerProcess other(FtpServerProcess::Kind::pyftpdlib);
+    FtpServerProcess other(GetParam());
     ASSERT_TRUE(other.isRunning()) << other.startError().toStdString();
     writeServerFile(other, QStringLiteral("only-on-b.txt"), "b");
     writeServerFile(m_server, QStringLiteral("pub/doomed.txt"), "d");
@@ -270,7 +301,7 @@ TEST_F(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
 
 // The clean-up of a failed connect to X must not end a connect to Y begun before the
 // clean-up ran.
-TEST_F(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone)
+TEST_P(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -299,7 +330,7 @@ TEST_F(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone
 }
 
 // A disconnect that overtakes a running navigation ends with nothing loading.
-TEST_F(SessionManagerTest, AnOperationOvertakenByADisconnectClearsLoading)
+TEST_P(SessionManagerTest, AnOperationOvertakenByADisconnectClearsLoading)
 {
     connectToServer();
     auto navigation = m_session.navigate(QStringLiteral("/pub"));
@@ -314,5 +345,13 @@ TEST_F(SessionManagerTest, AnOperationOvertakenByADisconnectClearsLoading)
     EXPECT_TRUE(m_session.entries().isEmpty());
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SessionManagerTest,
+                         testing::Values(FtpServerProcess::Kind::pyftpdlib,
+                                         FtpServerProcess::Kind::vsftpd),
+                         [](const testing::TestParamInfo<FtpServerProcess::Kind> &info) {
+                             return info.param == FtpServerProcess::Kind::vsftpd ? "vsftpd"
+                                                                                 : "pyftpdlib";
+                         });
 
 } // namespace
