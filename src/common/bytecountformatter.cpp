@@ -14,7 +14,7 @@ struct Unit
     int decimals;
 };
 
-constexpr std::array<Unit, 6> units{{
+constexpr std::array<Unit, 6> units {{
     {QLatin1StringView("KB"), 0},
     {QLatin1StringView("MB"), 1},
     {QLatin1StringView("GB"), 2},

@@ -13,8 +13,7 @@ namespace Orvanta {
 /// @brief Forwards the row notifications of applyKeyedDiff() to a list model's own
 /// begin/end calls. The model declares `friend struct ListModelDiffSink<Model>;` because
 /// those calls are protected.
-template<typename Model>
-struct ListModelDiffSink
+template<typename Model> struct ListModelDiffSink
 {
     Model &model;
 
@@ -43,9 +42,7 @@ inline QList<bool> longestIncreasingRun(const QList<qsizetype> &sequence)
     QList<qsizetype> previous(sequence.size(), -1);
     for (qsizetype i = 0; i < sequence.size(); ++i) {
         const auto slot = std::lower_bound(tails.begin(), tails.end(), sequence[i],
-                                           [&](qsizetype position, qsizetype value) {
-                                               return sequence[position] < value;
-                                           });
+            [&](qsizetype position, qsizetype value) { return sequence[position] < value; });
         const qsizetype length = slot - tails.begin();
         if (length > 0)
             previous[i] = tails[length - 1];
@@ -164,8 +161,7 @@ void applyKeyedDiff(QList<Item> &rows, const QList<Item> &next, KeyOf keyOf, Sin
     // Each notification shifts the list once; bound the total work on long lists.
     constexpr qsizetype fewNotifications = 64;
     constexpr qsizetype shiftBudget = qsizetype(1) << 22;
-    if (notifications > fewNotifications
-        && notifications * (oldCount + newCount) > shiftBudget) {
+    if (notifications > fewNotifications && notifications * (oldCount + newCount) > shiftBudget) {
         if (oldCount > 0) {
             sink.beginRemoveRows(0, int(oldCount - 1));
             rows.clear();

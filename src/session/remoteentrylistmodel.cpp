@@ -10,7 +10,7 @@ RemoteEntryListModel::RemoteEntryListModel(SessionManager *session, QObject *par
     , m_rows(session->entries())
 {
     connect(session, &SessionManager::entriesChanged, this,
-            &RemoteEntryListModel::handleEntriesChanged);
+        &RemoteEntryListModel::handleEntriesChanged);
 }
 
 RemoteEntryListModel::~RemoteEntryListModel() = default;
@@ -56,8 +56,9 @@ QHash<int, QByteArray> RemoteEntryListModel::roleNames() const
 
 void RemoteEntryListModel::handleEntriesChanged()
 {
-    applyKeyedDiff(m_rows, m_session->entries(), [](const RemoteEntry &e) { return e.id(); },
-                   ListModelDiffSink<RemoteEntryListModel>{*this});
+    applyKeyedDiff(
+        m_rows, m_session->entries(), [](const RemoteEntry &e) { return e.id(); },
+        ListModelDiffSink<RemoteEntryListModel> {*this});
 }
 
 } // namespace Orvanta

@@ -32,8 +32,7 @@ QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
 SessionManager::SessionManager(TransferManager &transferManager, QObject *parent)
     : QObject(parent)
     , m_transferManager(transferManager)
-{
-}
+{ }
 
 SessionManager::~SessionManager() = default;
 
@@ -123,8 +122,7 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
     setIsLoading(true);
     const QString path = remotePath(entry.name);
     const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
-    const std::optional<QString> failure =
-        co_await failureOf(client->remove(path, isDirectory));
+    const std::optional<QString> failure = co_await failureOf(client->remove(path, isDirectory));
     if (!stillCurrent(self, client)) {
         settleStale(self);
         co_return;

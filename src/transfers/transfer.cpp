@@ -9,12 +9,12 @@ namespace Orvanta {
 
 namespace {
 
-constexpr std::array<std::pair<Transfer::Direction, QLatin1StringView>, 2> directionNames{{
+constexpr std::array<std::pair<Transfer::Direction, QLatin1StringView>, 2> directionNames {{
     {Transfer::Direction::upload, QLatin1StringView("upload")},
     {Transfer::Direction::download, QLatin1StringView("download")},
 }};
 
-constexpr std::array<std::pair<Transfer::Status, QLatin1StringView>, 4> statusNames{{
+constexpr std::array<std::pair<Transfer::Status, QLatin1StringView>, 4> statusNames {{
     {Transfer::Status::queued, QLatin1StringView("queued")},
     {Transfer::Status::transferring, QLatin1StringView("transferring")},
     {Transfer::Status::completed, QLatin1StringView("completed")},
@@ -31,8 +31,8 @@ QString nameOf(const std::array<std::pair<Enum, QLatin1StringView>, N> &names, E
 }
 
 template<typename Enum, std::size_t N>
-std::optional<Enum> valueNamed(const std::array<std::pair<Enum, QLatin1StringView>, N> &names,
-                               const QString &rawValue)
+std::optional<Enum> valueNamed(
+    const std::array<std::pair<Enum, QLatin1StringView>, N> &names, const QString &rawValue)
 {
     for (const auto &[value, name] : names)
         if (rawValue == name)
@@ -43,8 +43,7 @@ std::optional<Enum> valueNamed(const std::array<std::pair<Enum, QLatin1StringVie
 } // namespace
 
 Transfer::Transfer(QUrl localURL, QString remotePath, Direction direction, Status status,
-                   qint64 bytesTransferred, std::optional<qint64> totalBytes,
-                   std::optional<QString> error)
+    qint64 bytesTransferred, std::optional<qint64> totalBytes, std::optional<QString> error)
     : localURL(std::move(localURL))
     , remotePath(std::move(remotePath))
     , direction(direction)
@@ -52,8 +51,7 @@ Transfer::Transfer(QUrl localURL, QString remotePath, Direction direction, Statu
     , bytesTransferred(bytesTransferred)
     , totalBytes(totalBytes)
     , error(std::move(error))
-{
-}
+{ }
 
 QString Transfer::displayName() const
 {
@@ -98,9 +96,9 @@ std::optional<Transfer::Status> transferStatusFromRawValue(const QString &rawVal
 size_t qHash(const Transfer &transfer, size_t seed) noexcept
 {
     return qHashMulti(seed, transfer.id, transfer.localURL, transfer.remotePath,
-                      int(transfer.direction), int(transfer.status), transfer.bytesTransferred,
-                      transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
-                      transfer.error.has_value(), transfer.error.value_or(QString()));
+        int(transfer.direction), int(transfer.status), transfer.bytesTransferred,
+        transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
+        transfer.error.has_value(), transfer.error.value_or(QString()));
 }
 
 } // namespace Orvanta

@@ -18,10 +18,9 @@ struct Transfer
     enum class Status { queued, transferring, completed, failed };
 
     Transfer() = default;
-    Transfer(QUrl localURL, QString remotePath, Direction direction,
-             Status status = Status::queued, qint64 bytesTransferred = 0,
-             std::optional<qint64> totalBytes = std::nullopt,
-             std::optional<QString> error = std::nullopt);
+    Transfer(QUrl localURL, QString remotePath, Direction direction, Status status = Status::queued,
+        qint64 bytesTransferred = 0, std::optional<qint64> totalBytes = std::nullopt,
+        std::optional<QString> error = std::nullopt);
 
     QUuid id = QUuid::createUuid();
     /// Source file of an upload, destination file of a download.

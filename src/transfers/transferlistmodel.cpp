@@ -9,12 +9,12 @@ TransferListModel::TransferListModel(TransferManager *manager, QObject *parent)
     , m_manager(manager)
     , m_rows(manager->transfers())
 {
-    connect(manager, &TransferManager::transferAdded, this,
-            &TransferListModel::handleTransferAdded);
+    connect(
+        manager, &TransferManager::transferAdded, this, &TransferListModel::handleTransferAdded);
     connect(manager, &TransferManager::transferChanged, this,
-            &TransferListModel::handleTransferChanged);
+        &TransferListModel::handleTransferChanged);
     connect(manager, &TransferManager::transfersRemoved, this,
-            &TransferListModel::handleTransfersRemoved);
+        &TransferListModel::handleTransfersRemoved);
 }
 
 TransferListModel::~TransferListModel() = default;
@@ -80,8 +80,9 @@ void TransferListModel::handleTransferChanged(int index)
 
 void TransferListModel::handleTransfersRemoved()
 {
-    applyKeyedDiff(m_rows, m_manager->transfers(), [](const Transfer &t) { return t.id; },
-                   ListModelDiffSink<TransferListModel>{*this});
+    applyKeyedDiff(
+        m_rows, m_manager->transfers(), [](const Transfer &t) { return t.id; },
+        ListModelDiffSink<TransferListModel> {*this});
 }
 
 } // namespace Orvanta

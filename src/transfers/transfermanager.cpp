@@ -15,8 +15,7 @@ namespace Orvanta {
 
 TransferManager::TransferManager(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TransferManager::~TransferManager() = default;
 
@@ -115,11 +114,11 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
     std::optional<QString> failure;
     try {
         if (transfer.direction == Transfer::Direction::download)
-            co_await client->download(transfer.remotePath, transfer.localURL.toLocalFile(),
-                                      onProgress);
+            co_await client->download(
+                transfer.remotePath, transfer.localURL.toLocalFile(), onProgress);
         else
-            co_await client->upload(transfer.localURL.toLocalFile(), transfer.remotePath,
-                                    onProgress);
+            co_await client->upload(
+                transfer.localURL.toLocalFile(), transfer.remotePath, onProgress);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -155,8 +154,7 @@ qsizetype TransferManager::indexOf(const QUuid &id) const
     return -1;
 }
 
-template<typename Change>
-void TransferManager::changeEntry(qsizetype index, Change change)
+template<typename Change> void TransferManager::changeEntry(qsizetype index, Change change)
 {
     change(m_transfers[index]);
     Q_EMIT transferChanged(int(index));

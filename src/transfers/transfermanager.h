@@ -21,7 +21,8 @@ class FTPClient;
 /// one given), so switching servers never sends a queued file to the wrong server.
 /// Lives on the main thread; progress reports from the I/O thread are posted to it.
 ///
-/// Besides transfersChanged, which accompanies every change, it announces each change
+/// Besides transfersChanged, which accompanies every change (twice for every progress
+/// report, so thousands of times a second on a fast link), it announces each change
 /// precisely (transferAdded, transferChanged, transfersRemoved) for list adapters.
 class TransferManager final : public QObject
 {
@@ -59,8 +60,7 @@ private:
     QCoro::Task<> process(Transfer transfer, std::shared_ptr<FTPClient> client);
     void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
     qsizetype indexOf(const QUuid &id) const;
-    template<typename Change>
-    void changeEntry(qsizetype index, Change change);
+    template<typename Change> void changeEntry(qsizetype index, Change change);
 
     QList<Transfer> m_transfers;
     /// The client each entry runs on, beside it at the same index; empty while it waits

@@ -24,7 +24,9 @@ struct Row
 class RowModel final : public QAbstractListModel
 {
 public:
-    explicit RowModel(QList<Row> rows) : m_rows(std::move(rows)) { }
+    explicit RowModel(QList<Row> rows)
+        : m_rows(std::move(rows))
+    { }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -39,8 +41,9 @@ public:
     }
     void setRows(const QList<Row> &rows)
     {
-        applyKeyedDiff(m_rows, rows, [](const Row &row) { return row.key; },
-                       ListModelDiffSink<RowModel>{*this});
+        applyKeyedDiff(
+            m_rows, rows, [](const Row &row) { return row.key; },
+            ListModelDiffSink<RowModel> {*this});
     }
     const QList<Row> &rows() const { return m_rows; }
 
@@ -69,8 +72,7 @@ struct Signals
         , changed(&model, &QAbstractItemModel::dataChanged)
         , reset(&model, &QAbstractItemModel::modelReset)
         , layout(&model, &QAbstractItemModel::layoutChanged)
-    {
-    }
+    { }
     QSignalSpy removed, inserted, moved, changed, reset, layout;
 };
 
@@ -107,22 +109,21 @@ TEST_P(KeyedDiffTest, AppliesTheListAsFewRowChanges)
     EXPECT_EQ(spies.layout.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyedDiffTest,
-    testing::Values(DiffCase{"Equal", "a b c", "a b c", 0, 0, 0, 0},
-                    DiffCase{"EmptyToSome", "", "a b", 0, 1, 0, 0},
-                    DiffCase{"SomeToEmpty", "a b", "", 1, 0, 0, 0},
-                    DiffCase{"RemoveTwoRuns", "a b c d e", "a c e", 2, 0, 0, 0},
-                    DiffCase{"InsertTwoRuns", "a c", "x a y z c", 0, 2, 0, 0},
-                    DiffCase{"MoveFirstToEnd", "a b c d", "b c d a", 0, 0, 1, 0},
-                    DiffCase{"MoveLastToFront", "a b c d", "d a b c", 0, 0, 1, 0},
-                    DiffCase{"Swap", "a b", "b a", 0, 0, 1, 0},
-                    DiffCase{"ValueChanged", "a b=1 c=1 d", "a b=2 c=2 d", 0, 0, 0, 1},
-                    DiffCase{"ChangedApart", "a=1 b c=1", "a=2 b c=2", 0, 0, 0, 2},
-                    DiffCase{"RepeatedKeyMatchedByOccurrence", "a=1 a=2 b", "a=1 b a=2", 0, 0, 1, 0},
-                    DiffCase{"RepeatedKeyRemoved", "a a a", "a a", 1, 0, 0, 0},
-                    DiffCase{"RepeatedKeyAdded", "a b", "a b a", 0, 1, 0, 0},
-                    DiffCase{"Mixed", "a b c d e", "e x b c=1 y", 2, 2, 1, 1}),
+INSTANTIATE_TEST_SUITE_P(Cases, KeyedDiffTest,
+    testing::Values(DiffCase {"Equal", "a b c", "a b c", 0, 0, 0, 0},
+        DiffCase {"EmptyToSome", "", "a b", 0, 1, 0, 0},
+        DiffCase {"SomeToEmpty", "a b", "", 1, 0, 0, 0},
+        DiffCase {"RemoveTwoRuns", "a b c d e", "a c e", 2, 0, 0, 0},
+        DiffCase {"InsertTwoRuns", "a c", "x a y z c", 0, 2, 0, 0},
+        DiffCase {"MoveFirstToEnd", "a b c d", "b c d a", 0, 0, 1, 0},
+        DiffCase {"MoveLastToFront", "a b c d", "d a b c", 0, 0, 1, 0},
+        DiffCase {"Swap", "a b", "b a", 0, 0, 1, 0},
+        DiffCase {"ValueChanged", "a b=1 c=1 d", "a b=2 c=2 d", 0, 0, 0, 1},
+        DiffCase {"ChangedApart", "a=1 b c=1", "a=2 b c=2", 0, 0, 0, 2},
+        DiffCase {"RepeatedKeyMatchedByOccurrence", "a=1 a=2 b", "a=1 b a=2", 0, 0, 1, 0},
+        DiffCase {"RepeatedKeyRemoved", "a a a", "a a", 1, 0, 0, 0},
+        DiffCase {"RepeatedKeyAdded", "a b", "a b a", 0, 1, 0, 0},
+        DiffCase {"Mixed", "a b c d e", "e x b c=1 y", 2, 2, 1, 1}),
     [](const testing::TestParamInfo<DiffCase> &info) { return std::string(info.param.name); });
 
 // Every row that stays keeps its identity: a persistent index (a view's selection or
@@ -140,10 +141,12 @@ TEST(KeyedDiffIdentityTest, PersistentIndexesFollowTheirRowsThroughRandomEdits)
         for (int edits = int(random() % 4); edits > 0 && !after.isEmpty(); --edits)
             after.removeAt(random() % after.size());
         for (int additions = int(random() % 4); additions > 0; --additions)
-            after.insert(random() % (after.size() + 1), {QString(QChar(u'a' + int(random() % 8))), 100 + additions});
+            after.insert(random() % (after.size() + 1),
+                {QString(QChar(u'a' + int(random() % 8))), 100 + additions});
 
         RowModel model(before);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QList<QPersistentModelIndex> tracked;
         for (int row = 0; row < model.rowCount(); ++row)
             tracked.append(QPersistentModelIndex(model.index(row)));

@@ -59,7 +59,7 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
     EXPECT_TRUE(beta.data(RemoteEntryListModel::ModifiedRole).toDateTime().isValid());
     EXPECT_EQ(beta.data(RemoteEntryListModel::IdRole).toString(), QStringLiteral("beta.txtfile"));
     EXPECT_EQ(beta.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>(),
-              session.entries().at(betaRow));
+        session.entries().at(betaRow));
 
     // A refresh after one file grew and another appeared: one insertion, one changed row.
     QPersistentModelIndex selected(beta);
@@ -83,7 +83,7 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
     EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0);
 
     QCoro::waitFor(session.navigate(QStringLiteral("/docs")));
-    EXPECT_EQ(rowNames(model), QStringList{QStringLiteral("inside.txt")});
+    EXPECT_EQ(rowNames(model), QStringList {QStringLiteral("inside.txt")});
 
     QSignalSpy cleared(&session, &SessionManager::isConnectedChanged);
     session.disconnect();

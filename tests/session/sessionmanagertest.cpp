@@ -28,7 +28,8 @@ protected:
 
     void connectToServer()
     {
-        QCoro::waitFor(m_session.connect(siteFor(m_server, QStringLiteral("A")), m_server.password()));
+        QCoro::waitFor(
+            m_session.connect(siteFor(m_server, QStringLiteral("A")), m_server.password()));
         ASSERT_TRUE(m_session.isConnected()) << m_session.errorText().toStdString();
     }
 
@@ -41,10 +42,10 @@ protected:
         return {};
     }
 
-    FtpServerProcess m_server{GetParam()};
+    FtpServerProcess m_server {GetParam()};
     TransferManager m_transfers;
-    SessionManager m_session{m_transfers};
-    NotificationLog m_log{m_session};
+    SessionManager m_session {m_transfers};
+    NotificationLog m_log {m_session};
 };
 
 TEST_P(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothing)
@@ -56,7 +57,7 @@ TEST_P(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothin
     EXPECT_EQ(m_session.error(), std::nullopt);
     EXPECT_EQ(m_session.currentSite(), std::nullopt);
 
-    const RemoteEntry directory{QStringLiteral("pub"), RemoteEntry::Kind::directory, {}, {}};
+    const RemoteEntry directory {QStringLiteral("pub"), RemoteEntry::Kind::directory, {}, {}};
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
     QCoro::waitFor(m_session.refresh());
     QCoro::waitFor(m_session.open(directory));
@@ -66,7 +67,7 @@ TEST_P(SessionManagerTest, StartsDisconnectedAndOperationsWithoutAClientDoNothin
     m_session.disconnect();
     runPostedJobs();
 
-    EXPECT_EQ(m_log.take(), Log{});
+    EXPECT_EQ(m_log.take(), Log {});
     EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub")));
 }
 
@@ -75,15 +76,17 @@ TEST_P(SessionManagerTest, ASuccessfulConnectNotifiesInOrderAndListsTheRoot)
     const Site site = siteFor(m_server, QStringLiteral("A"));
     QCoro::waitFor(m_session.connect(site, m_server.password()));
 
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
-                                 QStringLiteral("isConnected"), QStringLiteral("entries"),
-                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("currentSite"),
+            QStringLiteral("isConnected"), QStringLiteral("entries"),
+            QStringLiteral("isLoading")}));
     EXPECT_TRUE(m_session.isConnected());
     EXPECT_FALSE(m_session.isLoading());
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     EXPECT_EQ(m_session.currentSite(), site);
     EXPECT_EQ(m_session.error(), std::nullopt);
-    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
     EXPECT_EQ(entryNamed(QStringLiteral("pub")).kind, RemoteEntry::Kind::directory);
     EXPECT_EQ(entryNamed(QStringLiteral("readme.txt")).size, 5);
 }
@@ -104,26 +107,30 @@ TEST_P(SessionManagerTest, ConnectingAgainKeepsTheOldListingUntilTheNewOneArrive
     EXPECT_EQ(m_session.entries(), listing);
 
     QCoro::waitFor(connection);
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
-                                 QStringLiteral("currentPath"), QStringLiteral("entries"),
-                                 QStringLiteral("isLoading")}));
-    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("currentSite"),
+            QStringLiteral("currentPath"), QStringLiteral("entries"),
+            QStringLiteral("isLoading")}));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
 }
 
 TEST_P(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
 {
     QSignalSpy siteChanges(&m_session, &SessionManager::currentSiteChanged);
-    QCoro::waitFor(m_session.connect(siteFor(m_server, QStringLiteral("A")), QStringLiteral("wrong")));
+    QCoro::waitFor(
+        m_session.connect(siteFor(m_server, QStringLiteral("A")), QStringLiteral("wrong")));
 
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentSite"),
-                                 QStringLiteral("error"), QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("currentSite"), QStringLiteral("error"),
+            QStringLiteral("isLoading")}));
     ASSERT_TRUE(m_session.error().has_value());
     EXPECT_TRUE(m_session.error()->startsWith(QStringLiteral("Authentication failed: 530")))
         << m_session.errorText().toStdString();
     EXPECT_TRUE(m_session.hasCurrentSite()); // cleared by the clean-up, on a later turn
 
     ASSERT_TRUE(siteChanges.count() == 2 || siteChanges.wait(60000));
-    EXPECT_EQ(m_log.take(), Log{QStringLiteral("currentSite")});
+    EXPECT_EQ(m_log.take(), Log {QStringLiteral("currentSite")});
     EXPECT_EQ(m_session.currentSite(), std::nullopt);
     EXPECT_FALSE(m_session.isConnected());
     EXPECT_FALSE(m_session.isLoading());
@@ -131,7 +138,7 @@ TEST_P(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
 
     m_session.clearError();
     m_session.clearError();
-    EXPECT_EQ(m_log.take(), Log{QStringLiteral("error")});
+    EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
     EXPECT_FALSE(m_session.hasError());
 }
 
@@ -155,34 +162,37 @@ TEST_P(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
     m_log.take();
 
     QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("pub"))));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("currentPath"),
-                                 QStringLiteral("entries"), QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("currentPath"), QStringLiteral("entries"),
+            QStringLiteral("isLoading")}));
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
-    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("a.txt"), QStringLiteral("sub")}));
+    EXPECT_EQ(
+        namesOf(m_session.entries()), (Names {QStringLiteral("a.txt"), QStringLiteral("sub")}));
 
     QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("a.txt"))));
-    EXPECT_EQ(m_log.take(), Log{});
+    EXPECT_EQ(m_log.take(), Log {});
 
     // A refresh reloads the listing only; it leaves isLoading alone.
     writeServerFile(m_server, QStringLiteral("pub/b.txt"), "bb");
     QCoro::waitFor(m_session.refresh());
-    EXPECT_EQ(m_log.take(), Log{QStringLiteral("entries")});
+    EXPECT_EQ(m_log.take(), Log {QStringLiteral("entries")});
     EXPECT_TRUE(namesOf(m_session.entries()).contains(QStringLiteral("b.txt")));
 
     // Both rename paths are built from the current directory.
     QCoro::waitFor(m_session.rename(entryNamed(QStringLiteral("a.txt")), QStringLiteral("c.txt")));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("entries"),
-                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {
+            QStringLiteral("isLoading"), QStringLiteral("entries"), QStringLiteral("isLoading")}));
     EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub/c.txt")));
     EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/a.txt")));
     EXPECT_EQ(namesOf(m_session.entries()),
-              (Names{QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("sub")}));
+        (Names {QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("sub")}));
 
     QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("c.txt"))));
     EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/c.txt")));
     QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("sub"))));
     EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/sub")));
-    EXPECT_EQ(namesOf(m_session.entries()), Names{QStringLiteral("b.txt")});
+    EXPECT_EQ(namesOf(m_session.entries()), Names {QStringLiteral("b.txt")});
     EXPECT_EQ(m_session.error(), std::nullopt);
     EXPECT_FALSE(m_session.isLoading());
 
@@ -202,8 +212,8 @@ TEST_P(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
     m_log.take();
 
     QCoro::waitFor(m_session.navigate(QStringLiteral("/no-such-dir")));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
-                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
     EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
         << m_session.errorText().toStdString();
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
@@ -211,15 +221,15 @@ TEST_P(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
     m_session.clearError();
     m_log.take();
 
-    const RemoteEntry ghost{QStringLiteral("ghost.txt"), RemoteEntry::Kind::file, {}, {}};
+    const RemoteEntry ghost {QStringLiteral("ghost.txt"), RemoteEntry::Kind::file, {}, {}};
     QCoro::waitFor(m_session.remove(ghost));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
-                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
     m_session.clearError();
     m_log.take();
     QCoro::waitFor(m_session.rename(ghost, QStringLiteral("other.txt")));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("isLoading"), QStringLiteral("error"),
-                                 QStringLiteral("isLoading")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
     EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
         << m_session.errorText().toStdString();
 }
@@ -234,9 +244,10 @@ TEST_P(SessionManagerTest, AFailedRefreshSetsTheErrorOnly)
     m_log.take();
 
     // The current directory vanished on the server: the listing fails, nothing else moves.
-    ASSERT_TRUE(QDir(QDir(m_server.rootPath()).filePath(QStringLiteral("pub"))).removeRecursively());
+    ASSERT_TRUE(
+        QDir(QDir(m_server.rootPath()).filePath(QStringLiteral("pub"))).removeRecursively());
     QCoro::waitFor(m_session.refresh());
-    EXPECT_EQ(m_log.take(), Log{QStringLiteral("error")});
+    EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
     EXPECT_EQ(m_session.entries(), listing);
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
 }
@@ -254,8 +265,9 @@ TEST_P(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
     EXPECT_TRUE(m_session.hasCurrentSite());
 
     ASSERT_TRUE(cleared.wait(60000));
-    EXPECT_EQ(m_log.take(), (Log{QStringLiteral("currentSite"), QStringLiteral("isConnected"),
-                                 QStringLiteral("currentPath"), QStringLiteral("entries")}));
+    EXPECT_EQ(m_log.take(),
+        (Log {QStringLiteral("currentSite"), QStringLiteral("isConnected"),
+            QStringLiteral("currentPath"), QStringLiteral("entries")}));
     EXPECT_FALSE(m_session.isConnected());
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     EXPECT_TRUE(m_session.entries().isEmpty());
@@ -265,7 +277,7 @@ TEST_P(SessionManagerTest, DisconnectClearsTheStateOnALaterTurn)
     // Disconnecting again writes the same values: nobody is notified.
     m_session.disconnect();
     runPostedJobs();
-    EXPECT_EQ(m_log.take(), Log{});
+    EXPECT_EQ(m_log.take(), Log {});
 }
 
 // A delete on server A that finishes after a connect to server B has begun must not
@@ -291,8 +303,11 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
     QCoro::waitFor(connection);
 
     EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/doomed.txt")));
-    EXPECT_EQ(listings, (QList<QPair<QString, Names>>{{QStringLiteral("/"), Names{QStringLiteral("only-on-b.txt")}}}));
-    EXPECT_EQ(m_log.take().count(QStringLiteral("isLoading")), 2); // on at the delete, off at the end
+    EXPECT_EQ(listings,
+        (QList<QPair<QString, Names>> {
+            {QStringLiteral("/"), Names {QStringLiteral("only-on-b.txt")}}}));
+    EXPECT_EQ(
+        m_log.take().count(QStringLiteral("isLoading")), 2); // on at the delete, off at the end
     EXPECT_EQ(m_session.currentSite(), siteB);
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     EXPECT_FALSE(m_session.isLoading());
@@ -322,7 +337,8 @@ TEST_P(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone
 
     EXPECT_TRUE(m_session.isConnected());
     EXPECT_EQ(m_session.currentSite(), reachable);
-    EXPECT_EQ(namesOf(m_session.entries()), (Names{QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
     EXPECT_FALSE(m_session.hasError());
     // The connection is still the session's own: browsing works on it.
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
@@ -347,11 +363,9 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByADisconnectClearsLoading)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SessionManagerTest,
-                         testing::Values(FtpServerProcess::Kind::pyftpdlib,
-                                         FtpServerProcess::Kind::vsftpd),
-                         [](const testing::TestParamInfo<FtpServerProcess::Kind> &info) {
-                             return info.param == FtpServerProcess::Kind::vsftpd ? "vsftpd"
-                                                                                 : "pyftpdlib";
-                         });
+    testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+    [](const testing::TestParamInfo<FtpServerProcess::Kind> &info) {
+        return info.param == FtpServerProcess::Kind::vsftpd ? "vsftpd" : "pyftpdlib";
+    });
 
 } // namespace

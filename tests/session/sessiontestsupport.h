@@ -34,8 +34,8 @@ inline Site siteFor(const FtpServerProcess &server, const QString &name)
     return site;
 }
 
-inline void writeServerFile(const FtpServerProcess &server, const QString &path,
-                            const QByteArray &bytes)
+inline void writeServerFile(
+    const FtpServerProcess &server, const QString &path, const QByteArray &bytes)
 {
     const QString full = QDir(server.rootPath()).filePath(path);
     QDir().mkpath(QFileInfo(full).path());
@@ -74,11 +74,10 @@ public:
     QStringList take() { return std::exchange(m_names, {}); }
 
 private:
-    template<typename Signal>
-    void record(SessionManager &manager, Signal signal, const char *name)
+    template<typename Signal> void record(SessionManager &manager, Signal signal, const char *name)
     {
         QObject::connect(&manager, signal, &m_context,
-                         [this, name] { m_names.append(QString::fromLatin1(name)); });
+            [this, name] { m_names.append(QString::fromLatin1(name)); });
     }
 
     QObject m_context;
@@ -89,8 +88,8 @@ private:
 inline void runPostedJobs()
 {
     bool reached = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     while (!reached)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

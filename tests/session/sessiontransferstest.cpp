@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(m_serverA.isRunning()) << m_serverA.startError().toStdString();
         ASSERT_TRUE(m_serverB.isRunning()) << m_serverB.startError().toStdString();
         ASSERT_TRUE(m_local.isValid());
-        QCoro::waitFor(m_session.connect(siteFor(m_serverA, QStringLiteral("A")), m_serverA.password()));
+        QCoro::waitFor(
+            m_session.connect(siteFor(m_serverA, QStringLiteral("A")), m_serverA.password()));
         ASSERT_TRUE(m_session.isConnected()) << m_session.errorText().toStdString();
     }
 
@@ -35,7 +36,8 @@ protected:
         QFile file(m_local.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-        return Transfer(QUrl::fromLocalFile(file.fileName()), u'/' + name, Transfer::Direction::upload);
+        return Transfer(
+            QUrl::fromLocalFile(file.fileName()), u'/' + name, Transfer::Direction::upload);
     }
 
     void waitUntilAllFinished()
@@ -55,11 +57,11 @@ protected:
                 << transfer.error.value_or(QString()).toStdString();
     }
 
-    FtpServerProcess m_serverA{FtpServerProcess::Kind::pyftpdlib};
-    FtpServerProcess m_serverB{FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_serverA {FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_serverB {FtpServerProcess::Kind::pyftpdlib};
     QTemporaryDir m_local;
     TransferManager m_transfers;
-    SessionManager m_session{m_transfers};
+    SessionManager m_session {m_transfers};
 };
 
 TEST_F(SessionTransfersTest, QueuedTransfersRunAfterADisconnectOnTheirOwnClient)
@@ -73,8 +75,10 @@ TEST_F(SessionTransfersTest, QueuedTransfersRunAfterADisconnectOnTheirOwnClient)
     ASSERT_TRUE(!m_session.isConnected() || cleared.wait(60000));
 
     // The client connected again by itself, to the same server, for the second upload.
-    EXPECT_EQ(readFile(QDir(m_serverA.rootPath()).filePath(QStringLiteral("one.bin"))), QByteArray(300000, '1'));
-    EXPECT_EQ(readFile(QDir(m_serverA.rootPath()).filePath(QStringLiteral("two.bin"))), QByteArray(1000, '2'));
+    EXPECT_EQ(readFile(QDir(m_serverA.rootPath()).filePath(QStringLiteral("one.bin"))),
+        QByteArray(300000, '1'));
+    EXPECT_EQ(readFile(QDir(m_serverA.rootPath()).filePath(QStringLiteral("two.bin"))),
+        QByteArray(1000, '2'));
     EXPECT_FALSE(m_session.isConnected());
 }
 
@@ -85,7 +89,7 @@ TEST_F(SessionTransfersTest, ConnectingToAnotherServerLeavesQueuedTransfersOnThe
     m_transfers.enqueue(upload(QStringLiteral("first.bin"), QByteArray(300000, 'f')));
     m_transfers.enqueue(upload(QStringLiteral("second.bin"), QByteArray(1000, 's')));
     m_transfers.enqueue(Transfer(QUrl::fromLocalFile(m_local.filePath(QStringLiteral("same.bin"))),
-                                 QStringLiteral("/same.bin"), Transfer::Direction::download));
+        QStringLiteral("/same.bin"), Transfer::Direction::download));
 
     const Site siteB = siteFor(m_serverB, QStringLiteral("B"));
     QCoro::waitFor(m_session.connect(siteB, m_serverB.password()));

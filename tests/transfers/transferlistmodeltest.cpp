@@ -21,7 +21,7 @@ namespace {
 Transfer transferWith(Transfer::Status status, const QString &name = QStringLiteral("file.txt"))
 {
     return Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name), u'/' + name,
-                    Transfer::Direction::upload, status);
+        Transfer::Direction::upload, status);
 }
 
 QList<QUuid> rowIds(const TransferListModel &model)
@@ -43,9 +43,8 @@ TEST(TransferListModelTest, FollowsTheQueueRowByRow)
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
     const QList<Transfer> transfers = {transferWith(Transfer::Status::completed),
-                                       transferWith(Transfer::Status::queued, QStringLiteral("b.txt")),
-                                       transferWith(Transfer::Status::failed),
-                                       transferWith(Transfer::Status::transferring)};
+        transferWith(Transfer::Status::queued, QStringLiteral("b.txt")),
+        transferWith(Transfer::Status::failed), transferWith(Transfer::Status::transferring)};
     for (const Transfer &transfer : transfers)
         manager.enqueue(transfer);
     ASSERT_EQ(inserted.count(), 4);
@@ -72,7 +71,7 @@ TEST(TransferListModelTest, FollowsTheQueueRowByRow)
     EXPECT_EQ(second.data(TransferListModel::ErrorRole).toString(), QStringLiteral("Cancelled"));
 
     manager.clearCompleted();
-    EXPECT_EQ(rowIds(model), QList<QUuid>{transfers[3].id});
+    EXPECT_EQ(rowIds(model), QList<QUuid> {transfers[3].id});
     EXPECT_EQ(removed.count(), 1); // rows 0 to 2 went as one run
     EXPECT_EQ(reset.count(), 0);
 }
@@ -94,20 +93,22 @@ TEST(TransferListModelTest, EachProgressReportChangesOnlyItsRow)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     int rowChanges = 0;
     int managerChanges = 0;
-    QObject::connect(&manager, &TransferManager::transferChanged, &model, [&] { ++managerChanges; });
+    QObject::connect(
+        &manager, &TransferManager::transferChanged, &model, [&] { ++managerChanges; });
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
-                     [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                         ++rowChanges;
-                         EXPECT_EQ(topLeft.row(), 1);
-                         EXPECT_EQ(bottomRight.row(), 1);
-                         // The row shows the entry as it is at this very notification.
-                         EXPECT_EQ(topLeft.data(TransferListModel::TransferRole).value<Transfer>(),
-                                   manager.transfers().at(1));
-                     });
+        [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            ++rowChanges;
+            EXPECT_EQ(topLeft.row(), 1);
+            EXPECT_EQ(bottomRight.row(), 1);
+            // The row shows the entry as it is at this very notification.
+            EXPECT_EQ(topLeft.data(TransferListModel::TransferRole).value<Transfer>(),
+                manager.transfers().at(1));
+        });
 
     const Transfer download(QUrl::fromLocalFile(local.filePath(QStringLiteral("big.bin"))),
-                            QStringLiteral("/big.bin"), Transfer::Direction::download);
-    manager.setClient(FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+        QStringLiteral("/big.bin"), Transfer::Direction::download);
+    manager.setClient(
+        FTPClient::create(server.host(), server.port(), server.user(), server.password()));
     manager.enqueue(download);
     QSignalSpy changes(&manager, &TransferManager::transfersChanged);
     while (manager.transfers().at(1).status != Transfer::Status::completed)

@@ -62,26 +62,29 @@ protected:
     {
         ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
         ASSERT_TRUE(m_local.isValid());
-        m_client = FTPClient::create(m_server.host(), m_server.port(), m_server.user(),
-                                     m_server.password());
+        m_client = FTPClient::create(
+            m_server.host(), m_server.port(), m_server.user(), m_server.password());
         QObject::connect(&m_manager, &TransferManager::transferChanged, &m_manager,
-                         [this](int index) { recordChange(index); });
+            [this](int index) { recordChange(index); });
     }
 
     QString localPath(const QString &name) const { return m_local.filePath(name); }
-    QString remoteFile(const QString &name) const { return QDir(m_server.rootPath()).filePath(name); }
+    QString remoteFile(const QString &name) const
+    {
+        return QDir(m_server.rootPath()).filePath(name);
+    }
 
     Transfer uploadOf(const QString &name, qint64 size, char seed)
     {
         writeFile(localPath(name), patterned(size, seed));
-        return Transfer(QUrl::fromLocalFile(localPath(name)), u'/' + name,
-                        Transfer::Direction::upload);
+        return Transfer(
+            QUrl::fromLocalFile(localPath(name)), u'/' + name, Transfer::Direction::upload);
     }
 
     Transfer downloadOf(const QString &name)
     {
-        return Transfer(QUrl::fromLocalFile(localPath(name)), u'/' + name,
-                        Transfer::Direction::download);
+        return Transfer(
+            QUrl::fromLocalFile(localPath(name)), u'/' + name, Transfer::Direction::download);
     }
 
     /// Waits on the manager's own notifications until every entry has finished.
@@ -95,7 +98,8 @@ protected:
     void recordChange(int index)
     {
         const Transfer &changed = m_manager.transfers().at(index);
-        m_history[changed.id].append({changed.status, changed.bytesTransferred, changed.totalBytes});
+        m_history[changed.id].append(
+            {changed.status, changed.bytesTransferred, changed.totalBytes});
         int running = 0;
         for (const Transfer &transfer : m_manager.transfers())
             running += transfer.status == Transfer::Status::transferring ? 1 : 0;
@@ -105,7 +109,7 @@ protected:
             m_started.append(changed.id);
     }
 
-    FtpServerProcess m_server{FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
     QTemporaryDir m_local;
     std::shared_ptr<FTPClient> m_client;
     TransferManager m_manager;
@@ -143,9 +147,10 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
 
     for (int i = 0; i < 3; ++i) {
         const Transfer &done = m_manager.transfers()[i];
-        EXPECT_EQ(done.status, Transfer::Status::completed) << done.error.value_or(QString()).toStdString();
+        EXPECT_EQ(done.status, Transfer::Status::completed)
+            << done.error.value_or(QString()).toStdString();
         EXPECT_EQ(readFile(remoteFile(QStringLiteral("up%1.bin").arg(i))),
-                  patterned(uploadSizes[i], char('a' + i)));
+            patterned(uploadSizes[i], char('a' + i)));
         // One report per 32768-byte piece, each applied as two changes (bytes, then
         // total), between the start and the end.
         const qint64 reports = (uploadSizes[i] + 32767) / 32768;
@@ -157,7 +162,8 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
             const Snapshot &bytesApplied = history[1 + 2 * r];
             const Snapshot &totalApplied = history[2 + 2 * r];
             EXPECT_EQ(bytesApplied.bytes, expectedBytes);
-            EXPECT_EQ(bytesApplied.total, r == 0 ? std::nullopt : std::optional<qint64>(uploadSizes[i]));
+            EXPECT_EQ(
+                bytesApplied.total, r == 0 ? std::nullopt : std::optional<qint64>(uploadSizes[i]));
             EXPECT_EQ(totalApplied.bytes, expectedBytes);
             EXPECT_EQ(totalApplied.total, uploadSizes[i]);
         }
@@ -168,7 +174,8 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
     }
 
     const Transfer &download = m_manager.transfers()[3];
-    EXPECT_EQ(download.status, Transfer::Status::completed) << download.error.value_or(QString()).toStdString();
+    EXPECT_EQ(download.status, Transfer::Status::completed)
+        << download.error.value_or(QString()).toStdString();
     EXPECT_EQ(readFile(localPath(QStringLiteral("remote.bin"))), patterned(downloadSize, 'r'));
     EXPECT_EQ(download.bytesTransferred, downloadSize);
     EXPECT_EQ(download.totalBytes, downloadSize);
@@ -208,7 +215,7 @@ TEST_F(TransferManagerTest, ALocalReadFailureIsReportedAndTheQueueMovesOn)
     // A directory where the file to upload should be: it opens, but reading it fails.
     ASSERT_TRUE(QDir(m_local.path()).mkdir(QStringLiteral("folder")));
     const Transfer unreadable(QUrl::fromLocalFile(localPath(QStringLiteral("folder"))),
-                              QStringLiteral("/folder.bin"), Transfer::Direction::upload);
+        QStringLiteral("/folder.bin"), Transfer::Direction::upload);
     const Transfer next = uploadOf(QStringLiteral("after.bin"), 10, 'x');
     m_manager.setClient(m_client);
     m_manager.enqueue(unreadable);
@@ -339,7 +346,7 @@ TEST_P(ClearCompletedTest, RemovesFinishedEntriesAndKeepsTheRestInOrder)
     QList<QUuid> ids;
     for (Transfer::Status status : GetParam().before) {
         const Transfer transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/f")), QStringLiteral("/f"),
-                                Transfer::Direction::upload, status);
+            Transfer::Direction::upload, status);
         ids.append(transfer.id);
         manager.enqueue(transfer);
     }
@@ -361,12 +368,11 @@ TEST_P(ClearCompletedTest, RemovesFinishedEntriesAndKeepsTheRestInOrder)
 }
 
 using S = Transfer::Status;
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClearCompletedTest,
-    testing::Values(ClearCase{"Mixed", {S::completed, S::queued, S::failed, S::transferring}, {1, 3}},
-                    ClearCase{"NothingFinished", {S::queued, S::transferring, S::queued}, {0, 1, 2}},
-                    ClearCase{"AllFinished", {S::failed, S::completed}, {}},
-                    ClearCase{"Empty", {}, {}}),
+INSTANTIATE_TEST_SUITE_P(Table, ClearCompletedTest,
+    testing::Values(
+        ClearCase {"Mixed", {S::completed, S::queued, S::failed, S::transferring}, {1, 3}},
+        ClearCase {"NothingFinished", {S::queued, S::transferring, S::queued}, {0, 1, 2}},
+        ClearCase {"AllFinished", {S::failed, S::completed}, {}}, ClearCase {"Empty", {}, {}}),
     [](const testing::TestParamInfo<ClearCase> &info) { return std::string(info.param.name); });
 
 } // namespace

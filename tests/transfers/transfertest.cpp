@@ -17,12 +17,13 @@ public:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 };
 
-[[maybe_unused]] const auto *const englishLocale = testing::AddGlobalTestEnvironment(new EnglishLocale);
+[[maybe_unused]] const auto *const englishLocale
+    = testing::AddGlobalTestEnvironment(new EnglishLocale);
 
 Transfer upload()
 {
     return Transfer(QUrl::fromLocalFile(QStringLiteral("/home/me/report final.pdf")),
-                    QStringLiteral("/pub/report final.pdf"), Transfer::Direction::upload);
+        QStringLiteral("/pub/report final.pdf"), Transfer::Direction::upload);
 }
 
 struct ProgressCase
@@ -46,16 +47,14 @@ TEST_P(TransferProgressTest, DerivesProgressFromTheLastReport)
     EXPECT_EQ(transfer.formattedProgress(), QString::fromUtf8(GetParam().formatted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TransferProgressTest,
-    testing::Values(ProgressCase{50, 200, 0.25, "50 bytes / 200 bytes"},
-                    ProgressCase{0, std::nullopt, std::nullopt, "Zero KB"},
-                    ProgressCase{1500000, std::nullopt, std::nullopt, "1.5 MB"},
-                    ProgressCase{10, 0, std::nullopt, "10 bytes / Zero KB"},
-                    ProgressCase{10, -1, std::nullopt, "10 bytes / -1 byte"},
-                    ProgressCase{300, 200, 1.5, "300 bytes / 200 bytes"},
-                    ProgressCase{1500000, 1230000000, 1500000.0 / 1230000000.0,
-                                 "1.5 MB / 1.23 GB"}));
+INSTANTIATE_TEST_SUITE_P(Table, TransferProgressTest,
+    testing::Values(ProgressCase {50, 200, 0.25, "50 bytes / 200 bytes"},
+        ProgressCase {0, std::nullopt, std::nullopt, "Zero KB"},
+        ProgressCase {1500000, std::nullopt, std::nullopt, "1.5 MB"},
+        ProgressCase {10, 0, std::nullopt, "10 bytes / Zero KB"},
+        ProgressCase {10, -1, std::nullopt, "10 bytes / -1 byte"},
+        ProgressCase {300, 200, 1.5, "300 bytes / 200 bytes"},
+        ProgressCase {1500000, 1230000000, 1500000.0 / 1230000000.0, "1.5 MB / 1.23 GB"}));
 
 TEST(TransferTest, StartsQueuedEmptyWithANewIdAndNamesItsLocalFile)
 {
@@ -101,16 +100,16 @@ TEST(TransferTest, RawValuesRoundTripAndNothingElseReads)
     for (auto direction : {Transfer::Direction::upload, Transfer::Direction::download})
         EXPECT_EQ(transferDirectionFromRawValue(rawValue(direction)), direction);
     for (auto status : {Transfer::Status::queued, Transfer::Status::transferring,
-                        Transfer::Status::completed, Transfer::Status::failed})
+             Transfer::Status::completed, Transfer::Status::failed})
         EXPECT_EQ(transferStatusFromRawValue(rawValue(status)), status);
     EXPECT_EQ(rawValue(Transfer::Direction::download), QStringLiteral("download"));
     EXPECT_EQ(rawValue(Transfer::Status::transferring), QStringLiteral("transferring"));
 
     for (const QString &text : {QStringLiteral("Upload"), QStringLiteral(""),
-                                QStringLiteral("upload "), QStringLiteral("queued")})
+             QStringLiteral("upload "), QStringLiteral("queued")})
         EXPECT_EQ(transferDirectionFromRawValue(text), std::nullopt) << text.toStdString();
     for (const QString &text : {QStringLiteral("Queued"), QStringLiteral(""),
-                                QStringLiteral("done"), QStringLiteral("upload")})
+             QStringLiteral("done"), QStringLiteral("upload")})
         EXPECT_EQ(transferStatusFromRawValue(text), std::nullopt) << text.toStdString();
 }
 
