@@ -1,0 +1,140 @@
+// The session model while the server stalls and then hangs up: the main thread keeps
+// running jobs, the failure lands as a readable error, and no descriptor stays open.
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+
+#include "ftp/ftpclient.h"
+#include "session/sessionmanager.h"
+#include "sites/site.h"
+#include "support/ftpfuturewait.h"
+#include "support/scriptedftppeer.h"
+#include "transfers/transfermanager.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Orvanta::SessionManager;
+using Orvanta::TransferManager;
+using Orvanta::Testing::ScriptedFtpConnection;
+using Orvanta::Testing::ScriptedFtpPeer;
+
+int openFileDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Turns the main event loop until the condition holds or 20 seconds have passed.
+template<typename Condition>
+bool spinUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(20s);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+enum class StallPoint { greeting, changeDirectory, listingData };
+
+struct Stall
+{
+    const char *name;
+    StallPoint point;
+    bool connectedAfterwards;
+};
+
+class SessionUnderStall : public ::testing::TestWithParam<Stall>
+{
+protected:
+    // The I/O queue starts its thread on first use; start it before any descriptor count.
+    static void SetUpTestSuite()
+    {
+        ScriptedFtpPeer peer([](ScriptedFtpConnection &connection) {
+            connection.login();
+            connection.serveUntilClosed();
+        });
+        auto client = Orvanta::FTPClient::create(peer.host(), peer.port(), {}, {});
+        ASSERT_FALSE(Orvanta::Testing::ftpErrorOf(client->connect()));
+        ASSERT_FALSE(Orvanta::Testing::ftpErrorOf(client->disconnect()));
+        ASSERT_TRUE(peer.waitForHandled(1));
+    }
+};
+
+// The server goes quiet at the given point until the test lets it hang up.
+TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
+{
+    const Stall stall = GetParam();
+    std::promise<void> stalledPromise;
+    std::shared_future<void> stalled = stalledPromise.get_future().share();
+    std::promise<void> releasePromise;
+    std::shared_future<void> release = releasePromise.get_future().share();
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        if (stall.point != StallPoint::greeting) {
+            connection.login();
+            connection.readCommand(); // CWD /
+        }
+        if (stall.point == StallPoint::listingData) {
+            connection.reply("250 Here");
+            connection.readCommand();
+            connection.reply(connection.openPassive());
+            connection.readCommand();
+            connection.acceptData();
+            connection.reply("150 Here it comes");
+            connection.sendData("-rw-r--r--   1 owner    group    42 Mar  7  2024 half");
+        }
+        stalledPromise.set_value();
+        release.wait_for(20s);
+    });
+    const int baseline = openFileDescriptors();
+    {
+        TransferManager transfers;
+        SessionManager session(transfers);
+        Orvanta::Site site;
+        site.name = QStringLiteral("Stalling");
+        site.host = peer.host();
+        site.port = peer.port();
+        session.connect(site, QString());
+
+        ASSERT_TRUE(spinUntil([&] { return stalled.wait_for(0s) == std::future_status::ready; }));
+        bool ran = false;
+        bool loadingWhenRan = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                ran = true;
+                loadingWhenRan = session.isLoading();
+            },
+            Qt::QueuedConnection);
+        const bool jobRan = spinUntil([&] { return ran; });
+        releasePromise.set_value();
+        ASSERT_TRUE(jobRan);
+        EXPECT_TRUE(loadingWhenRan) << "the operation was still under way";
+
+        ASSERT_TRUE(spinUntil([&] { return !session.isLoading(); }));
+        EXPECT_TRUE(session.hasError());
+        EXPECT_EQ(session.errorText(), QStringLiteral("Not connected to the server."));
+        EXPECT_EQ(session.isConnected(), stall.connectedAfterwards);
+
+        session.disconnect();
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_TRUE(spinUntil([&] { return openFileDescriptors() == baseline; }))
+            << openFileDescriptors() << " open, " << baseline << " before";
+    }
+    EXPECT_EQ(openFileDescriptors(), baseline) << "after the models were released";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionUnderStall,
+    ::testing::Values(Stall{"Greeting", StallPoint::greeting, false},
+                      Stall{"ChangeDirectory", StallPoint::changeDirectory, false},
+                      Stall{"ListingData", StallPoint::listingData, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
