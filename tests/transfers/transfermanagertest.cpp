@@ -191,6 +191,23 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
     }
 }
 
+TEST_F(TransferManagerTest, NoReportOfALargeUploadIsDroppedOrMerged)
+{
+    constexpr qint64 size = 1024 * 32768 + 5; // 1025 pieces
+    const Transfer large = uploadOf(QStringLiteral("large.bin"), size, 'L');
+    m_manager.setClient(m_client);
+    m_manager.enqueue(large);
+    waitUntilAllFinished();
+
+    ASSERT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    const QList<Snapshot> &history = m_history[large.id];
+    ASSERT_EQ(history.size(), 2 * 1025 + 2);
+    for (qsizetype r = 0; r < 1025; ++r) {
+        ASSERT_EQ(history[1 + 2 * r].bytes, std::min((r + 1) * 32768, size)) << "report " << r;
+        ASSERT_EQ(history[2 + 2 * r].total, size) << "report " << r;
+    }
+}
+
 TEST_F(TransferManagerTest, AFailingTransferEndsFailedWithTheServersReplyAndTheNextRuns)
 {
     const Transfer missing = downloadOf(QStringLiteral("missing.bin"));
