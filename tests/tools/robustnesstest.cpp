@@ -1,10 +1,13 @@
-// orvanta-ftp on a real terminal: names a server chooses can never drive the terminal.
+// orvanta-ftp against hostile names and a full disk: names a server chooses can never drive
+// the terminal, and a download that cannot be stored leaves the old file alone.
 #include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -60,8 +63,9 @@ TerminalRun runOnTerminal(const QList<QByteArray> &arguments)
     return run;
 }
 
-// Serves the listing for every LIST, anything else with a plain yes.
-void serveListing(ScriptedFtpConnection &connection, const QByteArray &listing)
+// Serves the listing for every LIST and the file for every RETR, anything else with a yes.
+void serveListing(ScriptedFtpConnection &connection, const QByteArray &listing,
+                  const QByteArray &file = {})
 {
     connection.login();
     while (const std::optional<QByteArray> command = connection.readCommand()) {
@@ -71,10 +75,12 @@ void serveListing(ScriptedFtpConnection &connection, const QByteArray &listing)
         }
         if (*command == "PASV") {
             connection.reply(connection.openPassive());
-        } else if (command->startsWith("LIST")) {
+        } else if (command->startsWith("SIZE")) {
+            connection.reply("213 " + QByteArray::number(file.size()));
+        } else if (command->startsWith("LIST") || command->startsWith("RETR")) {
             connection.acceptData();
             connection.reply("150 Here it comes");
-            connection.sendData(listing);
+            connection.sendData(command->startsWith("LIST") ? listing : file);
             connection.closeData();
             connection.reply("226 Done");
         } else {
@@ -147,6 +153,35 @@ TEST(OrvantaFtpOnATerminal, InvalidUtf8ListingShowsNothingRaw)
     QByteArray offending;
     EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
     EXPECT_FALSE(run.screen.contains('\xff'));
+}
+
+// A download onto a small, full tmpfs (mounted in a mount namespace of its own): the tool
+// fails with the system's message, and the file already there and nothing else remains.
+TEST(OrvantaFtpOnAFullDisk, FailedDownloadKeepsTheOldFile)
+{
+    const QByteArray file(2 * 1024 * 1024, 'd');
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, {}, file); });
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 99\n"
+        "printf old > \"$1/file\"\n"
+        "\"$2\" --port \"$3\" \"$4\" get big.bin \"$1/file\"\n"
+        "echo \"exit $?\"; cat \"$1/file\"; echo; ls -A \"$1\"\n");
+    QProcess shell;
+    shell.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), mountPoint.path(), qEnvironmentVariable("ORVANTA_FTP_TOOL"),
+                 QString::number(peer.port()), peer.host()});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QByteArray out = shell.readAllStandardOutput();
+    const QByteArray err = shell.readAllStandardError();
+    // Nothing printed: the script stopped before the download, at unshare or mount.
+    if (out.isEmpty())
+        GTEST_SKIP() << "no private tmpfs here (unshare --mount and mount -t tmpfs): "
+                     << err.toStdString();
+    EXPECT_EQ(out, "exit 1\nold\nfile\n") << err.toStdString();
+    EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
 }
 
 } // namespace
