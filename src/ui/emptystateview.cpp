@@ -18,8 +18,8 @@ EmptyStateView::EmptyStateView(const QString &symbol, const QString &title,
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::tinted(Icons::symbol(symbol), QSize(48, 48),
-                                  palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    icon->setPixmap(Icons::colored(symbol, QSize(48, 48), palette().color(QPalette::PlaceholderText),
+                                   devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
 
     QFont titleFont = m_title->font();

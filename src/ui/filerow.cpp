@@ -77,9 +77,8 @@ void FileRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     painter->drawPixmap(
         iconRect.topLeft(),
-        Icons::tinted(Icons::symbol(directory ? QStringLiteral("folder.fill")
-                                              : QStringLiteral("doc.fill")),
-                      QSize(iconSize, iconSize), directory ? blue : dimmed, ratio));
+        Icons::colored(directory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
+                       QSize(iconSize, iconSize), directory ? blue : dimmed, ratio));
 
     const QFont body = option.font;
     const QFont caption = TextStyle::caption(body);

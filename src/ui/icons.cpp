@@ -21,6 +21,9 @@ struct SymbolIcon
     QStringView symbol;
     QStringView themeName;
     QStyle::StandardPixmap fallback;
+    /// The style icon is a plain shape that can take the view's colour; the others are
+    /// drawn with colours of their own and are shown as they are.
+    bool fallbackTakesColor = false;
 };
 
 // Symbol names used by the views, their freedesktop theme names and a style icon for
@@ -33,13 +36,30 @@ constexpr std::array symbolTable{
     SymbolIcon{u"arrow.up", u"go-up", QStyle::SP_ArrowUp},
     SymbolIcon{u"arrow.clockwise", u"view-refresh", QStyle::SP_BrowserReload},
     SymbolIcon{u"arrow.down", u"go-down", QStyle::SP_ArrowDown},
-    SymbolIcon{u"folder", u"folder", QStyle::SP_DirIcon},
-    SymbolIcon{u"folder.fill", u"folder", QStyle::SP_DirIcon},
-    SymbolIcon{u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon},
+    SymbolIcon{u"folder", u"folder", QStyle::SP_DirIcon, true},
+    SymbolIcon{u"folder.fill", u"folder", QStyle::SP_DirIcon, true},
+    SymbolIcon{u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon, true},
     SymbolIcon{u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
     SymbolIcon{u"trash", u"edit-delete", QStyle::SP_TrashIcon},
     SymbolIcon{u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
 };
+
+bool desktopHasIconTheme()
+{
+    // Without a theme chosen by the desktop, only the bare "hicolor" set is searched,
+    // which holds application icons rather than these symbols.
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != u"hicolor";
+}
+
+const SymbolIcon *findSymbol(const QString &name)
+{
+    for (const SymbolIcon &entry : symbolTable) {
+        if (entry.symbol == name)
+            return &entry;
+    }
+    return nullptr;
+}
 
 void ensureResources()
 {
@@ -54,24 +74,28 @@ void ensureResources()
 
 QIcon symbol(const QString &name)
 {
-    for (const SymbolIcon &entry : symbolTable) {
-        if (entry.symbol != name)
-            continue;
-        // Without a theme chosen by the desktop, only the bare "hicolor" set is searched,
-        // which holds application icons rather than these symbols.
-        const QString desktopTheme = QIcon::themeName();
-        if (desktopTheme.isEmpty() || desktopTheme == u"hicolor")
-            return QApplication::style()->standardIcon(entry.fallback);
-        const QString themeName = entry.themeName.toString();
+    const SymbolIcon *entry = findSymbol(name);
+    if (!entry)
+        return {};
+    if (desktopHasIconTheme()) {
+        const QString themeName = entry->themeName.toString();
         if (QIcon::hasThemeIcon(themeName))
             return QIcon::fromTheme(themeName);
         // Some themes ship only the symbolic variant of their action icons.
         const QString symbolicName = themeName + QLatin1String("-symbolic");
         if (QIcon::hasThemeIcon(symbolicName))
             return QIcon::fromTheme(symbolicName);
-        return QApplication::style()->standardIcon(entry.fallback);
     }
-    return {};
+    return QApplication::style()->standardIcon(entry->fallback);
+}
+
+QPixmap colored(const QString &name, QSize size, const QColor &color, qreal devicePixelRatio)
+{
+    const SymbolIcon *entry = findSymbol(name);
+    const QIcon icon = symbol(name);
+    if (entry && (desktopHasIconTheme() || entry->fallbackTakesColor))
+        return tinted(icon, size, color, devicePixelRatio);
+    return icon.pixmap(size, devicePixelRatio);
 }
 
 QPixmap tinted(const QIcon &icon, QSize size, const QColor &color, qreal devicePixelRatio)

@@ -14,6 +14,10 @@ namespace Icons {
 /// The icon for a symbol name such as "folder.fill"; never null for a name in the table.
 QIcon symbol(const QString &name);
 
+/// The symbol in a view's colour (the blue folder, the dimmed document) where its icon is
+/// a plain shape; an icon with colours of its own is drawn as it is.
+QPixmap colored(const QString &name, QSize size, const QColor &color, qreal devicePixelRatio);
+
 /// The icon drawn as a silhouette in one colour, for the blue folder and arrow symbols.
 QPixmap tinted(const QIcon &icon, QSize size, const QColor &color, qreal devicePixelRatio);
 

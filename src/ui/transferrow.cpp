@@ -55,9 +55,8 @@ void TransferRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          area.top() + (lineHeight - iconSize) / 2, iconSize, iconSize);
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     painter->drawPixmap(iconRect.topLeft(),
-                        Icons::tinted(Icons::symbol(upload ? QStringLiteral("arrow.up")
-                                                           : QStringLiteral("arrow.down")),
-                                      QSize(iconSize, iconSize), blue, ratio));
+                        Icons::colored(upload ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"),
+                                       QSize(iconSize, iconSize), blue, ratio));
 
     const QString sizeText = index.data(TransferListModel::FormattedProgressRole).toString();
     const QFontMetrics captionMetrics(caption);
