@@ -195,12 +195,17 @@ TEST_F(ContentViewRefusedLoginTest, NewConnectClosesTheAlertAndOkInOneWindowClos
     connectAndWait();
     ASSERT_TRUE(eventually([&] { return alertOf(first) && alertOf(second); }));
 
-    // The next connect clears the error at once, which closes both alerts; its own
-    // refused login then shows them again.
+    // The next connect clears the error before it returns, which closes both alerts; its
+    // own refused login then opens new ones.
+    const QPointer<QMessageBox> shownInFirst = alertOf(first);
+    const QPointer<QMessageBox> shownInSecond = alertOf(second);
     m_session.connect(m_site, QStringLiteral("pw"));
-    EXPECT_FALSE(m_session.hasError());
-    ASSERT_TRUE(eventually([&] { return !alertOf(first) && !alertOf(second); }));
-    ASSERT_TRUE(eventually([&] { return alertOf(first) && alertOf(second); }));
+    EXPECT_FALSE(shownInFirst && shownInFirst->isVisible());
+    EXPECT_FALSE(shownInSecond && shownInSecond->isVisible());
+    ASSERT_TRUE(eventually([&] {
+        return alertOf(first) && alertOf(second) && alertOf(first) != shownInFirst
+            && alertOf(second) != shownInSecond;
+    }));
 
     buttonWithText(alertOf(second), QStringLiteral("OK"))->click();
     EXPECT_FALSE(m_session.hasError());

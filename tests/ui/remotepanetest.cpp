@@ -258,13 +258,25 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
     EXPECT_FALSE(bar->upButton()->isEnabled());
     EXPECT_TRUE(bar->refreshButton()->isEnabled());
 
+    // The buttons' states at the moment each load starts.
+    struct WhileLoading
+    {
+        bool refreshEnabled;
+        bool upEnabled;
+    };
+    QList<WhileLoading> whileLoading;
+    QObject::connect(&m_session, &SessionManager::isLoadingChanged, &m_window, [&] {
+        if (m_session.isLoading())
+            whileLoading.append({bar->refreshButton()->isEnabled(), bar->upButton()->isEnabled()});
+    });
+
     // A double-click on a file does nothing; on a directory it navigates.
     doubleClick(rowNamed(QStringLiteral("a.txt")));
-    EXPECT_FALSE(m_session.isLoading());
+    EXPECT_TRUE(whileLoading.isEmpty());
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     doubleClick(rowNamed(QStringLiteral("pub")));
-    EXPECT_TRUE(m_session.isLoading());
-    EXPECT_FALSE(bar->refreshButton()->isEnabled());
+    ASSERT_EQ(whileLoading.size(), 1);
+    EXPECT_FALSE(whileLoading.last().refreshEnabled);
     waitIdle();
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
     EXPECT_EQ(bar->pathLabel()->text(), QStringLiteral("/pub"));
@@ -273,8 +285,9 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
 
     doubleClick(rowNamed(QStringLiteral("incoming")));
     // Loading does not disable the up button, only refresh.
-    EXPECT_TRUE(bar->upButton()->isEnabled());
-    EXPECT_FALSE(bar->refreshButton()->isEnabled());
+    ASSERT_EQ(whileLoading.size(), 2);
+    EXPECT_TRUE(whileLoading.last().upEnabled);
+    EXPECT_FALSE(whileLoading.last().refreshEnabled);
     waitIdle();
     EXPECT_EQ(bar->pathLabel()->text(), QStringLiteral("/pub/incoming"));
     auto *empty = list()->viewport()->findChild<QWidget *>();
