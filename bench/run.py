@@ -527,6 +527,9 @@ def write_report(args, command, notes, transfers, many, listing, parser, window,
              orvanta >= row("curl")),
             (f"{direction}: within 80 % of the loopback limit", f"{orvanta / limit:.0%}",
              orvanta >= 0.8 * limit),
+            (f"{direction}: within 80 % of the plain copy at the engine's 64 KiB",
+             f"{orvanta / row('loopback (socat, 64 KiB)'):.0%}",
+             orvanta >= 0.8 * row("loopback (socat, 64 KiB)")),
             (f"{direction}: peak RSS under 50 MB, not growing with the size",
              f"{row('Orvanta', 'rss'):.1f} MB at {size_label}, "
              f"{row('Orvanta', 'rss', 'quarter.bin'):.1f} MB at {quarter_label}",
@@ -537,7 +540,10 @@ def write_report(args, command, notes, transfers, many, listing, parser, window,
               "another through one client", "",
               "Orvanta: one FTPClient, one download call per file (bench/manyfilesbench.cpp); "
               "curl: one process with every URL in a config file (one connection); lftp: one "
-              "process with one get per file.", "",
+              "process with one get per file. curl's wide spread comes from its once-a-second "
+              "check: strace shows it waiting, now and then, on nothing but its own wakeup "
+              "socket with a 1000 ms timeout after the server's EPSV reply; its minimum is "
+              "its pace without those waits.", "",
               "| Contender | seconds median | min | max | files/s | it ÷ Orvanta (time) | CPU s |",
               "|---|---:|---:|---:|---:|---:|---:|"]
     for name in contenders:
