@@ -34,10 +34,10 @@ int main(int argc, char **argv)
                      &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&orvanta, &Orvanta::OrvantaApp::quitRequested, &application,
                      &QApplication::quit, Qt::QueuedConnection);
-    // Socket calls still blocked on the I/O queue return at once, so the run ends now and
-    // unfinished downloads remove their temporary files.
+    // Socket calls still blocked on the I/O queue return at once and queued transfers do
+    // not start, so the run ends now and unfinished downloads remove their temporary files.
     QObject::connect(&application, &QApplication::aboutToQuit, &orvanta,
-                     [] { Orvanta::FTPClient::abortAllConnections(); });
+                     [] { Orvanta::FTPClient::shutDown(); });
 
     orvanta.newWindow();
     return QApplication::exec();

@@ -120,8 +120,9 @@ QFuture<void> FTPClient::download(
         });
 }
 
-void FTPClient::abortAllConnections()
+void FTPClient::shutDown()
 {
+    Private::closeIoQueue();
     Private::abortAllSockets();
 }
 

@@ -58,9 +58,10 @@ public:
     QFuture<void> download(
         const QString &remotePath, const QString &localPath, ProgressCallback onProgress);
 
-    /// Shuts down every open engine socket of the process so that blocked socket calls
-    /// return at once; used when the application quits.
-    static void abortAllConnections();
+    /// Ends all network work of the process for good, when the application quits: every
+    /// open engine socket is shut down so that blocked socket calls return at once, and
+    /// every operation still waiting in the queue fails with notConnected without running.
+    static void shutDown();
 
 private:
     // Engine internals below this line belong to src/ftp and may change freely.

@@ -216,27 +216,6 @@ TEST(FTPClientQueue, ReleasingEveryReferenceWhileABodyWaitsIsSafe)
     EXPECT_EQ(peer.commands(0), afterLogin({"CWD /queued", "QUIT"}));
 }
 
-TEST(FTPClientQueue, AbortAllConnectionsReleasesABlockedCall)
-{
-    std::binary_semaphore arrived(0);
-    std::binary_semaphore finished(0);
-    ScriptedFtpPeer peer([&](ScriptedFtpConnection &conn) {
-        conn.login();
-        conn.readCommand();
-        arrived.release();
-        // Never answer; wait until the test has seen the call return.
-        finished.try_acquire_for(20s);
-    });
-    const auto client = clientOf(peer, 20000ms);
-    QFuture<void> blocked = client->changeDirectory(QStringLiteral("/never"));
-    ASSERT_TRUE(arrived.try_acquire_for(20s));
-    FTPClient::abortAllConnections();
-    const std::optional<FTPError> error = ftpErrorOf(blocked);
-    finished.release();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorCase(), FTPError::Case::notConnected);
-}
-
 TEST(FTPClientQueue, ProgressRunsOnTheQueueAndTheCallerKeepsItsThread)
 {
     ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {

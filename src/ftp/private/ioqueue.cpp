@@ -1,5 +1,6 @@
 #include "ftp/private/ioqueue.h"
 
+#include <atomic>
 #include <csignal>
 
 #include <pthread.h>
@@ -7,6 +8,8 @@
 namespace Orvanta::Private {
 
 namespace {
+
+std::atomic<bool> closed {false};
 
 class SerialPool final : public QThreadPool
 {
@@ -24,6 +27,16 @@ QThreadPool *ioQueue()
 {
     static SerialPool pool;
     return &pool;
+}
+
+void closeIoQueue()
+{
+    closed = true;
+}
+
+bool isIoQueueClosed()
+{
+    return closed;
 }
 
 void blockSignalsOnThisThread()

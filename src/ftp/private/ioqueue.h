@@ -10,11 +10,18 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include "ftp/ftperror.h"
+
 namespace Orvanta::Private {
 
 /// The one serial I/O queue of the process: a single never-expiring worker thread that
 /// runs bodies first in, first out.
 QThreadPool *ioQueue();
+
+/// Marks the queue as closed for good: every body that has not started yet fails with
+/// notConnected instead of running. Used when the application quits.
+void closeIoQueue();
+bool isIoQueueClosed();
 
 /// Blocks every signal on the calling thread, once per thread, so that timed socket
 /// calls are never cut short.
@@ -33,6 +40,8 @@ template<typename Body> auto runOnIoQueue(Body body)
     ioQueue()->start([promise, body = std::move(body)]() mutable {
         blockSignalsOnThisThread();
         try {
+            if (isIoQueueClosed())
+                throw FTPError::notConnected();
             if constexpr (std::is_void_v<Result>)
                 body();
             else
