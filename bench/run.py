@@ -32,6 +32,8 @@ SOURCE_DIR = os.path.dirname(HERE)
 USER, PASSWORD = "bench", "bench"
 MB = 1e6
 NAMESPACE_MARK = "ORVANTA_BENCH_IN_NAMESPACE"
+# No single command of a run takes this long unless it hangs (a 1 GiB transfer takes seconds).
+COMMAND_TIMEOUT = 300
 
 
 class BenchFailure(Exception):
@@ -168,9 +170,13 @@ def timed(command, stdin=None, stdout=None, env=None):
     rss_file = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
     rss_file.close()
     start = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file.name] + command,
-                            input=stdin, stdout=stdout if stdout else subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=env)
+    try:
+        result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file.name] + command,
+                                input=stdin, stdout=stdout if stdout else subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, timeout=COMMAND_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        os.unlink(rss_file.name)
+        raise BenchFailure(f"{shlex.join(command)} did not finish in {COMMAND_TIMEOUT} s")
     seconds = time.perf_counter() - start
     with open(rss_file.name) as f:
         rss_text = f.read().strip().splitlines()
@@ -258,8 +264,9 @@ def socat_copy(source, destination, buffer):
         time.sleep(0.005)
     start = time.perf_counter()
     sender = subprocess.run(["socat", "-u", "-b", str(buffer), f"OPEN:{source},rdonly",
-                             f"TCP:127.0.0.1:{port}"], capture_output=True)
-    receiver.wait()
+                             f"TCP:127.0.0.1:{port}"], capture_output=True,
+                            timeout=COMMAND_TIMEOUT)
+    receiver.wait(timeout=COMMAND_TIMEOUT)
     seconds = time.perf_counter() - start
     if sender.returncode != 0 or receiver.returncode != 0:
         raise BenchFailure("socat copy failed: " + sender.stderr.decode(errors="replace"))
