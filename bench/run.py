@@ -182,8 +182,11 @@ def timed(command, stdin=None, stdout=None, env=None):
         rss_text = f.read().strip().splitlines()
     os.unlink(rss_file.name)
     if result.returncode != 0:
-        raise BenchFailure(f"{shlex.join(command)} failed ({result.returncode}): "
-                           f"{result.stderr.decode(errors='replace').strip()[-600:]}")
+        text = result.stderr.decode(errors="replace").strip()
+        # A sanitizer report starts with its ERROR line; anything else ends with its cause.
+        marker = text.find("ERROR: ")
+        detail = text[marker:marker + 2000] if marker >= 0 else text[-600:]
+        raise BenchFailure(f"{shlex.join(command)} failed ({result.returncode}): {detail}")
     out = result.stdout.decode(errors="replace") if result.stdout is not None else ""
     rss, user, system = rss_text[-1].split()
     return seconds, int(rss), out, float(user) + float(system)
