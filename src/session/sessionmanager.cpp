@@ -62,11 +62,7 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     }
     setCurrentPath(QStringLiteral("/"));
     setIsConnected(true);
-    if (!co_await loadListing(client)) {
-        settleStale(self);
-        co_return;
-    }
-    setIsLoading(false);
+    co_await finishWithListing(client);
 }
 
 QCoro::Task<> SessionManager::loadDirectory()
@@ -82,24 +78,12 @@ QCoro::Task<> SessionManager::navigate(QString path)
     const ClientPointer client = m_client;
     if (!client)
         co_return;
-    QPointer<SessionManager> self(this);
     setIsLoading(true);
-    const std::optional<QString> failure = co_await failureOf(client->changeDirectory(path));
-    if (!stillCurrent(self, client)) {
-        settleStale(self);
+    const QFuture<void> change = client->changeDirectory(path);
+    if (!co_await changeWorked(client, change))
         co_return;
-    }
-    if (failure) {
-        setError(failure);
-        setIsLoading(false);
-        co_return;
-    }
     setCurrentPath(path);
-    if (!co_await loadListing(client)) {
-        settleStale(self);
-        co_return;
-    }
-    setIsLoading(false);
+    co_await finishWithListing(client);
 }
 
 QCoro::Task<> SessionManager::refresh()
@@ -118,25 +102,12 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
     const ClientPointer client = m_client;
     if (!client)
         co_return;
-    QPointer<SessionManager> self(this);
     setIsLoading(true);
     const QString path = remotePath(entry.name);
     const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
-    const std::optional<QString> failure = co_await failureOf(client->remove(path, isDirectory));
-    if (!stillCurrent(self, client)) {
-        settleStale(self);
-        co_return;
-    }
-    if (failure) {
-        setError(failure);
-        setIsLoading(false);
-        co_return;
-    }
-    if (!co_await loadListing(client)) {
-        settleStale(self);
-        co_return;
-    }
-    setIsLoading(false);
+    const QFuture<void> change = client->remove(path, isDirectory);
+    if (co_await changeWorked(client, change))
+        co_await finishWithListing(client);
 }
 
 QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
@@ -144,20 +115,33 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
     const ClientPointer client = m_client;
     if (!client)
         co_return;
-    QPointer<SessionManager> self(this);
     const QString oldPath = remotePath(entry.name);
     const QString newPath = remotePath(newName);
     setIsLoading(true);
-    const std::optional<QString> failure = co_await failureOf(client->rename(oldPath, newPath));
+    const QFuture<void> change = client->rename(oldPath, newPath);
+    if (co_await changeWorked(client, change))
+        co_await finishWithListing(client);
+}
+
+QCoro::Task<bool> SessionManager::changeWorked(ClientPointer client, QFuture<void> change)
+{
+    QPointer<SessionManager> self(this);
+    const std::optional<QString> failure = co_await failureOf(change);
     if (!stillCurrent(self, client)) {
         settleStale(self);
-        co_return;
+        co_return false;
     }
     if (failure) {
         setError(failure);
         setIsLoading(false);
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> SessionManager::finishWithListing(ClientPointer client)
+{
+    QPointer<SessionManager> self(this);
     if (!co_await loadListing(client)) {
         settleStale(self);
         co_return;

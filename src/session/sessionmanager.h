@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -81,6 +82,11 @@ private:
     using ClientPointer = std::shared_ptr<FTPClient>;
 
     QCoro::Task<bool> loadListing(ClientPointer client);
+    /// Awaits a change on the server made while isLoading is set: true when it worked and
+    /// the client is still current; otherwise the failure or the staleness is settled.
+    QCoro::Task<bool> changeWorked(ClientPointer client, QFuture<void> change);
+    /// Reloads the listing after a change, then clears isLoading unless the client changed.
+    QCoro::Task<> finishWithListing(ClientPointer client);
     QCoro::Task<> endConnection(std::optional<ClientPointer> expected);
     static bool stillCurrent(const QPointer<SessionManager> &self, const ClientPointer &client);
     static void settleStale(const QPointer<SessionManager> &self);
