@@ -5,30 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "examplesitefile.h"
 #include "sites/sitefile.h"
 
 using namespace Orvanta;
+using Orvanta::Testing::exampleSiteFile;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray exampleFile = R"([
-  {
-    "color" : "green",
-    "host" : "192.0.2.10",
-    "id" : "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
-    "name" : "Build server",
-    "port" : 21,
-    "username" : "deploy"
-  },
-  {
-    "host" : "198.51.100.7",
-    "id" : "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
-    "name" : "Archive",
-    "port" : 2121,
-    "username" : ""
-  }
-])";
 
 /// One site object of the file with @p member replaced (or added) as written.
 QByteArray fileWith(const QByteArray &member)
@@ -56,7 +41,7 @@ QByteArray fileWithout(const QString &key)
 
 TEST(SiteFileTest, TheDocumentedExampleLoads)
 {
-    const std::optional<QList<Site>> sites = decodeSiteFile(exampleFile);
+    const std::optional<QList<Site>> sites = decodeSiteFile(exampleSiteFile);
     ASSERT_TRUE(sites.has_value());
     const QList<Site> expected = {
         {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
@@ -77,8 +62,8 @@ TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
     const QList<Case> cases = {
         {"empty input", ""},
         {"not JSON", "sites"},
-        {"truncated", exampleFile.left(exampleFile.size() - 3)},
-        {"garbage after the array", exampleFile + "x"},
+        {"truncated", exampleSiteFile.left(exampleSiteFile.size() - 3)},
+        {"garbage after the array", exampleSiteFile + "x"},
         {"an object at the top", R"({"sites": []})"},
         {"an array of strings", R"(["site"])"},
         {"an array holding null", "[null]"},
@@ -117,7 +102,7 @@ TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
     }
 
     // One bad site spoils the good ones beside it.
-    QJsonArray mixed = QJsonDocument::fromJson(exampleFile).array();
+    QJsonArray mixed = QJsonDocument::fromJson(exampleSiteFile).array();
     mixed.append(QJsonDocument::fromJson(fileWith(R"("color": "teal")")).array()[0]);
     EXPECT_FALSE(decodeSiteFile(QJsonDocument(mixed).toJson()).has_value());
 }

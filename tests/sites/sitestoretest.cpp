@@ -10,33 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "examplesitefile.h"
 #include "sites/sitefile.h"
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
 
 using namespace Orvanta;
+using Orvanta::Testing::exampleSiteFile;
 using namespace Qt::StringLiterals;
 using Operation = MemorySecretStore::Operation;
 
 namespace {
 
-const QByteArray exampleFile = R"([
-  {
-    "color" : "green",
-    "host" : "192.0.2.10",
-    "id" : "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
-    "name" : "Build server",
-    "port" : 21,
-    "username" : "deploy"
-  },
-  {
-    "host" : "198.51.100.7",
-    "id" : "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
-    "name" : "Archive",
-    "port" : 2121,
-    "username" : ""
-  }
-])";
 
 const QRegularExpression asideName(uR"(^sites\.json\.unreadable-(\d{8}T\d{6}Z)$)"_s);
 
@@ -110,12 +95,12 @@ TEST_F(SiteStoreTest, WithoutAFileStartsEmptyAndTheFirstAddCreatesIt)
 
 TEST_F(SiteStoreTest, LoadsTheDocumentedExampleAndWritesItBackInTheSameOrder)
 {
-    writeSiteFile(exampleFile);
+    writeSiteFile(exampleSiteFile);
     SiteStore store(m_secrets);
     ASSERT_EQ(store.sites().size(), 2);
     EXPECT_EQ(store.sites()[0].name, u"Build server"_s);
     EXPECT_EQ(store.sites()[1].color, std::nullopt);
-    EXPECT_EQ(readSiteFile(), exampleFile) << "loading leaves the file alone";
+    EXPECT_EQ(readSiteFile(), exampleSiteFile) << "loading leaves the file alone";
 
     const Site added = makeSite(u"Third"_s);
     store.add(added, QString());
@@ -310,7 +295,7 @@ TEST_F(SiteStoreTest, UpdateKeepingPasswordLeavesTheSecretStoreAlone)
 
 TEST_F(SiteStoreTest, UpdatingAnUnknownIdChangesNothingAnywhere)
 {
-    writeSiteFile(exampleFile);
+    writeSiteFile(exampleSiteFile);
     SiteStore store(m_secrets);
     const QList<Site> loaded = store.sites();
     QSignalSpy changes(&store, &SiteStore::sitesChanged);
@@ -320,7 +305,7 @@ TEST_F(SiteStoreTest, UpdatingAnUnknownIdChangesNothingAnywhere)
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(store.sites(), loaded);
     EXPECT_TRUE(m_secrets.calls().isEmpty());
-    EXPECT_EQ(readSiteFile(), exampleFile) << "no save either";
+    EXPECT_EQ(readSiteFile(), exampleSiteFile) << "no save either";
 }
 
 TEST_F(SiteStoreTest, RemoveDropsEveryMatchByIdAndAlwaysClearsAndSaves)
