@@ -9,18 +9,15 @@
 #include "ui/entrydateformatter.h"
 #include "ui/icons.h"
 #include "ui/textstyle.h"
+#include "ui/viewmetrics.h"
 
 namespace Orvanta {
 
 namespace {
 
-constexpr int iconFrame = 20;
-constexpr int iconSize = 16;
-constexpr int verticalPadding = 2;
-constexpr int horizontalPadding = 8;
-constexpr int spacing = 8;
+using namespace ViewMetrics;
 
-const QColor blue(0x0a, 0x7a, 0xff);
+constexpr int spacing = 8;
 
 bool isDirectory(const QModelIndex &index)
 {
@@ -33,8 +30,7 @@ bool isDirectory(const QModelIndex &index)
 FileRow::FileRow(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_dates(std::make_unique<EntryDateFormatter>())
-{
-}
+{ }
 
 FileRow::~FileRow() = default;
 
@@ -59,26 +55,25 @@ QString FileRow::dateText(const QModelIndex &index) const
     return m_dates->format(modified);
 }
 
-void FileRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                    const QModelIndex &index) const
+void FileRow::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
 
-    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding,
-                                            -horizontalPadding, -verticalPadding);
+    const QRect area = option.rect.adjusted(
+        horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     QColor dimmed = option.palette.color(QPalette::Text);
     dimmed.setAlphaF(0.6f);
 
     const bool directory = isDirectory(index);
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     const QRect iconRect(area.left() + (iconFrame - iconSize) / 2,
-                         area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    painter->drawPixmap(
-        iconRect.topLeft(),
+        area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    painter->drawPixmap(iconRect.topLeft(),
         Icons::colored(directory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-                       QSize(iconSize, iconSize), directory ? blue : dimmed, ratio));
+            QSize(iconSize, iconSize), directory ? systemBlue : dimmed, ratio));
 
     const QFont body = option.font;
     const QFont caption = TextStyle::caption(body);
@@ -92,7 +87,7 @@ void FileRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
             continue;
         const int width = captionMetrics.horizontalAdvance(text);
         painter->drawText(QRect(right - width, area.top(), width, area.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, text);
+            Qt::AlignRight | Qt::AlignVCenter, text);
         right -= width + spacing;
     }
     const int nameLeft = area.left() + iconFrame + spacing;
@@ -100,8 +95,7 @@ void FileRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->setFont(body);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(body).elidedText(nameText(index), Qt::ElideMiddle,
-                                                    nameRect.width()));
+        QFontMetrics(body).elidedText(nameText(index), Qt::ElideMiddle, nameRect.width()));
     painter->restore();
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/textrules.h"
 #include "ui/swatchbutton.h"
+#include "ui/viewmetrics.h"
 
 namespace Orvanta {
 
@@ -24,7 +25,7 @@ QString capitalised(const QString &text)
 } // namespace
 
 SiteEditorView::SiteEditorView(const Site &site, bool isNew, const QString &initialPassword,
-                               SaveAction onSave, QWidget *parent)
+    SaveAction onSave, QWidget *parent)
     : QDialog(parent)
     , m_site(site)
     , m_onSave(std::move(onSave))
@@ -57,7 +58,7 @@ QColor SiteEditorView::swatchColor(SiteColor color)
 {
     switch (color) {
     case SiteColor::blue:
-        return QColor(0x0a, 0x7a, 0xff);
+        return ViewMetrics::systemBlue;
     case SiteColor::gray:
         return QColor(0x8e, 0x8e, 0x93);
     case SiteColor::green:
@@ -81,13 +82,13 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     auto *form = new QFormLayout(container);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-    const auto addField = [&](const QString &label, const QString &objectName,
-                              const QString &value) {
-        auto *field = new QLineEdit(value, container);
-        field->setObjectName(objectName);
-        form->addRow(label, field);
-        return field;
-    };
+    const auto addField
+        = [&](const QString &label, const QString &objectName, const QString &value) {
+              auto *field = new QLineEdit(value, container);
+              field->setObjectName(objectName);
+              form->addRow(label, field);
+              return field;
+          };
     m_name = addField(tr("Name:"), QStringLiteral("name"), m_site.name);
     m_host = addField(tr("Address:"), QStringLiteral("host"), m_site.host);
     m_port = addField(tr("Port:"), QStringLiteral("port"), QString::number(m_site.port));
@@ -101,11 +102,13 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     swatches->setSpacing(6);
     m_swatches = new QButtonGroup(container);
     for (const SiteColor color : allSiteColors()) {
-        auto *swatch = new SwatchButton(swatchColor(color), capitalised(rawValue(color)), container);
+        auto *swatch
+            = new SwatchButton(swatchColor(color), capitalised(rawValue(color)), container);
         swatch->setObjectName(QStringLiteral("swatch-") + rawValue(color));
         swatch->setChecked(color == m_selectedColor);
         m_swatches->addButton(swatch);
-        connect(swatch, &QAbstractButton::clicked, this, [this, color] { m_selectedColor = color; });
+        connect(
+            swatch, &QAbstractButton::clicked, this, [this, color] { m_selectedColor = color; });
         swatches->addWidget(swatch);
     }
     colorRow->addLayout(swatches);

@@ -6,14 +6,15 @@
 #include "sites/sitelistmodel.h"
 #include "ui/icons.h"
 #include "ui/textstyle.h"
+#include "ui/viewmetrics.h"
 
 namespace Orvanta {
 
 namespace {
 
+using namespace ViewMetrics;
+
 constexpr int ballSize = 18;
-constexpr int verticalPadding = 2;
-constexpr int horizontalPadding = 8;
 constexpr int spacing = 8;
 constexpr int lineSpacing = 2;
 
@@ -21,8 +22,7 @@ constexpr int lineSpacing = 2;
 
 SiteRow::SiteRow(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{ }
 
 QString SiteRow::nameLine(const QModelIndex &index)
 {
@@ -35,18 +35,17 @@ QString SiteRow::hostLine(const QModelIndex &index)
     return index.data(SiteListModel::HostRole).toString();
 }
 
-void SiteRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                    const QModelIndex &index) const
+void SiteRow::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
 
-    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding,
-                                            -horizontalPadding, -verticalPadding);
+    const QRect area = option.rect.adjusted(
+        horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QRect ball(area.left(), area.center().y() - ballSize / 2 + 1, ballSize, ballSize);
-    Icons::ball(index.data(SiteListModel::ColorAssetNameRole).toString())
-        .paint(painter, ball);
+    Icons::ball(index.data(SiteListModel::ColorAssetNameRole).toString()).paint(painter, ball);
 
     const QFont body = option.font;
     const QFont caption = TextStyle::caption(body);
@@ -61,14 +60,14 @@ void SiteRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect nameRect(textLeft, top, width, nameHeight);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(body).elidedText(nameLine(index), Qt::ElideRight, width));
+        QFontMetrics(body).elidedText(nameLine(index), Qt::ElideRight, width));
     painter->setFont(caption);
     QColor dimmed = option.palette.color(QPalette::Text);
     dimmed.setAlphaF(0.6f);
     painter->setPen(dimmed);
     const QRect hostRect(textLeft, nameRect.bottom() + 1 + lineSpacing, width, hostHeight);
     painter->drawText(hostRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(caption).elidedText(hostLine(index), Qt::ElideRight, width));
+        QFontMetrics(caption).elidedText(hostLine(index), Qt::ElideRight, width));
     painter->restore();
 }
 
@@ -76,7 +75,8 @@ QSize SiteRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &)
 {
     const int text = QFontMetrics(option.font).height() + lineSpacing
         + QFontMetrics(TextStyle::caption(option.font)).height();
-    return {ballSize + spacing + 2 * horizontalPadding, std::max(ballSize, text) + 2 * verticalPadding + 4};
+    return {ballSize + spacing + 2 * horizontalPadding,
+        std::max(ballSize, text) + 2 * verticalPadding + 4};
 }
 
 } // namespace Orvanta

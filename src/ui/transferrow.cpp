@@ -9,27 +9,23 @@
 #include "transfers/transferlistmodel.h"
 #include "ui/icons.h"
 #include "ui/textstyle.h"
+#include "ui/viewmetrics.h"
 
 namespace Orvanta {
 
 namespace {
 
-constexpr int iconFrame = 20;
-constexpr int iconSize = 16;
-constexpr int verticalPadding = 2;
-constexpr int horizontalPadding = 8;
+using namespace ViewMetrics;
+
 constexpr int spacing = 6;
 constexpr int barHeight = 6;
 constexpr int barSteps = 1000;
-
-const QColor blue(0x0a, 0x7a, 0xff);
 
 } // namespace
 
 TransferRow::TransferRow(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{ }
 
 double TransferRow::barValue(const QVariant &progress)
 {
@@ -38,25 +34,25 @@ double TransferRow::barValue(const QVariant &progress)
     return std::clamp(progress.toDouble(), 0.0, 1.0);
 }
 
-void TransferRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const
+void TransferRow::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding,
-                                            -horizontalPadding, -verticalPadding);
+    const QRect area = option.rect.adjusted(
+        horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QFont body = option.font;
     const QFont caption = TextStyle::caption(body);
     const int lineHeight = QFontMetrics(body).height();
 
-    const bool upload
-        = index.data(TransferListModel::DirectionRole).toString() == rawValue(Transfer::Direction::upload);
+    const bool upload = index.data(TransferListModel::DirectionRole).toString()
+        == rawValue(Transfer::Direction::upload);
     const QRect iconRect(area.left() + (iconFrame - iconSize) / 2,
-                         area.top() + (lineHeight - iconSize) / 2, iconSize, iconSize);
+        area.top() + (lineHeight - iconSize) / 2, iconSize, iconSize);
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     painter->drawPixmap(iconRect.topLeft(),
-                        Icons::colored(upload ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"),
-                                       QSize(iconSize, iconSize), blue, ratio));
+        Icons::colored(upload ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"),
+            QSize(iconSize, iconSize), systemBlue, ratio));
 
     const QString sizeText = index.data(TransferListModel::FormattedProgressRole).toString();
     const QFontMetrics captionMetrics(caption);
@@ -69,8 +65,8 @@ void TransferRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->setFont(body);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(body).elidedText(index.data(Qt::DisplayRole).toString(),
-                                                    Qt::ElideMiddle, nameRect.width()));
+        QFontMetrics(body).elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, nameRect.width()));
     painter->setFont(caption);
     QColor dimmed = option.palette.color(QPalette::Text);
     dimmed.setAlphaF(0.6f);
@@ -83,7 +79,8 @@ void TransferRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     bar.rect = QRect(area.left(), area.top() + lineHeight + spacing, area.width(), barHeight);
     bar.minimum = 0;
     bar.maximum = barSteps;
-    bar.progress = static_cast<int>(barValue(index.data(TransferListModel::ProgressRole)) * barSteps);
+    bar.progress
+        = static_cast<int>(barValue(index.data(TransferListModel::ProgressRole)) * barSteps);
     bar.textVisible = false;
     bar.state |= QStyle::State_Horizontal;
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
@@ -91,7 +88,8 @@ void TransferRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
 QSize TransferRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const int height = QFontMetrics(option.font).height() + spacing + barHeight + 2 * verticalPadding + 6;
+    const int height
+        = QFontMetrics(option.font).height() + spacing + barHeight + 2 * verticalPadding + 6;
     return {iconFrame + 2 * horizontalPadding, height};
 }
 
