@@ -13,11 +13,16 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initia
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
-exec dbus-run-session -- sh -c '
+# The throwaway home is set before the bus starts, so that anything the bus itself starts
+# (a second keyring daemon by activation, say) also lives there and never in the user's home.
+export HOME=$(mktemp -d)
+trap 'rm -rf "$HOME"' EXIT
+export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$HOME/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+dbus-run-session -- sh -c '
   set -e
-  export HOME=$(mktemp -d)
-  trap "rm -rf \"\$HOME\"" EXIT
-  export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$HOME/run"
-  mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   printf %s ci | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  # The daemon forks before it owns its bus name; a test asking earlier would have the bus
+  # start a second, locked daemon.
+  gdbus wait --session --timeout 30 org.freedesktop.secrets
   ctest --output-on-failure --no-tests=error -j "$ORVANTA_CTEST_JOBS" "$@"' run-tests "${@:2}"
