@@ -24,24 +24,27 @@ struct SymbolIcon
     /// The style icon is a plain shape that can take the view's colour; the others are
     /// drawn with colours of their own and are shown as they are.
     bool fallbackTakesColor = false;
+    /// A drawing of our own, used instead of the style icon where the style has no fitting
+    /// one or the views colour it.
+    QStringView ownDrawing = {};
 };
 
-// Symbol names used by the views, their freedesktop theme names and a style icon for
-// desktops without an icon theme.
-constexpr std::array symbolTable{
-    SymbolIcon{u"plus", u"list-add", QStyle::SP_FileDialogNewFolder},
-    SymbolIcon{u"server.rack", u"network-server", QStyle::SP_DriveNetIcon},
-    SymbolIcon{u"network", u"network-workgroup", QStyle::SP_DriveNetIcon},
-    SymbolIcon{u"power", u"system-shutdown", QStyle::SP_BrowserStop},
-    SymbolIcon{u"arrow.up", u"go-up", QStyle::SP_ArrowUp},
-    SymbolIcon{u"arrow.clockwise", u"view-refresh", QStyle::SP_BrowserReload},
-    SymbolIcon{u"arrow.down", u"go-down", QStyle::SP_ArrowDown},
-    SymbolIcon{u"folder", u"folder", QStyle::SP_DirIcon, true},
-    SymbolIcon{u"folder.fill", u"folder", QStyle::SP_DirIcon, true},
-    SymbolIcon{u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon, true},
-    SymbolIcon{u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
-    SymbolIcon{u"trash", u"edit-delete", QStyle::SP_TrashIcon},
-    SymbolIcon{u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
+// Symbol names used by the views, their freedesktop theme names and a style icon (or a
+// drawing of our own) for desktops without an icon theme.
+constexpr std::array symbolTable {
+    SymbolIcon {u"plus", u"list-add", QStyle::SP_FileDialogNewFolder, false, u":/images/plus.svg"},
+    SymbolIcon {u"server.rack", u"network-server", QStyle::SP_DriveNetIcon},
+    SymbolIcon {u"network", u"network-workgroup", QStyle::SP_DriveNetIcon},
+    SymbolIcon {u"power", u"system-shutdown", QStyle::SP_BrowserStop},
+    SymbolIcon {u"arrow.up", u"go-up", QStyle::SP_ArrowUp, true, u":/images/arrow-up.svg"},
+    SymbolIcon {u"arrow.clockwise", u"view-refresh", QStyle::SP_BrowserReload},
+    SymbolIcon {u"arrow.down", u"go-down", QStyle::SP_ArrowDown, true, u":/images/arrow-down.svg"},
+    SymbolIcon {u"folder", u"folder", QStyle::SP_DirIcon, true},
+    SymbolIcon {u"folder.fill", u"folder", QStyle::SP_DirIcon, true},
+    SymbolIcon {u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon, true},
+    SymbolIcon {u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
+    SymbolIcon {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
+    SymbolIcon {u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
 };
 
 bool desktopHasIconTheme()
@@ -85,6 +88,10 @@ QIcon symbol(const QString &name)
         const QString symbolicName = themeName + QLatin1String("-symbolic");
         if (QIcon::hasThemeIcon(symbolicName))
             return QIcon::fromTheme(symbolicName);
+    }
+    if (!entry->ownDrawing.isEmpty()) {
+        ensureResources();
+        return QIcon(entry->ownDrawing.toString());
     }
     return QApplication::style()->standardIcon(entry->fallback);
 }
