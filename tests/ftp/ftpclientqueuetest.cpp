@@ -26,13 +26,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Lines = QList<QByteArray>;
-const Lines loginLines = {"USER user", "PASS secret", "TYPE I"};
-
-Lines afterLogin(const Lines &more)
-{
-    return loginLines + more;
-}
-
 // Commands as they reach any of several peers, in the order they arrive.
 class ArrivalLog
 {

@@ -29,13 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Lines = QList<QByteArray>;
-const Lines loginLines = {"USER user", "PASS secret", "TYPE I"};
-
-Lines afterLogin(const Lines &more)
-{
-    return loginLines + more;
-}
-
 QString descriptionOf(const std::optional<FTPError> &error)
 {
     return error ? error->errorDescription() : QStringLiteral("(no error)");
@@ -126,7 +119,7 @@ TEST(ScriptedLogin, GreetingAndLoginReplies)
                 c.answer("504 No binary here");
                 c.serveUntilClosed();
             },
-            loginLines, QStringLiteral("Server error: 504 No binary here")},
+            loginLines(), QStringLiteral("Server error: 504 No binary here")},
         {"server closes after greeting",
             [](ScriptedFtpConnection &c) {
                 c.reply("220 Hi");

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <memory>
 
+#include <QByteArray>
+#include <QList>
+
 #include "ftp/ftpclient.h"
 #include "ftp/private/clientfactory.h"
 #include "support/scriptedftppeer.h"
@@ -17,6 +20,18 @@ inline std::shared_ptr<FTPClient> clientOf(const ScriptedFtpPeer &peer,
     return Private::ClientFactory::create(FTPClient::Configuration {peer.host(), peer.port(),
                                               QStringLiteral("user"), QStringLiteral("secret")},
         socketTimeout);
+}
+
+/// The command lines a peer receives from clientOf() while it logs in.
+inline QList<QByteArray> loginLines()
+{
+    return {"USER user", "PASS secret", "TYPE I"};
+}
+
+/// The login followed by @p more.
+inline QList<QByteArray> afterLogin(const QList<QByteArray> &more)
+{
+    return loginLines() + more;
 }
 
 } // namespace Orvanta::Testing
