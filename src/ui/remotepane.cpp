@@ -7,24 +7,13 @@
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
 #include "ui/connectionbar.h"
+#include "ui/divider.h"
 #include "ui/emptystateview.h"
 #include "ui/filelist.h"
 #include "ui/pathbar.h"
 #include "ui/transferqueueview.h"
 
 namespace Orvanta {
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     : QWidget(parent)
@@ -68,13 +57,13 @@ QWidget *RemotePane::setupConnectedPage()
     layout->setSpacing(0);
     m_connectionBar = new ConnectionBar(m_environment.session, page);
     layout->addWidget(m_connectionBar);
-    layout->addWidget(divider(page));
+    layout->addWidget(makeDivider(page));
     m_pathBar = new PathBar(m_environment.session, page);
     layout->addWidget(m_pathBar);
-    layout->addWidget(divider(page));
+    layout->addWidget(makeDivider(page));
     m_fileList = new FileList(m_environment, page);
     layout->addWidget(m_fileList, 1);
-    m_queueDivider = divider(page);
+    m_queueDivider = makeDivider(page);
     layout->addWidget(m_queueDivider);
     m_transferQueue = new TransferQueueView(m_environment.transferManager, page);
     layout->addWidget(m_transferQueue);

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/textrules.h"
+#include "ui/divider.h"
 #include "ui/swatchbutton.h"
 #include "ui/viewmetrics.h"
 
@@ -43,10 +43,7 @@ SiteEditorView::SiteEditorView(const Site &site, bool isNew, const QString &init
     auto *form = new QWidget(this);
     setupForm(form, initialPassword);
     layout->addWidget(form, 1);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeDivider(this));
     auto *buttons = new QWidget(this);
     setupButtons(buttons);
     layout->addWidget(buttons);

@@ -12,6 +12,7 @@
 #include "session/sessionmanager.h"
 #include "sites/sitelistmodel.h"
 #include "sites/sitestore.h"
+#include "ui/divider.h"
 #include "ui/emptystateview.h"
 #include "ui/icons.h"
 #include "ui/siteeditorview.h"
@@ -29,10 +30,7 @@ SitesPane::SitesPane(const ViewEnvironment &environment, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setupHeader();
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeDivider(this));
     setupList();
 }
 

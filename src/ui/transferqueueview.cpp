@@ -11,6 +11,7 @@
 
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
+#include "ui/divider.h"
 #include "ui/textstyle.h"
 #include "ui/transferrow.h"
 
@@ -26,10 +27,7 @@ TransferQueueView::TransferQueueView(TransferManager &transferManager, QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setupHeader();
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeDivider(this));
     setupBody();
     connect(&m_transferManager, &TransferManager::transfersChanged, this,
             &TransferQueueView::updateHeaderAndBody);
