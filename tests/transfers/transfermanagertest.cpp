@@ -294,11 +294,16 @@ TEST_F(TransferManagerTest, CancellingARunningTransferOnlyMarksIt)
     m_manager.cancel(running);
     EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::failed);
 
+    // Until the operation ends, its reports change only the byte counts; an ending in
+    // failure would replace the mark's message with its own.
     QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
-    while (m_manager.transfers()[0].status != Transfer::Status::completed)
+    while (m_manager.transfers()[0].status != Transfer::Status::completed
+           && m_manager.transfers()[0].error == QStringLiteral("Cancelled"))
         ASSERT_TRUE(changes.wait(60000));
 
     // The operation went on and its outcome was written over the mark.
+    ASSERT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed)
+        << m_manager.transfers()[0].error.value_or(QString()).toStdString();
     EXPECT_EQ(m_manager.transfers()[0].error, QStringLiteral("Cancelled"));
     EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 400000);
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("running.bin"))), patterned(400000, 'r'));
