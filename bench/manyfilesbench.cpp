@@ -29,8 +29,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 8) {
-        std::fprintf(stderr,
-                     "usage: manyfilesbench HOST PORT USER PASSWORD REMOTE_DIR COUNT LOCAL_DIR\n");
+        std::fprintf(
+            stderr, "usage: manyfilesbench HOST PORT USER PASSWORD REMOTE_DIR COUNT LOCAL_DIR\n");
         return 2;
     }
     const QString remoteDir = args[5];
@@ -47,9 +47,7 @@ int main(int argc, char **argv)
             qint64 lastReport = 0;
             client
                 ->download(remoteDir + u'/' + fileName(i), localDir + u'/' + fileName(i),
-                           [&lastReport](qint64 bytes, std::optional<qint64>) {
-                               lastReport = bytes;
-                           })
+                    [&lastReport](qint64 bytes, std::optional<qint64>) { lastReport = bytes; })
                 .waitForFinished();
             if (lastReport == 0) {
                 std::fprintf(stderr, "no progress reported for %s\n", qPrintable(fileName(i)));

@@ -40,8 +40,8 @@ class NoSecrets final : public SecretStore
 {
 public:
     std::optional<QString> password(const QUuid &) override { return std::nullopt; }
-    void setPassword(const QString &, const QUuid &) override {}
-    void deletePassword(const QUuid &) override {}
+    void setPassword(const QString &, const QUuid &) override { }
+    void deletePassword(const QUuid &) override { }
 };
 
 /// Times the first paint of a widget once armed: the paint is run from inside the filter,
@@ -103,7 +103,7 @@ int measurePaint(const QStringList &args)
     TransferManager transfers;
     SessionManager session(transfers);
     StandardDialogProvider dialogs;
-    const ViewEnvironment environment{sites, session, transfers, dialogs};
+    const ViewEnvironment environment {sites, session, transfers, dialogs};
 
     std::optional<qint64> arrivedAt;
     PaintWatcher *watcher = nullptr;
@@ -195,7 +195,8 @@ int measureTimer(const QStringList &args)
 
     const Transfer &transfer = transfers.transfers().constFirst();
     if (transfer.status != Transfer::Status::completed) {
-        std::fprintf(stderr, "download failed: %s\n", qPrintable(transfer.error.value_or(QString())));
+        std::fprintf(
+            stderr, "download failed: %s\n", qPrintable(transfer.error.value_or(QString())));
         return 1;
     }
     if (lateness.isEmpty()) {
@@ -223,7 +224,8 @@ int main(int argc, char **argv)
         return measurePaint(args);
     if (args.size() == 8 && args[1] == u"timer")
         return measureTimer(args);
-    std::fprintf(stderr, "usage: windowbench paint HOST PORT USER PASSWORD DIR ENTRIES\n"
-                         "       windowbench timer HOST PORT USER PASSWORD REMOTE_FILE LOCAL_FILE\n");
+    std::fprintf(stderr,
+        "usage: windowbench paint HOST PORT USER PASSWORD DIR ENTRIES\n"
+        "       windowbench timer HOST PORT USER PASSWORD REMOTE_FILE LOCAL_FILE\n");
     return 2;
 }

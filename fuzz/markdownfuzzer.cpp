@@ -21,8 +21,8 @@ void formatAll(const QStringList &texts)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using Orvanta::Block;
-    const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                           static_cast<qsizetype>(size));
+    const QString page
+        = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     for (const Block &block : Orvanta::MarkdownParser::parse(page)) {
         std::visit(
             [](const auto &value) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename Parser>
-void check(Parser parse, const QString &reply)
+template<typename Parser> void check(Parser parse, const QString &reply)
 {
     try {
         const Orvanta::Private::PassiveAddress address = parse(reply);
@@ -28,8 +27,8 @@ void check(Parser parse, const QString &reply)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                            static_cast<qsizetype>(size));
+    const QString reply
+        = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     check(Orvanta::Private::parsePassiveMode, reply);
     check(Orvanta::Private::parseExtendedPassiveMode, reply);
     return 0;

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // The first byte sets the piece size of the second reading.
     const qsizetype pieceSize = data[0] % 16 + 1;
-    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1,
-                                static_cast<qsizetype>(size) - 1);
+    const QByteArrayView stream(
+        reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size) - 1);
 
     Outcome whole;
     Orvanta::Private::ReplyReader wholeReader;

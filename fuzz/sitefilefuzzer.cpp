@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QList<Orvanta::Site>> sites = Orvanta::decodeSiteFile(bytes);
     if (!sites)
         return 0;
-    const std::optional<QList<Orvanta::Site>> again =
-        Orvanta::decodeSiteFile(Orvanta::encodeSiteFile(*sites));
+    const std::optional<QList<Orvanta::Site>> again
+        = Orvanta::decodeSiteFile(Orvanta::encodeSiteFile(*sites));
     if (!again || *again != *sites)
         __builtin_trap();
     return 0;

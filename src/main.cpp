@@ -29,15 +29,15 @@ int main(int argc, char **argv)
     Orvanta::StandardDialogProvider dialogs;
     Orvanta::OrvantaApp orvanta(secrets, dialogs);
     QObject::connect(&instance, &Orvanta::SingleInstance::newWindowRequested, &orvanta,
-                     &Orvanta::OrvantaApp::newWindow);
+        &Orvanta::OrvantaApp::newWindow);
     QObject::connect(&orvanta, &Orvanta::OrvantaApp::lastWindowClosed, &application,
-                     &QApplication::quit, Qt::QueuedConnection);
+        &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&orvanta, &Orvanta::OrvantaApp::quitRequested, &application,
-                     &QApplication::quit, Qt::QueuedConnection);
+        &QApplication::quit, Qt::QueuedConnection);
     // Socket calls still blocked on the I/O queue return at once and queued transfers do
     // not start, so the run ends now and unfinished downloads remove their temporary files.
-    QObject::connect(&application, &QApplication::aboutToQuit, &orvanta,
-                     [] { Orvanta::FTPClient::shutDown(); });
+    QObject::connect(
+        &application, &QApplication::aboutToQuit, &orvanta, [] { Orvanta::FTPClient::shutDown(); });
 
     orvanta.newWindow();
     return QApplication::exec();

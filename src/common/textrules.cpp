@@ -49,19 +49,19 @@ QString trimHorizontalWhitespace(QStringView text)
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
-        const bool pair = begin + 1 < end && text[begin].isHighSurrogate()
-            && text[begin + 1].isLowSurrogate();
-        const char32_t cp = pair ? QChar::surrogateToUcs4(text[begin], text[begin + 1])
-                                 : text[begin].unicode();
+        const bool pair
+            = begin + 1 < end && text[begin].isHighSurrogate() && text[begin + 1].isLowSurrogate();
+        const char32_t cp
+            = pair ? QChar::surrogateToUcs4(text[begin], text[begin + 1]) : text[begin].unicode();
         if (!isHorizontalWhitespace(cp))
             break;
         begin += pair ? 2 : 1;
     }
     while (end > begin) {
-        const bool pair = end - 2 >= begin && text[end - 1].isLowSurrogate()
-            && text[end - 2].isHighSurrogate();
-        const char32_t cp = pair ? QChar::surrogateToUcs4(text[end - 2], text[end - 1])
-                                 : text[end - 1].unicode();
+        const bool pair
+            = end - 2 >= begin && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate();
+        const char32_t cp
+            = pair ? QChar::surrogateToUcs4(text[end - 2], text[end - 1]) : text[end - 1].unicode();
         if (!isHorizontalWhitespace(cp))
             break;
         end -= pair ? 2 : 1;

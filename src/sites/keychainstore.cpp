@@ -47,7 +47,7 @@ std::optional<QString> KeychainStore::password(const QUuid &siteId)
         return std::nullopt;
     // Strict: a truncated sequence at the end is an error too, and a leading BOM is data.
     QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(job.binaryData());
     if (decoder.hasError())
         return std::nullopt;

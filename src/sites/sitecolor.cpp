@@ -43,8 +43,8 @@ QString assetName(SiteColor color)
 
 QList<SiteColor> allSiteColors()
 {
-    return {SiteColor::blue,   SiteColor::gray, SiteColor::green, SiteColor::orange,
-            SiteColor::purple, SiteColor::red,  SiteColor::white, SiteColor::yellow};
+    return {SiteColor::blue, SiteColor::gray, SiteColor::green, SiteColor::orange,
+        SiteColor::purple, SiteColor::red, SiteColor::white, SiteColor::yellow};
 }
 
 size_t qHash(SiteColor color, size_t seed) noexcept

@@ -88,7 +88,7 @@ std::optional<Site> readSite(const QJsonValue &value)
     const std::optional<std::optional<SiteColor>> color = readColor(object);
     if (!id || !name || !host || !port || !username || !color)
         return std::nullopt;
-    return Site{*id, *name, *host, *port, *username, *color};
+    return Site {*id, *name, *host, *port, *username, *color};
 }
 
 } // namespace

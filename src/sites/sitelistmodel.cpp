@@ -5,7 +5,9 @@
 namespace Orvanta {
 
 SiteListModel::SiteListModel(const SiteStore &store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store), m_rows(store.sites())
+    : QAbstractListModel(parent)
+    , m_store(store)
+    , m_rows(store.sites())
 {
     connect(&store, &SiteStore::sitesChanged, this, &SiteListModel::handleSitesChanged);
 }
@@ -47,8 +49,9 @@ QHash<int, QByteArray> SiteListModel::roleNames() const
 
 void SiteListModel::handleSitesChanged()
 {
-    applyKeyedDiff(m_rows, m_store.sites(), [](const Site &site) { return site.id; },
-                   ListModelDiffSink<SiteListModel>{*this});
+    applyKeyedDiff(
+        m_rows, m_store.sites(), [](const Site &site) { return site.id; },
+        ListModelDiffSink<SiteListModel> {*this});
 }
 
 } // namespace Orvanta

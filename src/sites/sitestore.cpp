@@ -14,10 +14,10 @@
 namespace Orvanta {
 
 SiteStore::SiteStore(SecretStore &secrets, QObject *parent)
-    : QObject(parent), m_secrets(secrets)
+    : QObject(parent)
+    , m_secrets(secrets)
 {
-    const QString directory =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Orvanta");
     QDir().mkpath(directory);
     m_saveLocation = directory + QStringLiteral("/sites.json");
@@ -82,7 +82,7 @@ std::optional<QString> SiteStore::password(const Site &site) const
 bool SiteStore::replaceSite(const Site &site)
 {
     const auto found = std::find_if(m_sites.begin(), m_sites.end(),
-                                    [&site](const Site &stored) { return stored.id == site.id; });
+        [&site](const Site &stored) { return stored.id == site.id; });
     if (found == m_sites.end())
         return false;
     *found = site;

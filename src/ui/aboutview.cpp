@@ -25,7 +25,7 @@ QString AboutView::versionText(const QString &shortVersion, const QString &build
 {
     return tr("Version %1 (%2)")
         .arg(shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion,
-             buildNumber.isEmpty() ? QStringLiteral("1") : buildNumber);
+            buildNumber.isEmpty() ? QStringLiteral("1") : buildNumber);
 }
 
 void AboutView::setupLayout()
@@ -54,9 +54,9 @@ void AboutView::setupLayout()
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
 
-    auto *version = new QLabel(versionText(QStringLiteral(ORVANTA_SHORT_VERSION),
-                                           QStringLiteral(ORVANTA_BUILD_NUMBER)),
-                               this);
+    auto *version = new QLabel(
+        versionText(QStringLiteral(ORVANTA_SHORT_VERSION), QStringLiteral(ORVANTA_BUILD_NUMBER)),
+        this);
     version->setObjectName(QStringLiteral("version"));
     version->setTextFormat(Qt::PlainText);
     version->setForegroundRole(QPalette::PlaceholderText);

@@ -73,16 +73,17 @@ void ConnectionBar::resizeEvent(QResizeEvent *event)
 
 void ConnectionBar::updateContents()
 {
-    m_dot->setPixmap(dot(m_session.isConnected() ? QColor(0x30, 0xc5, 0x53) : QColor(0x8e, 0x8e, 0x93),
-                         devicePixelRatioF()));
+    m_dot->setPixmap(
+        dot(m_session.isConnected() ? QColor(0x30, 0xc5, 0x53) : QColor(0x8e, 0x8e, 0x93),
+            devicePixelRatioF()));
     updateElidedTitle();
 }
 
 void ConnectionBar::updateElidedTitle()
 {
     const QString full = title();
-    m_title->setText(m_title->fontMetrics().elidedText(full, Qt::ElideRight,
-                                                      std::max(m_title->width(), 1)));
+    m_title->setText(
+        m_title->fontMetrics().elidedText(full, Qt::ElideRight, std::max(m_title->width(), 1)));
 }
 
 } // namespace Orvanta

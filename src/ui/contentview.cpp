@@ -42,7 +42,7 @@ ContentView::ContentView(const ViewEnvironment &environment, QWidget *parent)
     layout->addWidget(m_splitter);
 
     connect(&m_environment.session, &SessionManager::errorChanged, this,
-            &ContentView::updateErrorAlert);
+        &ContentView::updateErrorAlert);
 }
 
 QMessageBox *ContentView::errorAlert() const
@@ -73,8 +73,8 @@ void ContentView::updateErrorAlert()
         m_alert->setText(message);
         return;
     }
-    m_alert = new QMessageBox(QMessageBox::Warning, tr("Error"), message, QMessageBox::NoButton,
-                              window());
+    m_alert = new QMessageBox(
+        QMessageBox::Warning, tr("Error"), message, QMessageBox::NoButton, window());
     m_alert->setObjectName(QStringLiteral("errorAlert"));
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setTextFormat(Qt::PlainText);

@@ -6,8 +6,8 @@ namespace Orvanta {
 
 DialogProvider::~DialogProvider() = default;
 
-void StandardDialogProvider::chooseSaveLocation(QWidget *parent, const QString &proposedName,
-                                                SaveLocationHandler handler)
+void StandardDialogProvider::chooseSaveLocation(
+    QWidget *parent, const QString &proposedName, SaveLocationHandler handler)
 {
     auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -15,14 +15,14 @@ void StandardDialogProvider::chooseSaveLocation(QWidget *parent, const QString &
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->selectFile(proposedName);
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, handler = std::move(handler)](int result) {
-                         const QStringList files = dialog->selectedFiles();
-                         if (result == QDialog::Accepted && !files.isEmpty())
-                             handler(files.constFirst());
-                         else
-                             handler(std::nullopt);
-                     });
+    QObject::connect(
+        dialog, &QFileDialog::finished, dialog, [dialog, handler = std::move(handler)](int result) {
+            const QStringList files = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !files.isEmpty())
+                handler(files.constFirst());
+            else
+                handler(std::nullopt);
+        });
     dialog->open();
 }
 

@@ -20,16 +20,17 @@ public:
 
     /// Asks where to save a download, proposing a file name, and returns at once. The
     /// handler runs once with the chosen local path, or with nothing when the user cancels.
-    virtual void chooseSaveLocation(QWidget *parent, const QString &proposedName,
-                                    SaveLocationHandler handler) = 0;
+    virtual void chooseSaveLocation(
+        QWidget *parent, const QString &proposedName, SaveLocationHandler handler)
+        = 0;
 };
 
 /// @brief The desktop's save dialog, window-modal over the asking window.
 class StandardDialogProvider final : public DialogProvider
 {
 public:
-    void chooseSaveLocation(QWidget *parent, const QString &proposedName,
-                            SaveLocationHandler handler) override;
+    void chooseSaveLocation(
+        QWidget *parent, const QString &proposedName, SaveLocationHandler handler) override;
 };
 
 } // namespace Orvanta

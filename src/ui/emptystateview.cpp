@@ -8,8 +8,8 @@
 
 namespace Orvanta {
 
-EmptyStateView::EmptyStateView(const QString &symbol, const QString &title,
-                               const QString &description, QWidget *over)
+EmptyStateView::EmptyStateView(
+    const QString &symbol, const QString &title, const QString &description, QWidget *over)
     : QWidget(over)
     , m_over(over)
     , m_title(new QLabel(title, this))
@@ -18,8 +18,8 @@ EmptyStateView::EmptyStateView(const QString &symbol, const QString &title,
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::colored(symbol, QSize(48, 48), palette().color(QPalette::PlaceholderText),
-                                   devicePixelRatioF()));
+    icon->setPixmap(Icons::colored(
+        symbol, QSize(48, 48), palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
 
     QFont titleFont = m_title->font();

@@ -14,8 +14,8 @@ class EmptyStateView final : public QWidget
     Q_OBJECT
 
 public:
-    EmptyStateView(const QString &symbol, const QString &title, const QString &description,
-                   QWidget *over);
+    EmptyStateView(
+        const QString &symbol, const QString &title, const QString &description, QWidget *over);
 
     QString title() const;
     QString description() const;

@@ -27,8 +27,7 @@ QString joined(const QString &directory, const QString &name)
     return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
 }
 
-template<typename Dialog>
-bool isOpen(const QPointer<Dialog> &dialog)
+template<typename Dialog> bool isOpen(const QPointer<Dialog> &dialog)
 {
     return dialog && dialog->isVisible();
 }
@@ -60,19 +59,19 @@ FileList::FileList(const ViewEnvironment &environment, QWidget *parent)
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_emptyState = new EmptyStateView(QStringLiteral("folder"), tr("Empty folder"),
-                                      tr("This folder is empty."), viewport());
+    m_emptyState = new EmptyStateView(
+        QStringLiteral("folder"), tr("Empty folder"), tr("This folder is empty."), viewport());
 
     connect(this, &QListView::doubleClicked, this, &FileList::openEntry);
     connect(this, &QListView::customContextMenuRequested, this, &FileList::showContextMenu);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            &FileList::closeDialogsOfVanishedEntries);
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            &FileList::closeDialogsOfVanishedEntries);
-    connect(&m_environment.session, &SessionManager::entriesChanged, this,
-            &FileList::updateEmptyState);
+    connect(
+        m_model, &QAbstractItemModel::rowsRemoved, this, &FileList::closeDialogsOfVanishedEntries);
+    connect(
+        m_model, &QAbstractItemModel::modelReset, this, &FileList::closeDialogsOfVanishedEntries);
+    connect(
+        &m_environment.session, &SessionManager::entriesChanged, this, &FileList::updateEmptyState);
     connect(&m_environment.session, &SessionManager::isLoadingChanged, this,
-            &FileList::updateEmptyState);
+        &FileList::updateEmptyState);
     updateEmptyState();
 }
 
@@ -105,12 +104,12 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
     auto *menu = new QMenu(this);
     if (entry.kind == RemoteEntry::Kind::file) {
         menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download"), this,
-                        [this, entry] { download(entry); });
+            [this, entry] { download(entry); });
     }
     menu->addAction(Icons::symbol(QStringLiteral("trash")), tr("Delete"), this,
-                    [this, entry] { confirmDelete(entry); });
+        [this, entry] { confirmDelete(entry); });
     menu->addAction(Icons::symbol(QStringLiteral("pencil")), tr("Rename…"), this,
-                    [this, entry] { showRenameSheet(entry); });
+        [this, entry] { showRenameSheet(entry); });
     return menu;
 }
 
@@ -131,7 +130,7 @@ FileList::RowDialogs &FileList::dialogsFor(const RemoteEntry &entry)
         if (dialogs.entry.id() == entry.id())
             return dialogs;
     }
-    m_rowDialogs.append(RowDialogs{entry, {}, {}});
+    m_rowDialogs.append(RowDialogs {entry, {}, {}});
     return m_rowDialogs.last();
 }
 
@@ -180,7 +179,7 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
     auto *sheet = new RenameSheet(entry.name, window());
     SessionManager &session = m_environment.session;
     connect(sheet, &RenameSheet::renameRequested, &session,
-            [&session, entry](const QString &newName) { session.rename(entry, newName); });
+        [&session, entry](const QString &newName) { session.rename(entry, newName); });
     dialogs.renameSheet = sheet;
     sheet->open();
 }
@@ -190,13 +189,12 @@ void FileList::download(const RemoteEntry &entry)
     // The directory is the one shown now, not the one shown when the dialog closes.
     const QString remotePath = joined(m_environment.session.currentPath(), entry.name);
     TransferManager &transfers = m_environment.transferManager;
-    m_environment.dialogs.chooseSaveLocation(
-        window(), proposedSaveName(entry.name),
+    m_environment.dialogs.chooseSaveLocation(window(), proposedSaveName(entry.name),
         [&transfers, remotePath](std::optional<QString> localPath) {
             if (!localPath || localPath->isEmpty())
                 return;
-            transfers.enqueue(Transfer(QUrl::fromLocalFile(*localPath), remotePath,
-                                       Transfer::Direction::download));
+            transfers.enqueue(Transfer(
+                QUrl::fromLocalFile(*localPath), remotePath, Transfer::Direction::download));
         });
 }
 

@@ -11,8 +11,7 @@ OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *p
     , m_secrets(secrets)
     , m_dialogs(dialogs)
     , m_session(m_transferManager)
-{
-}
+{ }
 
 OrvantaApp::~OrvantaApp()
 {
@@ -33,7 +32,7 @@ SiteStore &OrvantaApp::ensureSiteStore()
 
 MainWindow *OrvantaApp::newWindow()
 {
-    const ViewEnvironment environment{ensureSiteStore(), m_session, m_transferManager, m_dialogs};
+    const ViewEnvironment environment {ensureSiteStore(), m_session, m_transferManager, m_dialogs};
     auto *window = new MainWindow(environment);
     m_windows.append(window);
     connect(window, &MainWindow::newWindowRequested, this, &OrvantaApp::newWindow);

@@ -30,9 +30,9 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     layout->addWidget(m_pages);
 
     connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
-            &RemotePane::updateLayout);
+        &RemotePane::updateLayout);
     connect(&m_environment.transferManager, &TransferManager::transfersChanged, this,
-            &RemotePane::updateLayout);
+        &RemotePane::updateLayout);
     updateLayout();
 }
 
@@ -45,7 +45,7 @@ QWidget *RemotePane::setupNotConnectedPage()
 {
     auto *page = new QWidget(this);
     new EmptyStateView(QStringLiteral("network"), tr("Not Connected"),
-                       tr("Choose a site from the sidebar to connect."), page);
+        tr("Choose a site from the sidebar to connect."), page);
     return page;
 }
 
@@ -72,8 +72,8 @@ QWidget *RemotePane::setupConnectedPage()
 
 void RemotePane::updateLayout()
 {
-    m_pages->setCurrentWidget(m_environment.session.isConnected() ? m_connectedPage
-                                                                   : m_notConnectedPage);
+    m_pages->setCurrentWidget(
+        m_environment.session.isConnected() ? m_connectedPage : m_notConnectedPage);
     const bool hasTransfers = !m_environment.transferManager.transfers().isEmpty();
     m_queueDivider->setVisible(hasTransfers);
     m_transferQueue->setVisible(hasTransfers);

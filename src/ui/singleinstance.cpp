@@ -17,8 +17,7 @@ constexpr int connectTimeoutMs = 2000;
 
 SingleInstance::SingleInstance(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 QString SingleInstance::serverName()
 {

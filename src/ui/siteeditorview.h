@@ -23,8 +23,8 @@ class SiteEditorView final : public QDialog
 public:
     using SaveAction = std::function<void(const Site &site, const QString &password)>;
 
-    SiteEditorView(const Site &site, bool isNew, const QString &initialPassword,
-                   SaveAction onSave, QWidget *parent);
+    SiteEditorView(const Site &site, bool isNew, const QString &initialPassword, SaveAction onSave,
+        QWidget *parent);
 
     /// The colour used for a swatch and the sidebar's fallback drawing.
     static QColor swatchColor(SiteColor color);

@@ -72,10 +72,10 @@ void SitesPane::setupList()
     static_cast<QVBoxLayout *>(layout())->addWidget(m_list, 1);
 
     m_emptyState = new EmptyStateView(QStringLiteral("server.rack"), tr("No Saved Sites"),
-                                      tr("Add a site to get started."), m_list->viewport());
+        tr("Add a site to get started."), m_list->viewport());
 
     connect(m_list, &QListView::doubleClicked, this,
-            [this](const QModelIndex &index) { connectTo(m_model->siteAt(index.row())); });
+        [this](const QModelIndex &index) { connectTo(m_model->siteAt(index.row())); });
     connect(m_list, &QListView::customContextMenuRequested, this, &SitesPane::showContextMenu);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SitesPane::updateEmptyState);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SitesPane::updateEmptyState);

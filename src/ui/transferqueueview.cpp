@@ -30,7 +30,7 @@ TransferQueueView::TransferQueueView(TransferManager &transferManager, QWidget *
     layout->addWidget(makeDivider(this));
     setupBody();
     connect(&m_transferManager, &TransferManager::transfersChanged, this,
-            &TransferQueueView::updateHeaderAndBody);
+        &TransferQueueView::updateHeaderAndBody);
     updateHeaderAndBody();
 }
 

@@ -26,9 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using Orvanta::FTPClient;
 using Orvanta::FTPError;
+using Orvanta::Testing::ftpErrorOf;
 using Orvanta::Testing::ScriptedFtpConnection;
 using Orvanta::Testing::ScriptedFtpPeer;
-using Orvanta::Testing::ftpErrorOf;
 using Case = FTPError::Case;
 
 int openFileDescriptors()
@@ -39,8 +39,8 @@ int openFileDescriptors()
 }
 
 // Long enough that no timeout fires in a test that does not ask for one.
-std::shared_ptr<FTPClient> clientFor(const ScriptedFtpPeer &peer,
-                                     std::chrono::milliseconds timeout = 30s)
+std::shared_ptr<FTPClient> clientFor(
+    const ScriptedFtpPeer &peer, std::chrono::milliseconds timeout = 30s)
 {
     return Orvanta::Private::ClientFactory::create(
         {peer.host(), peer.port(), QStringLiteral("user"), QStringLiteral("pw")}, timeout);
@@ -61,8 +61,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QStringList directoryEntries(const QString &path)
 {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                | QDir::NoDotAndDotDot);
+    return QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // A listing line of the Unix form for a file of the given name.
@@ -115,8 +115,8 @@ protected:
     }
 
     // The client closes everything on disconnect() and holds nothing once released.
-    static void expectNoDescriptorLeft(std::shared_ptr<FTPClient> client, ScriptedFtpPeer &peer,
-                                       int connections, int baseline)
+    static void expectNoDescriptorLeft(
+        std::shared_ptr<FTPClient> client, ScriptedFtpPeer &peer, int connections, int baseline)
     {
         EXPECT_FALSE(ftpErrorOf(client->disconnect()));
         ASSERT_TRUE(peer.waitForHandled(connections));
@@ -196,7 +196,7 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
     EXPECT_FALSE(error->errorDescription().isEmpty());
     EXPECT_EQ(fileContents(destination), precious);
     EXPECT_EQ(directoryEntries(m_dir.path()),
-              (QStringList{QStringLiteral("outgoing.bin"), QStringLiteral("precious.bin")}));
+        (QStringList {QStringLiteral("outgoing.bin"), QStringLiteral("precious.bin")}));
 
     ASSERT_FALSE(ftpErrorOf(client->disconnect()));
     const auto listing = client->list();
@@ -206,15 +206,13 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
     expectNoDescriptorLeft(std::move(client), peer, 2, baseline);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HangUpMidway,
-    ::testing::Values(
-        HangUp{"ListingControl", Operation::list, Side::control, Case::notConnected},
-        HangUp{"ListingData", Operation::list, Side::data, Case::transferFailed},
-        HangUp{"DownloadControl", Operation::download, Side::control, Case::notConnected},
-        HangUp{"DownloadData", Operation::download, Side::data, Case::transferFailed},
-        HangUp{"UploadControl", Operation::upload, Side::control, Case::transferFailed},
-        HangUp{"UploadData", Operation::upload, Side::data, Case::transferFailed}),
+INSTANTIATE_TEST_SUITE_P(Cases, HangUpMidway,
+    ::testing::Values(HangUp {"ListingControl", Operation::list, Side::control, Case::notConnected},
+        HangUp {"ListingData", Operation::list, Side::data, Case::transferFailed},
+        HangUp {"DownloadControl", Operation::download, Side::control, Case::notConnected},
+        HangUp {"DownloadData", Operation::download, Side::data, Case::transferFailed},
+        HangUp {"UploadControl", Operation::upload, Side::control, Case::transferFailed},
+        HangUp {"UploadData", Operation::upload, Side::data, Case::transferFailed}),
     [](const auto &info) { return std::string(info.param.name); });
 
 enum class StallPoint { greeting, reply, data };
@@ -269,7 +267,7 @@ protected:
     }
 
     QString m_destination;
-    const QByteArray m_precious{"kept"};
+    const QByteArray m_precious {"kept"};
 };
 
 // While the server says nothing, a job posted to the main thread runs: the wait happens on
@@ -279,8 +277,9 @@ TEST_P(StallingServer, KeepsTheMainThreadFree)
     const Stall stall = GetParam();
     Gate stalled;
     Gate release;
-    ScriptedFtpPeer peer(
-        [&](ScriptedFtpConnection &connection) { stallAt(connection, stall.point, stalled, release); });
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        stallAt(connection, stall.point, stalled, release);
+    });
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer);
     const QFuture<void> operation = start(*client, stall.point);
@@ -306,7 +305,7 @@ TEST_P(StallingServer, KeepsTheMainThreadFree)
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->errorDescription().isEmpty());
     EXPECT_EQ(fileContents(m_destination), m_precious);
-    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList{QStringLiteral("precious.bin")});
+    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
 
@@ -316,28 +315,28 @@ TEST_P(StallingServer, TimesOutWithTheSystemMessage)
     const Stall stall = GetParam();
     Gate stalled;
     Gate release;
-    ScriptedFtpPeer peer(
-        [&](ScriptedFtpConnection &connection) { stallAt(connection, stall.point, stalled, release); });
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        stallAt(connection, stall.point, stalled, release);
+    });
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer, 300ms);
     const std::optional<FTPError> error = ftpErrorOf(start(*client, stall.point));
     release.open();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), stall.expected);
-    EXPECT_EQ(error->errorDescription(), QString::fromUtf8(stall.message)
-                                             + QString::fromUtf8(std::strerror(EAGAIN)));
+    EXPECT_EQ(error->errorDescription(),
+        QString::fromUtf8(stall.message) + QString::fromUtf8(std::strerror(EAGAIN)));
     EXPECT_EQ(fileContents(m_destination), m_precious);
-    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList{QStringLiteral("precious.bin")});
+    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StallingServer,
+INSTANTIATE_TEST_SUITE_P(Cases, StallingServer,
     ::testing::Values(
-        Stall{"Greeting", StallPoint::greeting, Case::connectionFailed, "Connection failed: "},
-        Stall{"Reply", StallPoint::reply, Case::connectionFailed, "Connection failed: "},
-        Stall{"DownloadData", StallPoint::data, Case::transferFailed,
-              "Transfer failed: Read failed: "}),
+        Stall {"Greeting", StallPoint::greeting, Case::connectionFailed, "Connection failed: "},
+        Stall {"Reply", StallPoint::reply, Case::connectionFailed, "Connection failed: "},
+        Stall {"DownloadData", StallPoint::data, Case::transferFailed,
+            "Transfer failed: Read failed: "}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct HugeReply
@@ -372,8 +371,8 @@ TEST_P(HugeReplies, AreBoundedWithoutLosingLegalOnes)
     } else {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->errorCase(), Case::invalidResponse);
-        EXPECT_EQ(error->errorDescription(),
-                  QStringLiteral("Invalid server response: Reply too long"));
+        EXPECT_EQ(
+            error->errorDescription(), QStringLiteral("Invalid server response: Reply too long"));
     }
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
@@ -386,14 +385,11 @@ QByteArray continuationReply(int lines, const QByteArray &line)
     return reply + "220 Ready\r\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HugeReplies,
-    ::testing::Values(
-        HugeReply{"TenMegabyteLine", QByteArray(10 * 1024 * 1024, 'x'), false},
-        HugeReply{"LongContinuationReply",
-                  continuationReply(100000, "220-this line repeats a hundred thousand times\r\n"),
-                  false},
-        HugeReply{"ManyShortContinuationLines", continuationReply(100000, " -\r\n"), true}),
+INSTANTIATE_TEST_SUITE_P(Cases, HugeReplies,
+    ::testing::Values(HugeReply {"TenMegabyteLine", QByteArray(10 * 1024 * 1024, 'x'), false},
+        HugeReply {"LongContinuationReply",
+            continuationReply(100000, "220-this line repeats a hundred thousand times\r\n"), false},
+        HugeReply {"ManyShortContinuationLines", continuationReply(100000, " -\r\n"), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A million-line listing arrives whole and in order.
@@ -492,21 +488,22 @@ void expectListingInStep(FTPClient &client)
 TEST_F(Robustness, DownloadWhoseTemporaryFileCannotBeCreated)
 {
     const QByteArray remoteBytes(200 * 1024, 'r');
-    ScriptedFtpPeer peer(
-        [&](ScriptedFtpConnection &connection) { serveDownloadThenListing(connection, remoteBytes); });
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        serveDownloadThenListing(connection, remoteBytes);
+    });
     const QString blocker = m_dir.filePath(QStringLiteral("folder"));
     writeFile(blocker, "not a folder");
     const QString destination = blocker + QStringLiteral("/file.bin");
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer);
-    const std::optional<FTPError> error =
-        ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
+    const std::optional<FTPError> error
+        = ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), Case::localFileError);
     EXPECT_TRUE(error->errorDescription().contains(destination))
         << error->errorDescription().toStdString();
     EXPECT_EQ(fileContents(blocker), "not a folder");
-    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList{QStringLiteral("folder")});
+    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("folder")});
     expectListingInStep(*client);
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
@@ -516,13 +513,14 @@ TEST_F(Robustness, DownloadWhoseTemporaryFileCannotBeCreated)
 TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
 {
     const QByteArray remoteBytes(1024 * 1024, 'r');
-    ScriptedFtpPeer peer(
-        [&](ScriptedFtpConnection &connection) { serveDownloadThenListing(connection, remoteBytes); });
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        serveDownloadThenListing(connection, remoteBytes);
+    });
     const QString destination = m_dir.filePath(QStringLiteral("precious.bin"));
     const QByteArray precious("the user's own bytes");
     writeFile(destination, precious);
 
-    rlimit previous{};
+    rlimit previous {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = previous;
@@ -530,8 +528,8 @@ TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer);
-    const std::optional<FTPError> error =
-        ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
+    const std::optional<FTPError> error
+        = ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -539,7 +537,7 @@ TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
     EXPECT_EQ(error->errorCase(), Case::localFileError);
     EXPECT_FALSE(error->message().isEmpty());
     EXPECT_EQ(fileContents(destination), precious);
-    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList{QStringLiteral("precious.bin")});
+    EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectListingInStep(*client);
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }

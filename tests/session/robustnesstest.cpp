@@ -32,8 +32,7 @@ int openFileDescriptors()
 }
 
 // Turns the main event loop until the condition holds or 20 seconds have passed.
-template<typename Condition>
-bool spinUntil(Condition condition)
+template<typename Condition> bool spinUntil(Condition condition)
 {
     const QDeadlineTimer deadline(20s);
     while (!condition() && !deadline.hasExpired())
@@ -130,11 +129,10 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
     EXPECT_EQ(openFileDescriptors(), baseline) << "after the models were released";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SessionUnderStall,
-    ::testing::Values(Stall{"Greeting", StallPoint::greeting, false},
-                      Stall{"ChangeDirectory", StallPoint::changeDirectory, false},
-                      Stall{"ListingData", StallPoint::listingData, true}),
+INSTANTIATE_TEST_SUITE_P(Cases, SessionUnderStall,
+    ::testing::Values(Stall {"Greeting", StallPoint::greeting, false},
+        Stall {"ChangeDirectory", StallPoint::changeDirectory, false},
+        Stall {"ListingData", StallPoint::listingData, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

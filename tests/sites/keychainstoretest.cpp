@@ -46,12 +46,12 @@ qsizetype itemCount(const QString &user, const QString &server)
     return listing.count("\nsecret = ") + (listing.startsWith("secret = ") ? 1 : 0);
 }
 
-void storeForeignItem(const QString &user, const QString &server, const QString &type,
-                      const QByteArray &secret)
+void storeForeignItem(
+    const QString &user, const QString &server, const QString &type, const QByteArray &secret)
 {
-    secretTool({u"store"_s, u"--label=foreign"_s, u"user"_s, user, u"server"_s, server,
-                u"type"_s, type},
-               secret);
+    secretTool(
+        {u"store"_s, u"--label=foreign"_s, u"user"_s, user, u"server"_s, server, u"type"_s, type},
+        secret);
     ASSERT_EQ(itemCount(user, server), 1) << "the test could not plant its item";
 }
 
@@ -148,12 +148,12 @@ TEST_F(KeychainStoreTest, OtherAccountsAndServicesAreNeverTouched)
     m_store.deletePassword(m_first);
 
     EXPECT_EQ(m_store.password(m_second), u"second site"_s);
-    EXPECT_EQ(secretTool({u"lookup"_s, u"user"_s, account(m_first), u"server"_s,
-                          u"OtherService"_s}),
-              "other service");
-    EXPECT_EQ(secretTool({u"lookup"_s, u"user"_s, account(m_first).toLower(), u"server"_s,
-                          u"Orvanta"_s}),
-              "lower case");
+    EXPECT_EQ(
+        secretTool({u"lookup"_s, u"user"_s, account(m_first), u"server"_s, u"OtherService"_s}),
+        "other service");
+    EXPECT_EQ(
+        secretTool({u"lookup"_s, u"user"_s, account(m_first).toLower(), u"server"_s, u"Orvanta"_s}),
+        "lower case");
 }
 
 TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsNothing)
@@ -177,7 +177,8 @@ TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsNothing)
         secretTool({u"clear"_s, u"user"_s, account(m_first), u"server"_s, u"Orvanta"_s});
     }
     // The same way of planting gives a valid password back, so the cases above are fair.
-    storeForeignItem(account(m_first), u"Orvanta"_s, u"base64"_s, QByteArray("ok\xc3\xa9").toBase64());
+    storeForeignItem(
+        account(m_first), u"Orvanta"_s, u"base64"_s, QByteArray("ok\xc3\xa9").toBase64());
     EXPECT_EQ(m_store.password(m_first), u"oké"_s);
 }
 

@@ -67,7 +67,7 @@ TEST_F(SiteStoreRobustness, FolderBlockedByAFile)
     EXPECT_FALSE(store.password(first));
     EXPECT_EQ(contents(blocker), userBytes);
     EXPECT_EQ(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Orvanta")});
+        QStringList {QStringLiteral("Orvanta")});
 }
 
 // Files no decoder should choke on: each loads as no sites and is kept byte for byte.
@@ -83,13 +83,13 @@ TEST_F(SiteStoreRobustness, HostileFilesLoadEmptyAndAreKept)
     const QList<Case> cases = {
         {"nested a million deep", QByteArray(1000000, '[') + QByteArray(1000000, ']')},
         {"invalid UTF-8 in a name",
-         R"([{"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53", "name": ")"
-             "\xff\xfe\xc0\x80"
-             R"(", "port": 21, "username": "u"}])"},
+            R"([{"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53", "name": ")"
+            "\xff\xfe\xc0\x80"
+            R"(", "port": 21, "username": "u"}])"},
         {"cut off halfway", validPrefix},
         {"port beyond 64 bits",
-         R"([{"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53", "name": "n", )"
-         R"("port": 1e400, "username": "u"}])"},
+            R"([{"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53", "name": "n", )"
+            R"("port": 1e400, "username": "u"}])"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,8 +103,8 @@ TEST_F(SiteStoreRobustness, HostileFilesLoadEmptyAndAreKept)
         store.add(site(QStringLiteral("New")), QString());
 
         const QDir directory(folder + QStringLiteral("/Orvanta"));
-        const QStringList kept =
-            directory.entryList({QStringLiteral("sites.json.*")}, QDir::Files | QDir::Hidden);
+        const QStringList kept
+            = directory.entryList({QStringLiteral("sites.json.*")}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(contents(directory.filePath(kept.first())), c.bytes);
     }

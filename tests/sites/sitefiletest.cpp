@@ -14,15 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 /// One site object of the file with @p member replaced (or added) as written.
 QByteArray fileWith(const QByteArray &member)
 {
     QByteArray object = R"({"host": "h", "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
                             "name": "n", "port": 21, "username": "u"})";
     const QByteArray key = member.left(member.indexOf(':'));
-    const QRegularExpression existing(QRegularExpression::escape(QString::fromUtf8(key))
-                                      + uR"(:\s*("[^"]*"|[0-9]+))"_s);
+    const QRegularExpression existing(
+        QRegularExpression::escape(QString::fromUtf8(key)) + uR"(:\s*("[^"]*"|[0-9]+))"_s);
     QString text = QString::fromUtf8(object);
     if (text.contains(existing))
         text.replace(existing, QString::fromUtf8(member));
@@ -36,7 +35,7 @@ QByteArray fileWithout(const QString &key)
 {
     QJsonObject object = QJsonDocument::fromJson(fileWith(R"("name": "n")")).array()[0].toObject();
     object.remove(key);
-    return QJsonDocument(QJsonArray{object}).toJson();
+    return QJsonDocument(QJsonArray {object}).toJson();
 }
 
 TEST(SiteFileTest, TheDocumentedExampleLoads)
@@ -45,9 +44,9 @@ TEST(SiteFileTest, TheDocumentedExampleLoads)
     ASSERT_TRUE(sites.has_value());
     const QList<Site> expected = {
         {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
-         u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
         {QUuid::fromString(u"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16"_s), u"Archive"_s,
-         u"198.51.100.7"_s, 2121, u""_s, std::nullopt},
+            u"198.51.100.7"_s, 2121, u""_s, std::nullopt},
     };
     EXPECT_EQ(*sites, expected);
 }
@@ -116,7 +115,7 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
         Site expected;
     };
     const QUuid id = QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s);
-    const Site plain{id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt};
+    const Site plain {id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt};
     auto with = [&](auto change) {
         Site site = plain;
         change(site);
@@ -126,28 +125,28 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
         {"no color member", fileWith(R"("name": "n")"), plain},
         {"null color", fileWith(R"("color": null)"), plain},
         {"a colour", fileWith(R"("color": "yellow")"),
-         with([](Site &s) { s.color = SiteColor::yellow; })},
+            with([](Site &s) { s.color = SiteColor::yellow; })},
         {"lower-case id", fileWith(R"("id": "8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53")"), plain},
         {"nil id", fileWith(R"("id": "00000000-0000-0000-0000-000000000000")"),
-         with([](Site &s) { s.id = QUuid(); })},
+            with([](Site &s) { s.id = QUuid(); })},
         {"unknown members", fileWith(R"("password": "secret", "extra": {"a": [1]})"), plain},
         {"port written with a zero fraction", fileWith(R"("port": 21.0)"), plain},
         {"port in exponent form", fileWith(R"("port": 2.1e1)"), plain},
         {"negative port", fileWith(R"("port": -1)"), with([](Site &s) { s.port = -1; })},
         {"largest port", fileWith(R"("port": 9223372036854775807)"),
-         with([](Site &s) { s.port = std::numeric_limits<qint64>::max(); })},
+            with([](Site &s) { s.port = std::numeric_limits<qint64>::max(); })},
         {"smallest port read", fileWith(R"("port": -9223372036854775807)"),
-         with([](Site &s) { s.port = std::numeric_limits<qint64>::min() + 1; })},
+            with([](Site &s) { s.port = std::numeric_limits<qint64>::min() + 1; })},
         {"port beyond double precision", fileWith(R"("port": 9007199254740993)"),
-         with([](Site &s) { s.port = 9007199254740993; })},
+            with([](Site &s) { s.port = 9007199254740993; })},
         {"escaped texts", fileWith(R"("name": "a\/b \u00e9\ud83d\udd11")"),
-         with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
+            with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<QList<Site>> sites = decodeSiteFile(c.bytes);
         ASSERT_TRUE(sites.has_value()) << c.bytes.toStdString();
-        EXPECT_EQ(*sites, QList<Site>{c.expected});
+        EXPECT_EQ(*sites, QList<Site> {c.expected});
     }
     EXPECT_EQ(decodeSiteFile("[]"), QList<Site>());
     EXPECT_EQ(decodeSiteFile(" [ ] \n"), QList<Site>());
@@ -157,9 +156,9 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndColorOnlyWhenSet)
 {
     const QList<Site> sites = {
         {QUuid::fromString(u"8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53"_s), u"Build \"server\""_s,
-         u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
         {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
-         u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt},
+            u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt},
     };
     const QByteArray written = encodeSiteFile(sites);
     const QByteArray expected = R"([

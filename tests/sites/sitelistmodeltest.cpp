@@ -33,24 +33,23 @@ public:
     explicit ModelEvents(QAbstractItemModel &model)
     {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
-                         [this](const QModelIndex &, int first, int last) {
-                             m_events.append(u"insert %1-%2"_s.arg(first).arg(last));
-                         });
+            [this](const QModelIndex &, int first, int last) {
+                m_events.append(u"insert %1-%2"_s.arg(first).arg(last));
+            });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
-                         [this](const QModelIndex &, int first, int last) {
-                             m_events.append(u"remove %1-%2"_s.arg(first).arg(last));
-                         });
+            [this](const QModelIndex &, int first, int last) {
+                m_events.append(u"remove %1-%2"_s.arg(first).arg(last));
+            });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_context,
-                         [this](const QModelIndex &, int first, int last, const QModelIndex &,
-                                int to) {
-                             m_events.append(u"move %1-%2 to %3"_s.arg(first).arg(last).arg(to));
-                         });
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                m_events.append(u"move %1-%2 to %3"_s.arg(first).arg(last).arg(to));
+            });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
-                         [this](const QModelIndex &from, const QModelIndex &to) {
-                             m_events.append(u"change %1-%2"_s.arg(from.row()).arg(to.row()));
-                         });
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                m_events.append(u"change %1-%2"_s.arg(from.row()).arg(to.row()));
+            });
         QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context,
-                         [this] { m_events.append(u"reset"_s); });
+            [this] { m_events.append(u"reset"_s); });
     }
     QStringList take() { return std::exchange(m_events, {}); }
 
@@ -124,14 +123,14 @@ TEST_F(SiteListModelTest, StoreChangesArriveAsRowChangesNeverAsAReset)
     store.add(a, QString());
     store.add(b, QString());
     store.add(c, QString());
-    EXPECT_EQ(events.take(), (QStringList{u"insert 0-0"_s, u"insert 1-1"_s, u"insert 2-2"_s}));
+    EXPECT_EQ(events.take(), (QStringList {u"insert 0-0"_s, u"insert 1-1"_s, u"insert 2-2"_s}));
     const QPersistentModelIndex rowOfC(model.index(2));
 
     Site renamed = b;
     renamed.name = u"B renamed"_s;
     renamed.color = SiteColor::orange;
     store.update(renamed, QString());
-    EXPECT_EQ(events.take(), QStringList{u"change 1-1"_s});
+    EXPECT_EQ(events.take(), QStringList {u"change 1-1"_s});
     EXPECT_EQ(model.index(1).data(SiteListModel::ColorAssetNameRole).toString(), u"ball-orange"_s);
 
     // The store notifies for an update that changes nothing; the rows stay silent.
@@ -141,14 +140,14 @@ TEST_F(SiteListModelTest, StoreChangesArriveAsRowChangesNeverAsAReset)
     EXPECT_EQ(events.take(), QStringList());
 
     store.remove(a);
-    EXPECT_EQ(events.take(), QStringList{u"remove 0-0"_s});
+    EXPECT_EQ(events.take(), QStringList {u"remove 0-0"_s});
     EXPECT_EQ(rowOfC.row(), 1) << "rows keep their identity";
-    EXPECT_EQ(modelSites(model), (QList<Site>{renamed, c}));
+    EXPECT_EQ(modelSites(model), (QList<Site> {renamed, c}));
 
     // Taking a site out and adding it again moves it to the end, as two row changes.
     store.remove(renamed);
     store.add(renamed, QString());
-    EXPECT_EQ(events.take(), (QStringList{u"remove 0-0"_s, u"insert 1-1"_s}));
+    EXPECT_EQ(events.take(), (QStringList {u"remove 0-0"_s, u"insert 1-1"_s}));
     EXPECT_EQ(rowOfC.row(), 0);
     EXPECT_EQ(modelSites(model), store.sites());
 }
@@ -170,19 +169,19 @@ TEST_F(SiteListModelTest, RepeatedIdsAreMatchedByOccurrence)
     Site edited = a;
     edited.host = u"edited.example"_s;
     store.update(edited, QString());
-    EXPECT_EQ(events.take(), QStringList{u"change 0-0"_s});
+    EXPECT_EQ(events.take(), QStringList {u"change 0-0"_s});
     EXPECT_EQ(secondA.row(), 2);
     EXPECT_EQ(secondA.data(SiteListModel::NameRole).toString(), u"A again"_s);
 
     // A third "A" is a new row after the others, not a change of an existing one.
     store.add(a, QString());
-    EXPECT_EQ(events.take(), QStringList{u"insert 3-3"_s});
+    EXPECT_EQ(events.take(), QStringList {u"insert 3-3"_s});
 
     // Removing the id removes every occurrence.
     store.remove(a);
-    EXPECT_EQ(events.take(), (QStringList{u"remove 2-3"_s, u"remove 0-0"_s}));
+    EXPECT_EQ(events.take(), (QStringList {u"remove 2-3"_s, u"remove 0-0"_s}));
     EXPECT_FALSE(secondA.isValid());
-    EXPECT_EQ(modelSites(model), QList<Site>{b});
+    EXPECT_EQ(modelSites(model), QList<Site> {b});
 }
 
 } // namespace

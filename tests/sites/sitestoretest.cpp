@@ -22,7 +22,6 @@ using Operation = MemorySecretStore::Operation;
 
 namespace {
 
-
 const QRegularExpression asideName(uR"(^sites\.json\.unreadable-(\d{8}T\d{6}Z)$)"_s);
 
 /// Points the user's data directory at a fresh temporary directory for each test.
@@ -56,11 +55,14 @@ protected:
         QFile file(siteFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QList<Site> sitesOnDisk() const { return decodeSiteFile(readSiteFile()).value_or(QList<Site>()); }
+    QList<Site> sitesOnDisk() const
+    {
+        return decodeSiteFile(readSiteFile()).value_or(QList<Site>());
+    }
     QStringList directoryEntries() const
     {
-        return QDir(siteDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                               QDir::Name);
+        return QDir(siteDirectory())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
     QTemporaryDir m_home;
@@ -88,9 +90,9 @@ TEST_F(SiteStoreTest, WithoutAFileStartsEmptyAndTheFirstAddCreatesIt)
 
     const Site site = makeSite(u"Build"_s, SiteColor::blue);
     store.add(site, u"pw"_s);
-    EXPECT_EQ(store.sites(), QList<Site>{site});
-    EXPECT_EQ(sitesOnDisk(), QList<Site>{site});
-    EXPECT_EQ(directoryEntries(), QStringList{u"sites.json"_s});
+    EXPECT_EQ(store.sites(), QList<Site> {site});
+    EXPECT_EQ(sitesOnDisk(), QList<Site> {site});
+    EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s});
 }
 
 TEST_F(SiteStoreTest, LoadsTheDocumentedExampleAndWritesItBackInTheSameOrder)
@@ -110,14 +112,16 @@ TEST_F(SiteStoreTest, LoadsTheDocumentedExampleAndWritesItBackInTheSameOrder)
     // Keys of the second site in order, no "color" member for it.
     const qsizetype second = written.indexOf("\"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16\"");
     const qsizetype secondObject = written.lastIndexOf('{', second);
-    const QByteArray object = written.mid(secondObject, written.indexOf('}', second) - secondObject);
+    const QByteArray object
+        = written.mid(secondObject, written.indexOf('}', second) - secondObject);
     QList<qsizetype> keyPositions;
     for (const char *key : {"\"host\"", "\"id\"", "\"name\"", "\"port\"", "\"username\""})
         keyPositions.append(object.indexOf(key));
     EXPECT_FALSE(keyPositions.contains(-1)) << object.toStdString();
     EXPECT_TRUE(std::is_sorted(keyPositions.begin(), keyPositions.end())) << object.toStdString();
     EXPECT_FALSE(object.contains("color")) << object.toStdString();
-    EXPECT_EQ(directoryEntries(), QStringList{u"sites.json"_s}) << "a readable file is not set aside";
+    EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s})
+        << "a readable file is not set aside";
 }
 
 TEST_F(SiteStoreTest, AnUnreadableFileLoadsEmptyAndIsSetAsideAtTheFirstSave)
@@ -166,7 +170,7 @@ TEST_F(SiteStoreTest, AnUnreadableFileLoadsEmptyAndIsSetAsideAtTheFirstSave)
         QFile aside(siteDirectory() + u"/"_s + entries[1]);
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), c.bytes);
-        EXPECT_EQ(sitesOnDisk(), QList<Site>{site});
+        EXPECT_EQ(sitesOnDisk(), QList<Site> {site});
 
         // Only the first save of the run sets the old file aside.
         store.remove(site);
@@ -187,7 +191,7 @@ TEST_F(SiteStoreTest, ADirectoryWhereTheFileBelongsIsSetAsideWhole)
     ASSERT_EQ(entries.size(), 2) << entries.join(u' ').toStdString();
     EXPECT_TRUE(asideName.match(entries[1]).hasMatch()) << entries[1].toStdString();
     EXPECT_TRUE(QFileInfo(siteDirectory() + u"/"_s + entries[1] + u"/inside"_s).isDir());
-    EXPECT_EQ(sitesOnDisk(), QList<Site>{site});
+    EXPECT_EQ(sitesOnDisk(), QList<Site> {site});
 }
 
 TEST_F(SiteStoreTest, WhenTheFileCannotBeSetAsideNothingIsWrittenThatRun)
@@ -198,7 +202,8 @@ TEST_F(SiteStoreTest, WhenTheFileCannotBeSetAsideNothingIsWrittenThatRun)
     QString directory = m_home.path();
     const qsizetype wanted = fileLength - qsizetype(QStringLiteral("/Orvanta/sites.json").size());
     while (directory.size() < wanted)
-        directory += u"/"_s + QString(std::min<qsizetype>(200, wanted - directory.size() - 1), u'd');
+        directory
+            += u"/"_s + QString(std::min<qsizetype>(200, wanted - directory.size() - 1), u'd');
     ASSERT_EQ(directory.size(), wanted);
     useDataDirectory(directory);
     ASSERT_EQ(siteFile().size(), fileLength);
@@ -219,10 +224,10 @@ TEST_F(SiteStoreTest, WhenTheFileCannotBeSetAsideNothingIsWrittenThatRun)
     store.add(site, u"pw"_s);
     store.update(site, u"pw2"_s);
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_EQ(store.sites(), QList<Site>{site});
+    EXPECT_EQ(store.sites(), QList<Site> {site});
     EXPECT_EQ(m_secrets.passwords().value(site.id), u"pw2"_s);
     EXPECT_EQ(readSiteFile(), unreadable);
-    EXPECT_EQ(directoryEntries(), QStringList{u"sites.json"_s});
+    EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s});
 }
 
 TEST_F(SiteStoreTest, AddAppendsInOrderAndStoresOrClearsThePassword)
@@ -236,7 +241,7 @@ TEST_F(SiteStoreTest, AddAppendsInOrderAndStoresOrClearsThePassword)
     // The same id again is appended too: nothing checks for it.
     store.add(first, u"again"_s);
     EXPECT_EQ(changes.count(), 3);
-    EXPECT_EQ(store.sites(), (QList<Site>{first, second, first}));
+    EXPECT_EQ(store.sites(), (QList<Site> {first, second, first}));
     EXPECT_EQ(sitesOnDisk(), store.sites());
     const QList<MemorySecretStore::Call> expected = {
         {Operation::write, first.id, u"pässword"_s},
@@ -264,9 +269,9 @@ TEST_F(SiteStoreTest, UpdateReplacesTheFirstMatchInPlaceAndSetsThePassword)
     edited.port = 2121;
     edited.color = SiteColor::red;
     store.update(edited, QString());
-    EXPECT_EQ(store.sites(), (QList<Site>{a, edited, c, b}));
+    EXPECT_EQ(store.sites(), (QList<Site> {a, edited, c, b}));
     EXPECT_EQ(sitesOnDisk(), store.sites());
-    EXPECT_EQ(m_secrets.calls(), (QList<MemorySecretStore::Call>{{Operation::write, b.id, {}}}));
+    EXPECT_EQ(m_secrets.calls(), (QList<MemorySecretStore::Call> {{Operation::write, b.id, {}}}));
     EXPECT_FALSE(m_secrets.passwords().contains(b.id)) << "an empty password removes it";
 
     // Equal values still notify and still write.
@@ -287,8 +292,8 @@ TEST_F(SiteStoreTest, UpdateKeepingPasswordLeavesTheSecretStoreAlone)
     edited.host = u"other.example"_s;
     store.updateKeepingPassword(edited);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(store.sites(), QList<Site>{edited});
-    EXPECT_EQ(sitesOnDisk(), QList<Site>{edited});
+    EXPECT_EQ(store.sites(), QList<Site> {edited});
+    EXPECT_EQ(sitesOnDisk(), QList<Site> {edited});
     EXPECT_TRUE(m_secrets.calls().isEmpty());
     EXPECT_EQ(m_secrets.passwords().value(site.id), u"kept"_s);
 }
@@ -324,8 +329,8 @@ TEST_F(SiteStoreTest, RemoveDropsEveryMatchByIdAndAlwaysClearsAndSaves)
     Site byIdOnly;
     byIdOnly.id = a.id;
     store.remove(byIdOnly);
-    EXPECT_EQ(store.sites(), QList<Site>{b});
-    EXPECT_EQ(sitesOnDisk(), QList<Site>{b});
+    EXPECT_EQ(store.sites(), QList<Site> {b});
+    EXPECT_EQ(sitesOnDisk(), QList<Site> {b});
     EXPECT_FALSE(m_secrets.passwords().contains(a.id));
 
     // A site that is not there: the password is still removed and the file rewritten.
@@ -335,11 +340,10 @@ TEST_F(SiteStoreTest, RemoveDropsEveryMatchByIdAndAlwaysClearsAndSaves)
     store.remove(stranger);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_FALSE(m_secrets.passwords().contains(stranger.id));
-    EXPECT_EQ(sitesOnDisk(), QList<Site>{b});
+    EXPECT_EQ(sitesOnDisk(), QList<Site> {b});
     EXPECT_EQ(m_secrets.calls(),
-              (QList<MemorySecretStore::Call>{{Operation::remove, a.id, {}},
-                                              {Operation::write, stranger.id, u"orphan"_s},
-                                              {Operation::remove, stranger.id, {}}}));
+        (QList<MemorySecretStore::Call> {{Operation::remove, a.id, {}},
+            {Operation::write, stranger.id, u"orphan"_s}, {Operation::remove, stranger.id, {}}}));
     EXPECT_EQ(m_secrets.passwords().value(b.id), u"pw"_s);
 }
 
@@ -365,7 +369,7 @@ TEST_F(SiteStoreTest, ASaveThatFailsMidwayLeavesThePreviousFileIntact)
 
     // Writes past the size limit fail with EFBIG instead of ending the process.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
+    rlimit oldLimit {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
     rlimit limit = oldLimit;
     limit.rlim_cur = rlim_t(previous.size() + 16);
@@ -378,12 +382,12 @@ TEST_F(SiteStoreTest, ASaveThatFailsMidwayLeavesThePreviousFileIntact)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(readSiteFile(), previous);
-    EXPECT_EQ(directoryEntries(), QStringList{u"sites.json"_s}) << "no temporary file is left";
-    EXPECT_EQ(store.sites(), (QList<Site>{first, big})) << "memory keeps the new state";
+    EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s}) << "no temporary file is left";
+    EXPECT_EQ(store.sites(), (QList<Site> {first, big})) << "memory keeps the new state";
 
     // The next save writes everything.
     store.updateKeepingPassword(first);
-    EXPECT_EQ(sitesOnDisk(), (QList<Site>{first, big}));
+    EXPECT_EQ(sitesOnDisk(), (QList<Site> {first, big}));
 }
 
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 TEST(SiteColorTest, RawValuesAndAssetNamesFollowTheCasesInOrder)
 {
     const QList<SiteColor> colors = allSiteColors();
-    const QStringList expected = {u"blue"_s,   u"gray"_s, u"green"_s, u"orange"_s,
-                                  u"purple"_s, u"red"_s,  u"white"_s, u"yellow"_s};
+    const QStringList expected = {u"blue"_s, u"gray"_s, u"green"_s, u"orange"_s, u"purple"_s,
+        u"red"_s, u"white"_s, u"yellow"_s};
     ASSERT_EQ(colors.size(), expected.size());
     for (qsizetype i = 0; i < colors.size(); ++i) {
         EXPECT_EQ(rawValue(colors[i]), expected[i]);
@@ -24,8 +24,8 @@ TEST(SiteColorTest, RawValuesAndAssetNamesFollowTheCasesInOrder)
 
 TEST(SiteColorTest, OnlyTheExactRawValueNamesAColor)
 {
-    for (const QString &text : {u"Blue"_s, u"BLUE"_s, u" blue"_s, u"blue "_s, u"grey"_s,
-                                u""_s, u"ball-blue"_s})
+    for (const QString &text :
+        {u"Blue"_s, u"BLUE"_s, u" blue"_s, u"blue "_s, u"grey"_s, u""_s, u"ball-blue"_s})
         EXPECT_FALSE(siteColorFromRawValue(text).has_value()) << text.toStdString();
 }
 
@@ -45,8 +45,8 @@ TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21)
 
 TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
 {
-    const Site base{QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s,
-                    SiteColor::green};
+    const Site base {
+        QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green};
     Site copy = base;
     EXPECT_EQ(copy, base);
     EXPECT_EQ(qHash(copy, 7), qHash(base, 7));

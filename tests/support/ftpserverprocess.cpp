@@ -62,16 +62,16 @@ QString FtpServerProcess::rootPath() const
 void FtpServerProcess::startPyftpdlib()
 {
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {supportPath("ftpserver.py"), QStringLiteral("--host"), m_host,
-                     QStringLiteral("--root"), rootPath(), QStringLiteral("--user"), user(),
-                     QStringLiteral("--password"), password()});
+        {supportPath("ftpserver.py"), QStringLiteral("--host"), m_host, QStringLiteral("--root"),
+            rootPath(), QStringLiteral("--user"), user(), QStringLiteral("--password"),
+            password()});
     if (!m_process.waitForStarted(10000)) {
         m_startError = QStringLiteral("pyftpdlib did not start: ") + m_process.errorString();
         return;
     }
     QDeadlineTimer deadline(15000);
     while (!m_process.canReadLine() && !deadline.hasExpired()
-           && m_process.state() == QProcess::Running)
+        && m_process.state() == QProcess::Running)
         m_process.waitForReadyRead(int(deadline.remainingTime()));
     bool ok = false;
     m_port = QString::fromUtf8(m_process.readLine()).trimmed().toUShort(&ok);
@@ -87,8 +87,8 @@ void FtpServerProcess::startVsftpd()
 {
     m_port = freePort(m_host);
     m_process.start(supportPath("vsftpd-run.sh"),
-                    {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port),
-                     user(), password(), m_host});
+        {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port), user(),
+            password(), m_host});
     if (!m_process.waitForStarted(10000)) {
         m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
         return;
@@ -108,8 +108,7 @@ bool FtpServerProcess::waitForGreeting()
         QTcpSocket socket;
         socket.connectToHost(QHostAddress(m_host), m_port);
         if (socket.waitForConnected(500)) {
-            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
-            }
+            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) { }
             if (socket.readLine().startsWith("220"))
                 return true;
         } else {

@@ -16,7 +16,8 @@ class FtpServerProcess final
 public:
     enum class Kind { pyftpdlib, vsftpd };
 
-    explicit FtpServerProcess(Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"));
+    explicit FtpServerProcess(
+        Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"));
     ~FtpServerProcess();
 
     FtpServerProcess(const FtpServerProcess &) = delete;

@@ -30,7 +30,7 @@ struct TerminalRun
 TerminalRun runOnTerminal(const QList<QByteArray> &arguments)
 {
     const QByteArray tool = QFile::encodeName(qEnvironmentVariable("ORVANTA_FTP_TOOL"));
-    QList<QByteArray> argv{tool};
+    QList<QByteArray> argv {tool};
     argv += arguments;
     std::vector<char *> pointers;
     for (QByteArray &argument : argv)
@@ -64,8 +64,8 @@ TerminalRun runOnTerminal(const QList<QByteArray> &arguments)
 }
 
 // Serves the listing for every LIST and the file for every RETR, anything else with a yes.
-void serveListing(ScriptedFtpConnection &connection, const QByteArray &listing,
-                  const QByteArray &file = {})
+void serveListing(
+    ScriptedFtpConnection &connection, const QByteArray &listing, const QByteArray &file = {})
 {
     connection.login();
     while (const std::optional<QByteArray> command = connection.readCommand()) {
@@ -122,7 +122,9 @@ TEST(OrvantaFtpOnATerminal, ControlCharactersInNamesAreShownEscaped)
         {"red\x1b[31mtext", "red\\x1b[31mtext"},
         {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07"},
         {"\x1b[2Jclear", "\\x1b[2Jclear"},
-        {"csi\xc2\x9b" "2J", "csi\\x9b2J"},
+        {"csi\xc2\x9b"
+         "2J",
+            "csi\\x9b2J"},
         {"del\x7f", "del\\x7f"},
         {"tab\tinside", "tab\\x09inside"},
         {"nul\x01soh", "nul\\x01soh"},
@@ -131,10 +133,11 @@ TEST(OrvantaFtpOnATerminal, ControlCharactersInNamesAreShownEscaped)
     QByteArray listing;
     for (const Name &name : names)
         listing += line(name.raw);
-    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
+    ScriptedFtpPeer peer(
+        [&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
 
-    const TerminalRun run = runOnTerminal(
-        {"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
+    const TerminalRun run
+        = runOnTerminal({"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
     EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
     QByteArray offending;
     EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
@@ -146,9 +149,10 @@ TEST(OrvantaFtpOnATerminal, ControlCharactersInNamesAreShownEscaped)
 TEST(OrvantaFtpOnATerminal, InvalidUtf8ListingShowsNothingRaw)
 {
     const QByteArray listing = line("fine") + line("\xff\xfe\x1b[31m\xc0\x80");
-    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
-    const TerminalRun run = runOnTerminal(
-        {"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
+    ScriptedFtpPeer peer(
+        [&](ScriptedFtpConnection &connection) { serveListing(connection, listing); });
+    const TerminalRun run
+        = runOnTerminal({"--port", QByteArray::number(peer.port()), peer.host().toLatin1(), "ls"});
     EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
     QByteArray offending;
     EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
@@ -160,19 +164,20 @@ TEST(OrvantaFtpOnATerminal, InvalidUtf8ListingShowsNothingRaw)
 TEST(OrvantaFtpOnAFullDisk, FailedDownloadKeepsTheOldFile)
 {
     const QByteArray file(2 * 1024 * 1024, 'd');
-    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) { serveListing(connection, {}, file); });
+    ScriptedFtpPeer peer(
+        [&](ScriptedFtpConnection &connection) { serveListing(connection, {}, file); });
     QTemporaryDir mountPoint;
     ASSERT_TRUE(mountPoint.isValid());
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 99\n"
-        "printf old > \"$1/file\"\n"
-        "\"$2\" --port \"$3\" \"$4\" get big.bin \"$1/file\"\n"
-        "echo \"exit $?\"; cat \"$1/file\"; echo; ls -A \"$1\"\n");
+    const QString script
+        = QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 99\n"
+                         "printf old > \"$1/file\"\n"
+                         "\"$2\" --port \"$3\" \"$4\" get big.bin \"$1/file\"\n"
+                         "echo \"exit $?\"; cat \"$1/file\"; echo; ls -A \"$1\"\n");
     QProcess shell;
     shell.start(QStringLiteral("unshare"),
-                {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                 QStringLiteral("sh"), mountPoint.path(), qEnvironmentVariable("ORVANTA_FTP_TOOL"),
-                 QString::number(peer.port()), peer.host()});
+        {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+            QStringLiteral("sh"), mountPoint.path(), qEnvironmentVariable("ORVANTA_FTP_TOOL"),
+            QString::number(peer.port()), peer.host()});
     ASSERT_TRUE(shell.waitForFinished(120000));
     const QByteArray out = shell.readAllStandardOutput();
     const QByteArray err = shell.readAllStandardError();

@@ -298,7 +298,7 @@ TEST_F(TransferManagerTest, CancellingARunningTransferOnlyMarksIt)
     // failure would replace the mark's message with its own.
     QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
     while (m_manager.transfers()[0].status != Transfer::Status::completed
-           && m_manager.transfers()[0].error == QStringLiteral("Cancelled"))
+        && m_manager.transfers()[0].error == QStringLiteral("Cancelled"))
         ASSERT_TRUE(changes.wait(60000));
 
     // The operation went on and its outcome was written over the mark.

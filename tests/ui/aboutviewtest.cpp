@@ -25,7 +25,8 @@ TEST(AboutViewTest, VersionLineFallsBackForMissingParts)
         {QString(), QStringLiteral("45"), QStringLiteral("Version 1.0 (45)")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AboutView::versionText(c.shortVersion, c.build), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(AboutView::versionText(c.shortVersion, c.build), c.expected)
+            << c.expected.toStdString();
 }
 
 TEST(AboutViewTest, ShowsIconNameAndVersionWithoutButtonsAndClosesOnEscape)
@@ -46,8 +47,8 @@ TEST(AboutViewTest, ShowsIconNameAndVersionWithoutButtonsAndClosesOnEscape)
     const auto *version = view.findChild<QLabel *>(QStringLiteral("version"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(),
-              AboutView::versionText(QStringLiteral(ORVANTA_TEST_SHORT_VERSION),
-                                     QStringLiteral(ORVANTA_TEST_BUILD_NUMBER)));
+        AboutView::versionText(
+            QStringLiteral(ORVANTA_TEST_SHORT_VERSION), QStringLiteral(ORVANTA_TEST_BUILD_NUMBER)));
 
     QSignalSpy rejected(&view, &QDialog::rejected);
     QTest::keyClick(&view, Qt::Key_Escape);

@@ -88,9 +88,9 @@ protected:
 
     TemporaryDataHome m_dataHome;
     MemorySecretStore m_secrets;
-    SiteStore m_store{m_secrets};
+    SiteStore m_store {m_secrets};
     TransferManager m_transfers;
-    SessionManager m_session{m_transfers};
+    SessionManager m_session {m_transfers};
     FakeDialogProvider m_dialogs;
     ScriptedFtpPeer m_peer;
     Site m_site;
@@ -101,8 +101,7 @@ class ContentViewRefusedLoginTest : public ContentViewTest
 protected:
     ContentViewRefusedLoginTest()
         : ContentViewTest({0, 1})
-    {
-    }
+    { }
 };
 
 TEST_F(ContentViewTest, SplitAndWindowSizes)
@@ -135,7 +134,8 @@ TEST_F(ContentViewTest, AlertFollowsTheErrorAndOkClearsIt)
     EXPECT_EQ(alertOf(window), nullptr);
     FileList *list = view->remotePane()->fileList();
     ASSERT_EQ(list->model()->rowCount(), 1);
-    EXPECT_EQ(list->rowDelegate()->nameText(list->model()->index(0, 0)), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(
+        list->rowDelegate()->nameText(list->model()->index(0, 0)), QStringLiteral("<b>x</b>"));
 
     m_session.navigate(QStringLiteral("/first"));
     ASSERT_TRUE(eventually([&] { return alertOf(window) != nullptr; }));

@@ -30,11 +30,11 @@ TEST(StandardDialogProviderTest, SaveDialogIsWindowModalProposesTheNameAndReport
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
         int calls = 0;
         std::optional<QString> answer;
-        provider.chooseSaveLocation(&window, QStringLiteral("a_b.txt"),
-                                    [&](std::optional<QString> path) {
-                                        ++calls;
-                                        answer = path;
-                                    });
+        provider.chooseSaveLocation(
+            &window, QStringLiteral("a_b.txt"), [&](std::optional<QString> path) {
+                ++calls;
+                answer = path;
+            });
         // The dialog is open and the call has returned: nothing waits in a nested loop.
         QFileDialog *dialog = openFileDialog(window);
         ASSERT_NE(dialog, nullptr);

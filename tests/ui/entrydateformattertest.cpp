@@ -27,8 +27,8 @@ TEST_P(EntryDateFormatterTest, WritesYearAbbreviatedMonthAndDayWithoutTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EntryDateFormatterTest,
-                         testing::Values(DateCase{"en_US", QStringLiteral("Mar 7, 2024")},
-                                         DateCase{"en_GB", QStringLiteral("7 Mar 2024")},
-                                         DateCase{"de_DE", QStringLiteral("7. März 2024")}));
+    testing::Values(DateCase {"en_US", QStringLiteral("Mar 7, 2024")},
+        DateCase {"en_GB", QStringLiteral("7 Mar 2024")},
+        DateCase {"de_DE", QStringLiteral("7. März 2024")}));
 
 } // namespace

@@ -10,9 +10,9 @@ namespace {
 
 TEST(IconsTest, EverySymbolTheViewsUseHasAnIcon)
 {
-    for (const char *name : {"plus", "server.rack", "network", "power", "arrow.up",
-                             "arrow.clockwise", "arrow.down", "folder", "folder.fill", "doc.fill",
-                             "arrow.down.circle", "trash", "pencil"}) {
+    for (const char *name :
+        {"plus", "server.rack", "network", "power", "arrow.up", "arrow.clockwise", "arrow.down",
+            "folder", "folder.fill", "doc.fill", "arrow.down.circle", "trash", "pencil"}) {
         const QIcon icon = Icons::symbol(QString::fromLatin1(name));
         EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
     }
@@ -21,7 +21,8 @@ TEST(IconsTest, EverySymbolTheViewsUseHasAnIcon)
 
 TEST(IconsTest, ColourBallsAndApplicationIconComeFromTheResources)
 {
-    for (const char *color : {"blue", "gray", "green", "orange", "purple", "red", "white", "yellow"}) {
+    for (const char *color :
+        {"blue", "gray", "green", "orange", "purple", "red", "white", "yellow"}) {
         const QImage image = Icons::ball(QStringLiteral("ball-%1").arg(QLatin1String(color)))
                                  .pixmap(18, 18)
                                  .toImage();
@@ -35,8 +36,8 @@ TEST(IconsTest, ColourBallsAndApplicationIconComeFromTheResources)
 
 TEST(IconsTest, TintedIconIsOneColour)
 {
-    const QPixmap pixmap = Icons::tinted(Icons::ball(QStringLiteral("ball-red")), QSize(20, 20),
-                                         QColor(0, 0, 255), 1.0);
+    const QPixmap pixmap = Icons::tinted(
+        Icons::ball(QStringLiteral("ball-red")), QSize(20, 20), QColor(0, 0, 255), 1.0);
     const QImage image = pixmap.toImage();
     EXPECT_EQ(QColor(image.pixel(10, 10)).rgb(), QColor(0, 0, 255).rgb());
 }

@@ -24,8 +24,7 @@ QAction *action(MainWindow *window, const char *name)
     return window->findChild<QAction *>(QString::fromLatin1(name));
 }
 
-template<typename Dialog>
-Dialog *openOver(QWidget *window)
+template<typename Dialog> Dialog *openOver(QWidget *window)
 {
     for (Dialog *dialog : window->findChildren<Dialog *>()) {
         if (dialog->isVisible())
@@ -47,7 +46,7 @@ protected:
     TemporaryDataHome m_dataHome;
     MemorySecretStore m_secrets;
     FakeDialogProvider m_dialogs;
-    OrvantaApp m_app{m_secrets, m_dialogs};
+    OrvantaApp m_app {m_secrets, m_dialogs};
 };
 
 TEST_F(MainWindowTest, WindowsShareTheModelsAndTheSiteStoreIsMadeWithTheFirst)
@@ -75,15 +74,17 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
         if (!item->isSeparator())
             file << item->text();
     }
-    EXPECT_EQ(file, (QStringList{QStringLiteral("New Window"), QStringLiteral("New Site…"),
-                                 QStringLiteral("Quit")}));
+    EXPECT_EQ(file,
+        (QStringList {
+            QStringLiteral("New Window"), QStringLiteral("New Site…"), QStringLiteral("Quit")}));
     EXPECT_EQ(action(window, "newWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-    EXPECT_EQ(action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(
+        action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
     EXPECT_EQ(action(window, "help")->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question),
-                                   QKeySequence(Qt::Key_F1)}));
+        (QList<QKeySequence> {
+            QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
     EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
 
     // Each help key triggers once: two of its sequences matching one press would be an
@@ -138,9 +139,8 @@ TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
     action(first, "help")->trigger();
     const auto helpOpen = [] {
         const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
-            return w->isVisible() && !qobject_cast<MainWindow *>(w);
-        });
+        return std::any_of(windows.begin(), windows.end(),
+            [](QWidget *w) { return w->isVisible() && !qobject_cast<MainWindow *>(w); });
     };
     EXPECT_TRUE(helpOpen());
 

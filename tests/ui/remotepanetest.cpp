@@ -75,8 +75,8 @@ protected:
         m_site.port = m_server.port();
         m_site.username = m_server.user();
 
-        m_pane = new RemotePane(ViewEnvironment{m_store, m_session, m_transfers, m_dialogs},
-                                &m_window);
+        m_pane = new RemotePane(
+            ViewEnvironment {m_store, m_session, m_transfers, m_dialogs}, &m_window);
         m_window.resize(800, 600);
         m_pane->resize(800, 600);
         m_window.show();
@@ -131,14 +131,16 @@ protected:
 
     QStringList remoteNames(const QString &directory = QString())
     {
-        return QDir(m_server.rootPath() + directory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        return QDir(m_server.rootPath() + directory)
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     }
 
     void doubleClick(const QModelIndex &index)
     {
         ASSERT_TRUE(index.isValid());
         // The list lays out its rows on a later turn of the event loop.
-        ASSERT_TRUE(eventually([&] { return list()->indexAt(list()->visualRect(index).center()) == index; }));
+        ASSERT_TRUE(eventually(
+            [&] { return list()->indexAt(list()->visualRect(index).center()) == index; }));
         const QPoint point = list()->visualRect(index).center();
         // What the window system sends for a double-click: a click, then a press that is
         // also a double-click, then its release.
@@ -149,8 +151,7 @@ protected:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
     }
 
-    template<typename T>
-    T *openDialog(const char *objectName)
+    template<typename T> T *openDialog(const char *objectName)
     {
         for (T *dialog : m_window.findChildren<T *>(QString::fromLatin1(objectName))) {
             if (dialog->isVisible())
@@ -160,11 +161,11 @@ protected:
     }
 
     TemporaryDataHome m_dataHome;
-    FtpServerProcess m_server{FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
     MemorySecretStore m_secrets;
-    SiteStore m_store{m_secrets};
+    SiteStore m_store {m_secrets};
     TransferManager m_transfers;
-    SessionManager m_session{m_transfers};
+    SessionManager m_session {m_transfers};
     FakeDialogProvider m_dialogs;
     Site m_site;
     QWidget m_window;
@@ -203,7 +204,8 @@ TEST(FileListTest, DroppedFileNameIsTheLastComponent)
         {QStringLiteral("/home/me/with space é.txt"), QStringLiteral("with space é.txt")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FileList::droppedFileName(QUrl::fromLocalFile(c.path)), c.name) << c.path.toStdString();
+        EXPECT_EQ(FileList::droppedFileName(QUrl::fromLocalFile(c.path)), c.name)
+            << c.path.toStdString();
 }
 
 TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
@@ -226,10 +228,10 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::NoSelection);
 
     EXPECT_EQ(menuTexts(QStringLiteral("a.txt")),
-              (QStringList{QStringLiteral("Download"), QStringLiteral("Delete"),
-                           QStringLiteral("Rename…")}));
+        (QStringList {
+            QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
-              (QStringList{QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+        (QStringList {QStringLiteral("Delete"), QStringLiteral("Rename…")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
     triggerMenuItem(htmlName, QStringLiteral("Delete"));
@@ -395,7 +397,7 @@ TEST_F(RemotePaneTest, DownloadThroughTheSaveDialogAndTheTransferPanel)
     // Cancelling the dialog queues nothing.
     m_dialogs.answer = std::nullopt;
     triggerMenuItem(QStringLiteral("a.txt"), QStringLiteral("Download"));
-    EXPECT_EQ(m_dialogs.proposedNames, QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(m_dialogs.proposedNames, QStringList {QStringLiteral("a.txt")});
     EXPECT_TRUE(m_transfers.transfers().isEmpty());
     EXPECT_FALSE(m_pane->transferQueue()->isVisible());
 
@@ -411,12 +413,11 @@ TEST_F(RemotePaneTest, DownloadThroughTheSaveDialogAndTheTransferPanel)
     QListView *rows = m_pane->transferQueue()->list();
     EXPECT_EQ(rows->model()->rowCount(), 2);
 
-    ASSERT_TRUE(eventually([&] {
-        return m_transfers.transfers().at(1).status == Transfer::Status::completed;
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return m_transfers.transfers().at(1).status == Transfer::Status::completed; }));
     EXPECT_EQ(readFile(target), patterned(1500));
     EXPECT_EQ(rows->model()->index(1, 0).data(TransferListModel::FormattedProgressRole).toString(),
-              m_transfers.transfers().at(1).formattedProgress());
+        m_transfers.transfers().at(1).formattedProgress());
 
     // Disconnected, the panel goes with the rest of the connected layout.
     m_session.disconnect();
@@ -457,7 +458,7 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     EXPECT_TRUE(m_transfers.transfers().isEmpty());
 
     EXPECT_TRUE(drop({QUrl::fromLocalFile(first), QUrl(QStringLiteral("https://example.org/x")),
-                      QUrl::fromLocalFile(second)}));
+        QUrl::fromLocalFile(second)}));
     // Moving on at once does not change where the dropped files go.
     m_pane->pathBar()->upButton()->click();
     ASSERT_EQ(m_transfers.transfers().size(), 2);
@@ -467,9 +468,8 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     EXPECT_TRUE(m_pane->transferQueue()->isVisible());
     ASSERT_TRUE(eventually([&] {
         const QList<Transfer> &all = m_transfers.transfers();
-        return std::all_of(all.begin(), all.end(), [](const Transfer &t) {
-            return t.status == Transfer::Status::completed;
-        });
+        return std::all_of(all.begin(), all.end(),
+            [](const Transfer &t) { return t.status == Transfer::Status::completed; });
     }));
     EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/pub/one.bin")), patterned(300000));
     EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/pub/two words é.txt")), "second");

@@ -39,9 +39,9 @@ TEST(RenameSheetTest, EnableRuleAndTrimming)
         {"trailing spaces trim back", QStringLiteral("a.txt  "), true, std::nullopt},
         {"only spaces", QStringLiteral("   "), true, std::nullopt},
         {"tab and no-break space trimmed", QStringLiteral("\tc.txt") + nbsp, true,
-         QStringLiteral("c.txt")},
+            QStringLiteral("c.txt")},
         {"line break is not white space", QStringLiteral("d.txt\n"), true,
-         QStringLiteral("d.txt\n")},
+            QStringLiteral("d.txt\n")},
         {"case differs", QStringLiteral("A.txt"), true, QStringLiteral("A.txt")},
         {"slash passed on", QStringLiteral("sub/a.txt"), true, QStringLiteral("sub/a.txt")},
     };

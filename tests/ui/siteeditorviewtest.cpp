@@ -29,7 +29,7 @@ struct EditorCase
 };
 
 Site makeSite(const QString &name, const QString &host, qint64 port, const QString &username,
-              std::optional<SiteColor> color = SiteColor::gray)
+    std::optional<SiteColor> color = SiteColor::gray)
 {
     Site site;
     site.name = name;
@@ -60,10 +60,11 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
     const QString name = QStringLiteral("Example");
     const EditorCase cases[] = {
         {"port 21", name, host, QStringLiteral("21"), QStringLiteral("me"), QStringLiteral("pw"),
-         makeSite(name, host, 21, QStringLiteral("me"))},
+            makeSite(name, host, 21, QStringLiteral("me"))},
         {"port +21", name, host, QStringLiteral("+21"), {}, {}, makeSite(name, host, 21, {})},
         {"port 021", name, host, QStringLiteral("021"), {}, {}, makeSite(name, host, 21, {})},
-        {"port 65535", name, host, QStringLiteral("65535"), {}, {}, makeSite(name, host, 65535, {})},
+        {"port 65535", name, host, QStringLiteral("65535"), {}, {},
+            makeSite(name, host, 65535, {})},
         {"port 1", name, host, QStringLiteral("1"), {}, {}, makeSite(name, host, 1, {})},
         {"port 0", name, host, QStringLiteral("0"), {}, {}, std::nullopt},
         {"port 65536", name, host, QStringLiteral("65536"), {}, {}, std::nullopt},
@@ -77,13 +78,13 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
         {"port Arabic-Indic digits", name, host, QString::fromUtf8("٢١"), {}, {}, std::nullopt},
         {"name of spaces", QStringLiteral("   "), host, QStringLiteral("21"), {}, {}, std::nullopt},
         {"name of a line break", QStringLiteral("\n"), host, QStringLiteral("21"), {}, {},
-         std::nullopt},
+            std::nullopt},
         {"empty name", QString(), host, QStringLiteral("21"), {}, {}, std::nullopt},
         {"host of spaces", name, QStringLiteral("  \t"), QStringLiteral("21"), {}, {},
-         std::nullopt},
+            std::nullopt},
         {"name and host trimmed, user and password kept", QStringLiteral("  Example \n"),
-         QStringLiteral(" ftp.example.org "), QStringLiteral("2121"), QStringLiteral(" me "),
-         QStringLiteral(" pw "), makeSite(name, host, 2121, QStringLiteral(" me "))},
+            QStringLiteral(" ftp.example.org "), QStringLiteral("2121"), QStringLiteral(" me "),
+            QStringLiteral(" pw "), makeSite(name, host, 2121, QStringLiteral(" me "))},
     };
     for (const EditorCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -92,7 +93,9 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
         const Site start; // a new site: no colour, so gray is preselected
         auto *editor = new SiteEditorView(
             start, true, QString(),
-            [&](const Site &site, const QString &password) { saved = Saved{site, password}; },
+            [&](const Site &site, const QString &password) {
+                saved = Saved {site, password};
+            },
             &window);
         editor->open();
         field(*editor, "name")->setText(c.name);
@@ -123,8 +126,8 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
 TEST(SiteEditorViewTest, NewSiteStartsWithPort21GraySelectedAndAddDisabled)
 {
     QWidget window;
-    auto *editor = new SiteEditorView(Site(), true, QString(), [](const Site &, const QString &) {},
-                                      &window);
+    auto *editor = new SiteEditorView(
+        Site(), true, QString(), [](const Site &, const QString &) {}, &window);
     EXPECT_EQ(editor->size(), QSize(420, 400));
     EXPECT_EQ(field(*editor, "port")->text(), QStringLiteral("21"));
     EXPECT_EQ(field(*editor, "password")->echoMode(), QLineEdit::Password);
@@ -138,12 +141,13 @@ TEST(SiteEditorViewTest, NewSiteStartsWithPort21GraySelectedAndAddDisabled)
     QStringList tips;
     for (SwatchButton *swatch : swatches) {
         tips << swatch->toolTip();
-        EXPECT_EQ(swatch->isChecked(), swatch->toolTip() == u"Gray") << swatch->toolTip().toStdString();
+        EXPECT_EQ(swatch->isChecked(), swatch->toolTip() == u"Gray")
+            << swatch->toolTip().toStdString();
     }
-    EXPECT_EQ(tips, (QStringList{QStringLiteral("Blue"), QStringLiteral("Gray"),
-                                 QStringLiteral("Green"), QStringLiteral("Orange"),
-                                 QStringLiteral("Purple"), QStringLiteral("Red"),
-                                 QStringLiteral("White"), QStringLiteral("Yellow")}));
+    EXPECT_EQ(tips,
+        (QStringList {QStringLiteral("Blue"), QStringLiteral("Gray"), QStringLiteral("Green"),
+            QStringLiteral("Orange"), QStringLiteral("Purple"), QStringLiteral("Red"),
+            QStringLiteral("White"), QStringLiteral("Yellow")}));
 }
 
 TEST(SiteEditorViewTest, EditKeepsIdAndSavesTheChosenOrDefaultColour)
@@ -162,18 +166,21 @@ TEST(SiteEditorViewTest, EditKeepsIdAndSavesTheChosenOrDefaultColour)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         QWidget window;
-        Site site = makeSite(QStringLiteral("Saved"), QStringLiteral("h"), 990,
-                             QStringLiteral("u"), c.start);
+        Site site = makeSite(
+            QStringLiteral("Saved"), QStringLiteral("h"), 990, QStringLiteral("u"), c.start);
         std::optional<Saved> saved;
         auto *editor = new SiteEditorView(
             site, false, QStringLiteral("stored"),
-            [&](const Site &s, const QString &password) { saved = Saved{s, password}; }, &window);
+            [&](const Site &s, const QString &password) {
+                saved = Saved {s, password};
+            },
+            &window);
         editor->open();
         EXPECT_EQ(field(*editor, "password")->text(), QStringLiteral("stored"));
         EXPECT_EQ(field(*editor, "port")->text(), QStringLiteral("990"));
         if (c.click)
-            QTest::mouseClick(editor->findChild<SwatchButton *>(QString::fromLatin1(c.click)),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                editor->findChild<SwatchButton *>(QString::fromLatin1(c.click)), Qt::LeftButton);
         QPushButton *save = button(*editor, QStringLiteral("Save"));
         ASSERT_NE(save, nullptr);
         save->click();

@@ -27,8 +27,8 @@ class SitesPaneTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_pane = new SitesPane(ViewEnvironment{m_store, m_session, m_transfers, m_dialogs},
-                               &m_window);
+        m_pane = new SitesPane(
+            ViewEnvironment {m_store, m_session, m_transfers, m_dialogs}, &m_window);
         m_pane->resize(300, 500);
         m_window.resize(300, 500);
         m_window.show();
@@ -85,7 +85,8 @@ protected:
     {
         QListView *list = m_pane->list();
         const QModelIndex index = list->model()->index(row, 0);
-        EXPECT_TRUE(eventually([&] { return list->indexAt(list->visualRect(index).center()) == index; }));
+        EXPECT_TRUE(
+            eventually([&] { return list->indexAt(list->visualRect(index).center()) == index; }));
         return list->visualRect(index).center();
     }
 
@@ -100,9 +101,9 @@ protected:
 
     TemporaryDataHome m_dataHome;
     MemorySecretStore m_secrets;
-    SiteStore m_store{m_secrets};
+    SiteStore m_store {m_secrets};
     TransferManager m_transfers;
-    SessionManager m_session{m_transfers};
+    SessionManager m_session {m_transfers};
     FakeDialogProvider m_dialogs;
     QWidget m_window;
     SitesPane *m_pane = nullptr;
@@ -118,7 +119,7 @@ TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndOffersNewSite)
 
     QMenu *menu = menuAt(QPoint(50, 50));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), QStringList{QStringLiteral("New Site…")});
+    EXPECT_EQ(texts(menu), QStringList {QStringLiteral("New Site…")});
     trigger(menu, QStringLiteral("New Site…"));
     SiteEditorView *editor = openEditor();
     ASSERT_NE(editor, nullptr);
@@ -149,20 +150,20 @@ TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndOffersNewSite)
 TEST_F(SitesPaneTest, RowsShowNameOrUntitledAndHostAsPlainText)
 {
     m_store.add(makeSite(QStringLiteral("<b>x</b><img src=file:///etc/passwd>"),
-                         QStringLiteral("<i>host</i>")),
-                {});
+                    QStringLiteral("<i>host</i>")),
+        {});
     m_store.add(makeSite(QString(), QString()), {});
     m_store.add(makeSite(QStringLiteral("  "), QStringLiteral("h")), {});
     QAbstractItemModel *model = m_pane->list()->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(SiteRow::nameLine(model->index(0, 0)),
-              QStringLiteral("<b>x</b><img src=file:///etc/passwd>"));
+        QStringLiteral("<b>x</b><img src=file:///etc/passwd>"));
     EXPECT_EQ(SiteRow::hostLine(model->index(0, 0)), QStringLiteral("<i>host</i>"));
     EXPECT_EQ(SiteRow::nameLine(model->index(1, 0)), QStringLiteral("Untitled"));
     EXPECT_EQ(SiteRow::hostLine(model->index(1, 0)), QString());
     EXPECT_EQ(SiteRow::nameLine(model->index(2, 0)), QStringLiteral("  "));
     EXPECT_EQ(model->index(1, 0).data(SiteListModel::ColorAssetNameRole).toString(),
-              QStringLiteral("ball-gray"));
+        QStringLiteral("ball-gray"));
 }
 
 TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
@@ -176,8 +177,9 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
 
     QMenu *menu = menuAt(rowCenter(0));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), (QStringList{QStringLiteral("Connect"), QStringLiteral("Edit…"),
-                                        QStringLiteral("Delete")}));
+    EXPECT_EQ(texts(menu),
+        (QStringList {
+            QStringLiteral("Connect"), QStringLiteral("Edit…"), QStringLiteral("Delete")}));
     menu->close();
 
     // Edit with the password field untouched leaves the secret store alone.

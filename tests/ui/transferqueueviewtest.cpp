@@ -19,11 +19,15 @@ TEST(TransferRowTest, BarValueIsClampedForDisplayOnly)
         QVariant progress;
         double bar;
     } cases[] = {
-        {QVariant(), 0.0}, {QVariant(0.25), 0.25}, {QVariant(1.0), 1.0},
-        {QVariant(1.75), 1.0}, {QVariant(-0.5), 0.0},
+        {QVariant(), 0.0},
+        {QVariant(0.25), 0.25},
+        {QVariant(1.0), 1.0},
+        {QVariant(1.75), 1.0},
+        {QVariant(-0.5), 0.0},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(TransferRow::barValue(c.progress), c.bar) << c.progress.toString().toStdString();
+        EXPECT_DOUBLE_EQ(TransferRow::barValue(c.progress), c.bar)
+            << c.progress.toString().toStdString();
 }
 
 TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
@@ -38,10 +42,10 @@ TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
     auto *none = view.findChild<QLabel *>();
     ASSERT_NE(none, nullptr);
 
-    const Transfer first(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")), QStringLiteral("/a.txt"),
-                         Transfer::Direction::upload);
-    const Transfer second(QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")), QStringLiteral("/b.txt"),
-                          Transfer::Direction::download);
+    const Transfer first(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+        QStringLiteral("/a.txt"), Transfer::Direction::upload);
+    const Transfer second(QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+        QStringLiteral("/b.txt"), Transfer::Direction::download);
     transfers.enqueue(first);
     transfers.enqueue(second);
     EXPECT_TRUE(view.clearButton()->isVisible());
@@ -59,7 +63,7 @@ TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
     // Many rows scroll inside the fixed height.
     for (int i = 0; i < 50; ++i)
         transfers.enqueue(Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1").arg(i)),
-                                   QStringLiteral("/f"), Transfer::Direction::upload));
+            QStringLiteral("/f"), Transfer::Direction::upload));
     EXPECT_EQ(view.height(), 200);
 }
 

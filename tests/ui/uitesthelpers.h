@@ -17,8 +17,8 @@ namespace Orvanta::Testing {
 class FakeDialogProvider final : public DialogProvider
 {
 public:
-    void chooseSaveLocation(QWidget *, const QString &proposedName,
-                            SaveLocationHandler handler) override
+    void chooseSaveLocation(
+        QWidget *, const QString &proposedName, SaveLocationHandler handler) override
     {
         proposedNames.append(proposedName);
         handler(answer);
@@ -51,8 +51,7 @@ inline QAbstractButton *buttonWithText(const QWidget *parent, const QString &tex
 }
 
 /// Runs the event loop until the condition holds, for 20 seconds at most.
-template<typename Condition>
-bool eventually(Condition condition)
+template<typename Condition> bool eventually(Condition condition)
 {
     return QTest::qWaitFor(condition, 20000);
 }
