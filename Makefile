@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo clean sanitize tsan fuzz bench
+.PHONY: all deps configure build check test run demo clean sanitize tsan fuzz bench
 
 all: build
 
@@ -16,10 +16,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The whole suite once, built normally: the quick loop while editing.
+check: build
+	@scripts/run-tests.sh $(BUILD_DIR)
+
 # The whole suite, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # the instrumented pass starts only when the plain one passed.
-test: build
-	@scripts/run-tests.sh $(BUILD_DIR)
+test: check
 	@$(MAKE) --no-print-directory sanitize
 
 ASAN_BUILD_DIR ?= build-asan
@@ -27,7 +30,7 @@ TSAN_BUILD_DIR ?= build-tsan
 FUZZ_BUILD_DIR ?= fuzz-build
 FUZZ_SECONDS ?= 60
 # Engine and model tests (not the views): the code that runs on more than one thread.
-TSAN_TESTS ?= ^(ftp-|Transfer|Session|RemoteEntryListModel)
+TSAN_TESTS ?= ^(ftp|transfers|session)-
 
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
@@ -37,7 +40,7 @@ sanitize: deps
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
-	@scripts/run-tests.sh $(TSAN_BUILD_DIR) -R '$(TSAN_TESTS)' -E 'View'
+	@scripts/run-tests.sh $(TSAN_BUILD_DIR) -R '$(TSAN_TESTS)'
 
 fuzz: deps
 	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
