@@ -15,7 +15,7 @@
 
 #include "ftp/ftpclient.h"
 #include "support/ftpfuturewait.h"
-#include "support/ftpqstringprinter.h"
+#include "support/qtprinters.h"
 #include "support/ftpscriptedclient.h"
 #include "support/scriptedftppeer.h"
 

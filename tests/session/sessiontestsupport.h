@@ -1,7 +1,5 @@
 #pragma once
 
-#include <ostream>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,12 +13,7 @@
 #include "session/sessionmanager.h"
 #include "sites/site.h"
 #include "support/ftpserverprocess.h"
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/qtprinters.h"
 
 namespace Orvanta::Testing {
 
