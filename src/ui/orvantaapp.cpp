@@ -1,6 +1,6 @@
 #include "ui/orvantaapp.h"
 
-#include "help/helpwindow.h"
+#include "ui/help/helpwindow.h"
 #include "sites/sitestore.h"
 #include "ui/mainwindow.h"
 

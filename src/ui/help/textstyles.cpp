@@ -1,4 +1,4 @@
-#include "help/textstyles.h"
+#include "ui/help/textstyles.h"
 
 #include <QPalette>
 

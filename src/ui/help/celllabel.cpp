@@ -1,4 +1,4 @@
-#include "help/celllabel.h"
+#include "ui/help/celllabel.h"
 
 #include <cmath>
 

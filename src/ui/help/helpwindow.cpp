@@ -1,10 +1,10 @@
-#include "help/helpwindow.h"
+#include "ui/help/helpwindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "help/helpview.h"
+#include "ui/help/helpview.h"
 
 namespace Orvanta {
 

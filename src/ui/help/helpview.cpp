@@ -1,4 +1,4 @@
-#include "help/helpview.h"
+#include "ui/help/helpview.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +10,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
-#include "help/markdownview.h"
-#include "help/textstyles.h"
+#include "ui/help/markdownview.h"
+#include "ui/help/textstyles.h"
 
 namespace Orvanta {
 

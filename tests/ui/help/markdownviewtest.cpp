@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "help/markdownview.h"
-#include "help/quoteview.h"
+#include "ui/help/markdownview.h"
+#include "ui/help/quoteview.h"
 
 using namespace Orvanta;
 using namespace Qt::Literals::StringLiterals;

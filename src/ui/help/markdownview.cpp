@@ -1,4 +1,4 @@
-#include "help/markdownview.h"
+#include "ui/help/markdownview.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "help/block.h"
-#include "help/celllabel.h"
+#include "ui/help/celllabel.h"
 #include "help/inlineformatter.h"
 #include "help/markdownparser.h"
-#include "help/quoteview.h"
-#include "help/textstyles.h"
+#include "ui/help/quoteview.h"
+#include "ui/help/textstyles.h"
 
 namespace Orvanta {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "help/helpview.h"
-#include "help/markdownview.h"
+#include "ui/help/helpview.h"
+#include "ui/help/markdownview.h"
 
 using namespace Orvanta;
 using namespace Qt::Literals::StringLiterals;

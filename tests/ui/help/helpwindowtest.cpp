@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "help/helpview.h"
-#include "help/helpwindow.h"
+#include "ui/help/helpview.h"
+#include "ui/help/helpwindow.h"
 
 using namespace Orvanta;
 using namespace Qt::Literals::StringLiterals;

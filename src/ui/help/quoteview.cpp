@@ -1,10 +1,10 @@
-#include "help/quoteview.h"
+#include "ui/help/quoteview.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "help/textstyles.h"
+#include "ui/help/textstyles.h"
 
 namespace Orvanta {
 
