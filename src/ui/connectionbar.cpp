@@ -7,7 +7,7 @@
 
 #include "session/sessionmanager.h"
 #include "ui/icons.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
@@ -74,8 +74,7 @@ void ConnectionBar::resizeEvent(QResizeEvent *event)
 void ConnectionBar::updateContents()
 {
     m_dot->setPixmap(
-        dot(m_session.isConnected() ? QColor(0x30, 0xc5, 0x53) : QColor(0x8e, 0x8e, 0x93),
-            devicePixelRatioF()));
+        dot(m_session.isConnected() ? SystemColor::green : SystemColor::gray, devicePixelRatioF()));
     updateElidedTitle();
 }
 

@@ -8,7 +8,7 @@
 #include "session/remoteentrylistmodel.h"
 #include "ui/entrydateformatter.h"
 #include "ui/icons.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 #include "ui/viewmetrics.h"
 
 namespace Orvanta {
@@ -64,8 +64,7 @@ void FileRow::paint(
 
     const QRect area = option.rect.adjusted(
         horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    QColor dimmed = option.palette.color(QPalette::Text);
-    dimmed.setAlphaF(0.6f);
+    const QColor dimmed = TextStyle::secondary(option.palette, QPalette::Text);
 
     const bool directory = isDirectory(index);
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
@@ -73,7 +72,7 @@ void FileRow::paint(
         area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     painter->drawPixmap(iconRect.topLeft(),
         Icons::colored(directory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-            QSize(iconSize, iconSize), directory ? systemBlue : dimmed, ratio));
+            QSize(iconSize, iconSize), directory ? SystemColor::blue : dimmed, ratio));
 
     const QFont body = option.font;
     const QFont caption = TextStyle::caption(body);

@@ -7,7 +7,7 @@
 
 #include "session/sessionmanager.h"
 #include "ui/icons.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 

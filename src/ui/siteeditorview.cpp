@@ -11,7 +11,7 @@
 #include "common/textrules.h"
 #include "ui/divider.h"
 #include "ui/swatchbutton.h"
-#include "ui/viewmetrics.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
@@ -51,29 +51,6 @@ SiteEditorView::SiteEditorView(const Site &site, bool isNew, const QString &init
     updateConfirmButton();
 }
 
-QColor SiteEditorView::swatchColor(SiteColor color)
-{
-    switch (color) {
-    case SiteColor::blue:
-        return ViewMetrics::systemBlue;
-    case SiteColor::gray:
-        return QColor(0x8e, 0x8e, 0x93);
-    case SiteColor::green:
-        return QColor(0x30, 0xc5, 0x53);
-    case SiteColor::orange:
-        return QColor(0xff, 0x95, 0x00);
-    case SiteColor::purple:
-        return QColor(0xaf, 0x52, 0xde);
-    case SiteColor::red:
-        return QColor(0xff, 0x3b, 0x30);
-    case SiteColor::white:
-        return QColor(0xff, 0xff, 0xff);
-    case SiteColor::yellow:
-        return QColor(0xff, 0xcc, 0x00);
-    }
-    return {};
-}
-
 void SiteEditorView::setupForm(QWidget *container, const QString &initialPassword)
 {
     auto *form = new QFormLayout(container);
@@ -100,7 +77,7 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     m_swatches = new QButtonGroup(container);
     for (const SiteColor color : allSiteColors()) {
         auto *swatch
-            = new SwatchButton(swatchColor(color), capitalised(rawValue(color)), container);
+            = new SwatchButton(SystemColor::ofSite(color), capitalised(rawValue(color)), container);
         swatch->setObjectName(QStringLiteral("swatch-") + rawValue(color));
         swatch->setChecked(color == m_selectedColor);
         m_swatches->addButton(swatch);

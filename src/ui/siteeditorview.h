@@ -26,9 +26,6 @@ public:
     SiteEditorView(const Site &site, bool isNew, const QString &initialPassword, SaveAction onSave,
         QWidget *parent);
 
-    /// The colour used for a swatch and the sidebar's fallback drawing.
-    static QColor swatchColor(SiteColor color);
-
 private:
     void setupForm(QWidget *container, const QString &initialPassword);
     void setupButtons(QWidget *container);

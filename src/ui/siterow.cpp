@@ -5,7 +5,7 @@
 
 #include "sites/sitelistmodel.h"
 #include "ui/icons.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 #include "ui/viewmetrics.h"
 
 namespace Orvanta {
@@ -62,8 +62,7 @@ void SiteRow::paint(
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(body).elidedText(nameLine(index), Qt::ElideRight, width));
     painter->setFont(caption);
-    QColor dimmed = option.palette.color(QPalette::Text);
-    dimmed.setAlphaF(0.6f);
+    const QColor dimmed = TextStyle::secondary(option.palette, QPalette::Text);
     painter->setPen(dimmed);
     const QRect hostRect(textLeft, nameRect.bottom() + 1 + lineSpacing, width, hostHeight);
     painter->drawText(hostRect, Qt::AlignLeft | Qt::AlignVCenter,

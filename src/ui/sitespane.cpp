@@ -17,7 +17,7 @@
 #include "ui/icons.h"
 #include "ui/siteeditorview.h"
 #include "ui/siterow.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 

@@ -12,7 +12,7 @@
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 #include "ui/divider.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 #include "ui/transferrow.h"
 
 namespace Orvanta {

@@ -8,7 +8,7 @@
 #include "transfers/transfer.h"
 #include "transfers/transferlistmodel.h"
 #include "ui/icons.h"
-#include "ui/textstyle.h"
+#include "ui/viewstyle.h"
 #include "ui/viewmetrics.h"
 
 namespace Orvanta {
@@ -52,7 +52,7 @@ void TransferRow::paint(
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     painter->drawPixmap(iconRect.topLeft(),
         Icons::colored(upload ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"),
-            QSize(iconSize, iconSize), systemBlue, ratio));
+            QSize(iconSize, iconSize), SystemColor::blue, ratio));
 
     const QString sizeText = index.data(TransferListModel::FormattedProgressRole).toString();
     const QFontMetrics captionMetrics(caption);
@@ -68,8 +68,7 @@ void TransferRow::paint(
         QFontMetrics(body).elidedText(
             index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, nameRect.width()));
     painter->setFont(caption);
-    QColor dimmed = option.palette.color(QPalette::Text);
-    dimmed.setAlphaF(0.6f);
+    const QColor dimmed = TextStyle::secondary(option.palette, QPalette::Text);
     painter->setPen(dimmed);
     painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter, sizeText);
     painter->restore();

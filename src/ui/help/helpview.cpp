@@ -11,7 +11,7 @@
 #include <QStackedWidget>
 
 #include "ui/help/markdownview.h"
-#include "ui/help/textstyles.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
@@ -99,9 +99,7 @@ void HelpView::setupDetail()
     auto *placeholder = new QLabel(tr("Select a topic to see help."), m_detail);
     placeholder->setTextFormat(Qt::PlainText);
     placeholder->setAlignment(Qt::AlignCenter);
-    QPalette palette = placeholder->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-    placeholder->setPalette(palette);
+    TextStyle::setSecondary(placeholder);
     m_detail->insertWidget(placeholderPage, placeholder);
 
     m_scrollArea = new QScrollArea(m_detail);

@@ -12,7 +12,7 @@
 #include "help/inlineformatter.h"
 #include "help/markdownparser.h"
 #include "ui/help/quoteview.h"
-#include "ui/help/textstyles.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
@@ -21,25 +21,18 @@ namespace {
 constexpr Qt::TextInteractionFlags selectableText
     = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse;
 
-TextStyle headingStyle(int level)
+QFont headingFont(int level, const QFont &body)
 {
     switch (level) {
     case 1:
-        return TextStyle::title;
+        return TextStyle::headline(TextStyle::title(body));
     case 2:
-        return TextStyle::title2;
+        return TextStyle::headline(TextStyle::title2(body));
     case 3:
-        return TextStyle::title3;
+        return TextStyle::headline(TextStyle::title3(body));
     default:
-        return TextStyle::headline;
+        return TextStyle::headline(body);
     }
-}
-
-void setSecondaryColor(QWidget *widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -68,9 +61,7 @@ QWidget *MarkdownView::view(const Block &block)
 {
     if (const auto *heading = std::get_if<Block::Heading>(&block.value)) {
         QLabel *label = styledLabel(heading->text, true);
-        QFont font = styledFont(headingStyle(heading->level), label->font());
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
+        label->setFont(headingFont(heading->level, label->font()));
         return label;
     }
     if (const auto *paragraph = std::get_if<Block::Paragraph>(&block.value))
@@ -97,7 +88,7 @@ QWidget *MarkdownView::listView(const Block &block)
     const QList<ListItem> &items = std::get<Block::List>(block.value).items;
     for (qsizetype row = 0; row < items.size(); ++row) {
         QLabel *marker = plainLabel(items[row].marker);
-        setSecondaryColor(marker);
+        TextStyle::setSecondary(marker);
         // Marker and text share the body font, so aligning their tops aligns their first baselines.
         grid->addWidget(marker, int(row), 0, Qt::AlignRight | Qt::AlignTop);
         grid->addWidget(styledLabel(items[row].text, true), int(row), 1);
@@ -139,7 +130,7 @@ QWidget *MarkdownView::quoteView(const QStringList &lines)
     auto *quote = new QuoteView(this);
     for (const QString &line : lines) {
         QLabel *label = styledLabel(line, true);
-        setSecondaryColor(label);
+        TextStyle::setSecondary(label);
         QFont font = label->font();
         font.setItalic(true);
         label->setFont(font);

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/help/textstyles.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
@@ -20,7 +20,7 @@ QuoteView::~QuoteView() = default;
 
 void QuoteView::paintEvent(QPaintEvent *)
 {
-    QColor background = secondaryTextColor(palette());
+    QColor background = TextStyle::secondary(palette());
     background.setAlphaF(0.08f);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
