@@ -21,6 +21,7 @@
 #include "support/qtprinters.h"
 #include "support/ftpscriptedclient.h"
 #include "support/scriptedftppeer.h"
+#include "support/testfiles.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
@@ -32,18 +33,6 @@ using Lines = QList<QByteArray>;
 QString descriptionOf(const std::optional<FTPError> &error)
 {
     return error ? error->errorDescription() : QStringLiteral("(no error)");
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct ProgressLog

@@ -17,6 +17,7 @@
 #include "support/ftpfuturewait.h"
 #include "support/qtprinters.h"
 #include "support/ftpserverprocess.h"
+#include "support/testfiles.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
@@ -30,18 +31,6 @@ const bool zoneIsUtc = [] {
     ::tzset();
     return true;
 }();
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 std::optional<RemoteEntry> entryNamed(const QList<RemoteEntry> &entries, const QString &name)
 {

@@ -20,6 +20,7 @@
 #include "ftp/private/clientfactory.h"
 #include "support/ftpfuturewait.h"
 #include "support/scriptedftppeer.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ using namespace std::chrono_literals;
 using Orvanta::FTPClient;
 using Orvanta::FTPError;
 using Orvanta::Testing::ftpErrorOf;
+using Orvanta::Testing::readFile;
 using Orvanta::Testing::ScriptedFtpConnection;
 using Orvanta::Testing::ScriptedFtpPeer;
+using Orvanta::Testing::writeFile;
 using Case = FTPError::Case;
 
 int openFileDescriptors()
@@ -44,19 +47,6 @@ std::shared_ptr<FTPClient> clientFor(
 {
     return Orvanta::Private::ClientFactory::create(
         {peer.host(), peer.port(), QStringLiteral("user"), QStringLiteral("pw")}, timeout);
-}
-
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 QStringList directoryEntries(const QString &path)
@@ -172,10 +162,10 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
     });
     const QString destination = m_dir.filePath(QStringLiteral("precious.bin"));
     const QByteArray precious("the user's own bytes");
-    writeFile(destination, precious);
+    ASSERT_TRUE(writeFile(destination, precious));
     const QString uploadSource = m_dir.filePath(QStringLiteral("outgoing.bin"));
     // Far more than the socket buffers hold, so the sends are still going when the peer cuts.
-    writeFile(uploadSource, QByteArray(32 * 1024 * 1024, 'u'));
+    ASSERT_TRUE(writeFile(uploadSource, QByteArray(32 * 1024 * 1024, 'u')));
 
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer);
@@ -194,7 +184,7 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), hangUp.expected) << error->errorDescription().toStdString();
     EXPECT_FALSE(error->errorDescription().isEmpty());
-    EXPECT_EQ(fileContents(destination), precious);
+    EXPECT_EQ(readFile(destination), precious);
     EXPECT_EQ(directoryEntries(m_dir.path()),
         (QStringList {QStringLiteral("outgoing.bin"), QStringLiteral("precious.bin")}));
 
@@ -263,7 +253,7 @@ protected:
     void SetUp() override
     {
         m_destination = m_dir.filePath(QStringLiteral("precious.bin"));
-        writeFile(m_destination, m_precious);
+        ASSERT_TRUE(writeFile(m_destination, m_precious));
     }
 
     QString m_destination;
@@ -304,7 +294,7 @@ TEST_P(StallingServer, KeepsTheMainThreadFree)
     const std::optional<FTPError> error = ftpErrorOf(operation);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->errorDescription().isEmpty());
-    EXPECT_EQ(fileContents(m_destination), m_precious);
+    EXPECT_EQ(readFile(m_destination), m_precious);
     EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
@@ -326,7 +316,7 @@ TEST_P(StallingServer, TimesOutWithTheSystemMessage)
     EXPECT_EQ(error->errorCase(), stall.expected);
     EXPECT_EQ(error->errorDescription(),
         QString::fromUtf8(stall.message) + QString::fromUtf8(std::strerror(EAGAIN)));
-    EXPECT_EQ(fileContents(m_destination), m_precious);
+    EXPECT_EQ(readFile(m_destination), m_precious);
     EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
@@ -492,7 +482,7 @@ TEST_F(Robustness, DownloadWhoseTemporaryFileCannotBeCreated)
         serveDownloadThenListing(connection, remoteBytes);
     });
     const QString blocker = m_dir.filePath(QStringLiteral("folder"));
-    writeFile(blocker, "not a folder");
+    ASSERT_TRUE(writeFile(blocker, "not a folder"));
     const QString destination = blocker + QStringLiteral("/file.bin");
     const int baseline = openFileDescriptors();
     auto client = clientFor(peer);
@@ -502,7 +492,7 @@ TEST_F(Robustness, DownloadWhoseTemporaryFileCannotBeCreated)
     EXPECT_EQ(error->errorCase(), Case::localFileError);
     EXPECT_TRUE(error->errorDescription().contains(destination))
         << error->errorDescription().toStdString();
-    EXPECT_EQ(fileContents(blocker), "not a folder");
+    EXPECT_EQ(readFile(blocker), "not a folder");
     EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("folder")});
     expectListingInStep(*client);
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
@@ -518,7 +508,7 @@ TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
     });
     const QString destination = m_dir.filePath(QStringLiteral("precious.bin"));
     const QByteArray precious("the user's own bytes");
-    writeFile(destination, precious);
+    ASSERT_TRUE(writeFile(destination, precious));
 
     rlimit previous {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -536,7 +526,7 @@ TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), Case::localFileError);
     EXPECT_FALSE(error->message().isEmpty());
-    EXPECT_EQ(fileContents(destination), precious);
+    EXPECT_EQ(readFile(destination), precious);
     EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectListingInStep(*client);
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QSignalSpy>
@@ -14,6 +13,7 @@
 #include "sites/site.h"
 #include "support/ftpserverprocess.h"
 #include "support/qtprinters.h"
+#include "support/testfiles.h"
 
 namespace Orvanta::Testing {
 
@@ -31,10 +31,7 @@ inline void writeServerFile(
     const FtpServerProcess &server, const QString &path, const QByteArray &bytes)
 {
     const QString full = QDir(server.rootPath()).filePath(path);
-    QDir().mkpath(QFileInfo(full).path());
-    QFile file(full);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << full.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(writeFile(full, bytes)) << full.toStdString();
 }
 
 inline bool serverHas(const FtpServerProcess &server, const QString &path)

@@ -5,18 +5,13 @@
 
 #include "sessiontestsupport.h"
 #include "session/sessionmanager.h"
+#include "support/testfiles.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class SessionTransfersTest : public testing::Test
 {

@@ -8,11 +8,14 @@
 
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
+#include "support/testfiles.h"
 
 namespace {
 
 using Orvanta::Site;
 using Orvanta::SiteStore;
+using Orvanta::Testing::readFile;
+using Orvanta::Testing::writeFile;
 
 class SiteStoreRobustness : public ::testing::Test
 {
@@ -24,17 +27,6 @@ protected:
     }
     void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
     static Site site(const QString &name)
     {
         Site site;
@@ -53,7 +45,7 @@ TEST_F(SiteStoreRobustness, FolderBlockedByAFile)
 {
     const QString blocker = m_home.filePath(QStringLiteral("Orvanta"));
     const QByteArray userBytes("a file of the user's that happens to carry this name");
-    write(blocker, userBytes);
+    ASSERT_TRUE(writeFile(blocker, userBytes));
 
     SiteStore store(m_secrets);
     EXPECT_TRUE(store.sites().isEmpty());
@@ -65,7 +57,7 @@ TEST_F(SiteStoreRobustness, FolderBlockedByAFile)
     ASSERT_EQ(store.sites().size(), 1);
     EXPECT_EQ(store.sites().first().name, QStringLiteral("Second"));
     EXPECT_FALSE(store.password(first));
-    EXPECT_EQ(contents(blocker), userBytes);
+    EXPECT_EQ(readFile(blocker), userBytes);
     EXPECT_EQ(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList {QStringLiteral("Orvanta")});
 }
@@ -95,8 +87,7 @@ TEST_F(SiteStoreRobustness, HostileFilesLoadEmptyAndAreKept)
         SCOPED_TRACE(c.what);
         const QString folder = m_home.filePath(QString::fromLatin1(c.what));
         qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Orvanta")));
-        write(folder + QStringLiteral("/Orvanta/sites.json"), c.bytes);
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("/Orvanta/sites.json"), c.bytes));
 
         SiteStore store(m_secrets);
         EXPECT_TRUE(store.sites().isEmpty());
@@ -106,7 +97,7 @@ TEST_F(SiteStoreRobustness, HostileFilesLoadEmptyAndAreKept)
         const QStringList kept
             = directory.entryList({QStringLiteral("sites.json.*")}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(kept.size(), 1);
-        EXPECT_EQ(contents(directory.filePath(kept.first())), c.bytes);
+        EXPECT_EQ(readFile(directory.filePath(kept.first())), c.bytes);
     }
 }
 

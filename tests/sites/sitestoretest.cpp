@@ -14,6 +14,7 @@
 #include "sites/sitefile.h"
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
+#include "support/testfiles.h"
 
 using namespace Orvanta;
 using Orvanta::Testing::exampleSiteFile;
@@ -45,16 +46,9 @@ protected:
 
     void writeSiteFile(const QByteArray &bytes) const
     {
-        QDir().mkpath(siteDirectory());
-        QFile file(siteFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(Testing::writeFile(siteFile(), bytes));
     }
-    QByteArray readSiteFile() const
-    {
-        QFile file(siteFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray readSiteFile() const { return Testing::readFile(siteFile()); }
     QList<Site> sitesOnDisk() const
     {
         return decodeSiteFile(readSiteFile()).value_or(QList<Site>());

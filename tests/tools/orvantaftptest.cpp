@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ftpserverprocess.h"
+#include "support/testfiles.h"
 
 using namespace Orvanta::Testing;
 using namespace Qt::StringLiterals;
@@ -39,20 +40,6 @@ ToolRun runTool(const QStringList &arguments, const QByteArray &input = {})
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
-        return false;
-    return !modified.isValid() || f.setFileTime(modified, QFileDevice::FileModificationTime);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 QByteArray randomBytes(qsizetype size)

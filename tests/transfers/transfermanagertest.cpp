@@ -13,10 +13,13 @@
 
 #include "ftp/ftpclient.h"
 #include "support/ftpserverprocess.h"
+#include "support/testfiles.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
 using Orvanta::Testing::FtpServerProcess;
+using Orvanta::Testing::readFile;
+using Orvanta::Testing::writeFile;
 
 namespace {
 
@@ -26,19 +29,6 @@ QByteArray patterned(qint64 size, char seed)
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char(seed + i % 251);
     return bytes;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool isFinished(const Transfer &transfer)
@@ -76,7 +66,7 @@ protected:
 
     Transfer uploadOf(const QString &name, qint64 size, char seed)
     {
-        writeFile(localPath(name), patterned(size, seed));
+        EXPECT_TRUE(writeFile(localPath(name), patterned(size, seed)));
         return Transfer(
             QUrl::fromLocalFile(localPath(name)), u'/' + name, Transfer::Direction::upload);
     }
@@ -121,7 +111,7 @@ protected:
 TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEveryReport)
 {
     constexpr qint64 downloadSize = 300000;
-    writeFile(remoteFile(QStringLiteral("remote.bin")), patterned(downloadSize, 'r'));
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("remote.bin")), patterned(downloadSize, 'r')));
     const qint64 uploadSizes[] = {200000, 32768, 70000};
     QList<Transfer> queued;
     for (int i = 0; i < 3; ++i)
@@ -332,7 +322,7 @@ TEST_F(TransferManagerTest, ReportsForAClearedEntryAreDroppedAndTheQueueMovesOn)
 
 TEST_F(TransferManagerTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
 {
-    writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L'));
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L')));
     auto manager = std::make_unique<TransferManager>();
     manager->setClient(m_client);
     manager->enqueue(downloadOf(QStringLiteral("long.bin")));

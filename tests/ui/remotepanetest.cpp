@@ -17,6 +17,7 @@
 #include "sites/sitestore.h"
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
+#include "support/testfiles.h"
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 #include "ui/connectionbar.h"
@@ -42,19 +43,6 @@ QByteArray patterned(int size)
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // File names cannot hold "/", so the markup here closes no tags.
 const QString htmlName = QStringLiteral("<b>x<img src=x.png>");
 
@@ -66,9 +54,9 @@ protected:
         ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
         const QString root = m_server.rootPath();
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("pub/incoming")));
-        writeFile(root + QStringLiteral("/a.txt"), patterned(1500));
-        writeFile(root + QStringLiteral("/pub/big.bin"), patterned(700000));
-        writeFile(root + u'/' + htmlName, "markup");
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/a.txt"), patterned(1500)));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/pub/big.bin"), patterned(700000)));
+        ASSERT_TRUE(writeFile(root + u'/' + htmlName, "markup"));
 
         m_site.name = QStringLiteral("Test server");
         m_site.host = m_server.host();
@@ -306,7 +294,7 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
     EXPECT_FALSE(bar->upButton()->isEnabled());
 
     // Refresh shows what changed on the server.
-    writeFile(m_server.rootPath() + QStringLiteral("/new.txt"), "new");
+    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/new.txt"), "new"));
     bar->refreshButton()->click();
     ASSERT_TRUE(eventually([&] { return rowNamed(QStringLiteral("new.txt")).isValid(); }));
 }
@@ -374,7 +362,7 @@ TEST_F(RemotePaneTest, OpenDialogsFollowTheirEntryAcrossReloads)
     sheet->findChild<QLineEdit *>()->setText(QStringLiteral("typed"));
 
     // A reload that keeps both entries keeps both dialogs and what was typed.
-    writeFile(m_server.rootPath() + QStringLiteral("/other.txt"), "x");
+    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/other.txt"), "x"));
     m_session.refresh();
     ASSERT_TRUE(eventually([&] { return rowNamed(QStringLiteral("other.txt")).isValid(); }));
     EXPECT_TRUE(sheet->isVisible());
@@ -438,8 +426,8 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     QTemporaryDir local;
     const QString first = local.filePath(QStringLiteral("one.bin"));
     const QString second = local.filePath(QStringLiteral("two words é.txt"));
-    writeFile(first, patterned(300000));
-    writeFile(second, "second");
+    ASSERT_TRUE(writeFile(first, patterned(300000)));
+    ASSERT_TRUE(writeFile(second, "second"));
     connectAndWait();
     doubleClick(rowNamed(QStringLiteral("pub")));
     waitIdle();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace Orvanta::Testing {
+
+/// The file's bytes, or "(unreadable)" so that a missing file never passes for an empty one.
+QByteArray readFile(const QString &path);
+
+/// Replaces the file with @p bytes, creating its folders; a valid @p modified becomes its
+/// modification time. False when any step fails.
+[[nodiscard]] bool writeFile(
+    const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
+
+} // namespace Orvanta::Testing
