@@ -30,16 +30,9 @@ std::optional<RemoteEntry::Kind> remoteEntryKindFromRawValue(const QString &rawV
 
 size_t qHash(const RemoteEntry &entry, size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, entry.name);
-    seed = combine(seed, rawValue(entry.kind));
-    seed = combine(seed, entry.size.has_value());
-    if (entry.size)
-        seed = combine(seed, *entry.size);
-    seed = combine(seed, entry.modified.has_value());
-    if (entry.modified)
-        seed = combine(seed, *entry.modified);
-    return seed;
+    // The presence flags keep an absent size or date apart from a zero one.
+    return qHashMulti(seed, entry.name, rawValue(entry.kind), entry.size.has_value(),
+        entry.size.value_or(0), entry.modified.has_value(), entry.modified.value_or(QDateTime()));
 }
 
 } // namespace Orvanta
