@@ -1,18 +1,13 @@
 #include "ftp/private/connection.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <QByteArray>
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include "ftp/ftperror.h"
-#include "ftp/private/socketregistry.h"
 
 namespace Orvanta::Private {
 
@@ -21,6 +16,7 @@ namespace {
 void setOptions(int fd, std::chrono::milliseconds timeout)
 {
     // Writes to a closed peer are kept from raising SIGPIPE by MSG_NOSIGNAL on every send.
+    // The send timeout bounds the connect; once connected every wait is the socket's poll.
     timeval value {};
     value.tv_sec = time_t(timeout.count() / 1000);
     value.tv_usec = suseconds_t((timeout.count() % 1000) * 1000);
@@ -32,7 +28,7 @@ void setOptions(int fd, std::chrono::milliseconds timeout)
 
 } // namespace
 
-int openConnection(const QString &host, qint64 port, std::chrono::milliseconds socketTimeout)
+Socket openConnection(const QString &host, qint64 port, std::chrono::milliseconds socketTimeout)
 {
     addrinfo hints {};
     hints.ai_flags = 0;
@@ -51,14 +47,15 @@ int openConnection(const QString &host, qint64 port, std::chrono::milliseconds s
         const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, 0);
         if (fd < 0)
             continue;
-        registerSocket(fd);
+        Socket socket(fd, socketTimeout);
         setOptions(fd, socketTimeout);
-        if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0) {
+        try {
+            socket.connectTo(address->ai_addr, address->ai_addrlen);
             ::freeaddrinfo(addresses);
-            return fd;
+            return socket;
+        } catch (const SocketFailure &failure) {
+            lastError = failure.message;
         }
-        lastError = QString::fromUtf8(std::strerror(errno));
-        closeSocket(fd);
     }
     ::freeaddrinfo(addresses);
     throw FTPError::connectionFailed(

@@ -4,15 +4,16 @@
 
 #include <QString>
 
+#include "ftp/private/socket.h"
+
 namespace Orvanta::Private {
 
-/// Every engine socket's receive and send timeout unless a test asks for another.
+/// How long every engine socket may go without progress unless a test asks for another.
 inline constexpr std::chrono::milliseconds defaultSocketTimeout {60000};
 
 /// Resolves host (IPv4 and IPv6) and connects to the first address that accepts, with the
-/// given receive and send timeouts and TCP_NODELAY. The socket is registered for
-/// abortAllSockets(); close it with closeSocket(). Throws connectionFailed.
-int openConnection(const QString &host, qint64 port,
+/// given timeout and TCP_NODELAY. Throws connectionFailed.
+Socket openConnection(const QString &host, qint64 port,
     std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
 
 /// @brief The numeric address of a connected socket's peer.

@@ -2,14 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QSaveFile>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +17,6 @@
 #include "ftp/private/localfilemode.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
-#include "ftp/private/socketregistry.h"
 
 namespace Orvanta::Private {
 
@@ -56,29 +53,26 @@ private:
     int m_fd;
 };
 
-void sendAll(int fd, const char *bytes, qsizetype length)
-{
-    while (length > 0) {
-        const ssize_t sent = ::send(fd, bytes, size_t(length), MSG_NOSIGNAL);
-        if (sent < 1)
-            throw FTPError::transferFailed(QStringLiteral("Write failed: ") + systemMessage(errno));
-        bytes += sent;
-        length -= sent;
-    }
-}
-
-// Writes a block to a local file; the failure's text is the system's own.
+// Writes a block to a local file; the failure's text is the system's own. Signals are
+// blocked on the I/O thread, so no call is cut short.
 void writeAll(int fd, const char *bytes, qsizetype length)
 {
     while (length > 0) {
         const ssize_t written = ::write(fd, bytes, size_t(length));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0)
             throw FTPError::localFileError(systemMessage(errno));
-        }
         bytes += written;
         length -= written;
+    }
+}
+
+// One read of a data socket; its failure is a failed transfer.
+qsizetype readDataBlock(Socket &data, QByteArray &block)
+{
+    try {
+        return data.readSome(block.data(), block.size());
+    } catch (const SocketFailure &failure) {
+        throw FTPError::transferFailed(QStringLiteral("Read failed: ") + failure.message);
     }
 }
 
@@ -90,8 +84,8 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
 {
     checkArgument(QLatin1String("USER"), QLatin1String("user name"), m_configuration.username);
     checkArgument(QLatin1String("PASS"), QLatin1String("password"), m_configuration.password);
-    m_controlFD = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
-    m_peer = peerAddress(m_controlFD);
+    m_control = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
+    m_peer = peerAddress(m_control.descriptor());
     try {
         readReply();
         login();
@@ -103,7 +97,7 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
 
 Session::~Session()
 {
-    if (m_controlFD >= 0) {
+    if (m_control.isOpen()) {
         write(QStringLiteral("QUIT"));
         closeControl();
     }
@@ -111,27 +105,27 @@ Session::~Session()
 
 void Session::closeControl()
 {
-    if (m_controlFD >= 0)
-        closeSocket(std::exchange(m_controlFD, -1));
+    m_control.close();
     m_reader.clear();
 }
 
 QString Session::readReply()
 {
-    if (m_controlFD < 0)
+    if (!m_control.isOpen())
         throw FTPError::notConnected();
     try {
         for (;;) {
             if (std::optional<QString> reply = m_reader.takeReply())
                 return *reply;
-            char block[controlReadSize] = {};
-            const ssize_t received = ::read(m_controlFD, block, sizeof block);
-            if (received < 0)
-                throw FTPError::connectionFailed(systemMessage(errno));
+            char block[controlReadSize];
+            const qsizetype received = m_control.readSome(block, sizeof block);
             if (received == 0)
                 throw FTPError::notConnected();
             m_reader.feed(QByteArrayView(block, received));
         }
+    } catch (const SocketFailure &failure) {
+        closeControl();
+        throw FTPError::connectionFailed(failure.message);
     } catch (const FTPError &) {
         closeControl();
         throw;
@@ -140,20 +134,12 @@ QString Session::readReply()
 
 void Session::write(const QString &line)
 {
-    if (m_controlFD < 0)
+    if (!m_control.isOpen())
         return;
-    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-    const char *next = bytes.constData();
-    qsizetype remaining = bytes.size();
-    while (remaining > 0) {
-        const ssize_t sent = ::send(m_controlFD, next, size_t(remaining), MSG_NOSIGNAL);
-        if (sent > 0) {
-            next += sent;
-            remaining -= sent;
-        } else if (errno != EINTR) {
-            closeControl();
-            return;
-        }
+    try {
+        m_control.sendAll((line + QStringLiteral("\r\n")).toUtf8());
+    } catch (const SocketFailure &) {
+        closeControl();
     }
 }
 
@@ -179,7 +165,7 @@ void Session::login()
 
 void Session::quit()
 {
-    if (m_controlFD < 0)
+    if (!m_control.isOpen())
         return;
     write(QStringLiteral("QUIT"));
     try {
@@ -218,7 +204,7 @@ std::optional<qint64> Session::remoteFileSize(const QString &path)
     }
 }
 
-int Session::openDataConnection()
+Socket Session::openDataConnection()
 {
     // A passive reply cannot name an IPv6 address, so an IPv6 control connection asks
     // with EPSV. Either way only the port is taken from the reply: the data connection goes
@@ -230,20 +216,19 @@ int Session::openDataConnection()
 }
 
 void Session::withPassiveTransfer(
-    const QString &transferCommand, const std::function<void(int)> &body)
+    const QString &transferCommand, const std::function<void(Socket &)> &body)
 {
-    int dataFD = openDataConnection();
+    Socket data = openDataConnection();
     try {
         command(transferCommand, {125, 150});
-        body(dataFD);
-        closeSocket(std::exchange(dataFD, -1));
+        body(data);
+        data.close();
         const QString reply = readReply();
         const int code = replyCode(reply);
         if (code != 226 && code != 250)
             throw FTPError::transferFailed(reply);
     } catch (...) {
-        if (dataFD >= 0)
-            closeSocket(dataFD);
+        data.close();
         drain();
         throw;
     }
@@ -251,29 +236,21 @@ void Session::withPassiveTransfer(
 
 void Session::drain()
 {
-    if (m_controlFD < 0)
+    if (!m_control.isOpen())
         return;
-    if (!m_reader.hasPendingInput()) {
-        pollfd control {m_controlFD, POLLIN, 0};
-        if (::poll(&control, 1, drainMilliseconds) <= 0)
-            return;
-    }
+    if (!m_reader.hasPendingInput() && !m_control.waitReadable(QDeadlineTimer(drainMilliseconds)))
+        return;
     try {
         readReply();
     } catch (const FTPError &) { }
 }
 
-QByteArray Session::readData(int dataFD)
+QByteArray Session::readData(Socket &dataSocket)
 {
     QByteArray data;
     QByteArray block(dataReadSize, Qt::Uninitialized);
     for (;;) {
-        const ssize_t received = ::read(dataFD, block.data(), size_t(block.size()));
-        if (received < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FTPError::transferFailed(QStringLiteral("Read failed: ") + systemMessage(errno));
-        }
+        const qsizetype received = readDataBlock(dataSocket, block);
         if (received == 0)
             return data;
         if (data.size() + received > maximumListingBytes)
@@ -285,7 +262,8 @@ QByteArray Session::readData(int dataFD)
 QList<RemoteEntry> Session::list()
 {
     QByteArray data;
-    withPassiveTransfer(QStringLiteral("LIST"), [&data](int dataFD) { data = readData(dataFD); });
+    withPassiveTransfer(
+        QStringLiteral("LIST"), [&data](Socket &dataSocket) { data = readData(dataSocket); });
     return parseListing(data);
 }
 
@@ -308,19 +286,20 @@ void Session::upload(const QString &localPath, const QString &remotePath,
                 : localPath + QStringLiteral(" is not a regular file"));
     const std::optional<qint64> total = qint64(status.st_size);
 
-    withPassiveTransfer(QStringLiteral("STOR ") + remotePath, [&](int dataFD) {
+    withPassiveTransfer(QStringLiteral("STOR ") + remotePath, [&](Socket &data) {
         char piece[uploadPieceSize];
         qint64 sent = 0;
         for (;;) {
             const ssize_t read = ::read(file.fd(), piece, sizeof piece);
-            if (read < 0) {
-                if (errno == EINTR)
-                    continue;
+            if (read < 0)
                 throw LocalReadError(systemMessage(errno));
-            }
             if (read == 0)
                 return;
-            sendAll(dataFD, piece, read);
+            try {
+                data.sendAll(QByteArrayView(piece, read));
+            } catch (const SocketFailure &failure) {
+                throw FTPError::transferFailed(QStringLiteral("Write failed: ") + failure.message);
+            }
             sent += read;
             if (onProgress)
                 onProgress(sent, total);
@@ -337,20 +316,14 @@ void Session::download(const QString &remotePath, const QString &localPath,
     // temporary file is discarded and the destination stays as it was.
     QSaveFile file(localPath);
     file.setDirectWriteFallback(false);
-    withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](int dataFD) {
+    withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](Socket &data) {
         if (!file.open(QIODevice::WriteOnly))
             throw FTPError::localFileError(QStringLiteral("Could not create file at ") + localPath);
         applyPlainCreateMode(file.handle());
         QByteArray block(dataReadSize, Qt::Uninitialized);
         qint64 received = 0;
         for (;;) {
-            const ssize_t count = ::read(dataFD, block.data(), size_t(block.size()));
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw FTPError::transferFailed(
-                    QStringLiteral("Read failed: ") + systemMessage(errno));
-            }
+            const qsizetype count = readDataBlock(data, block);
             if (count == 0)
                 return;
             writeAll(file.handle(), block.constData(), count);

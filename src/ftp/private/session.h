@@ -35,16 +35,8 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    bool isOpen() const noexcept { return m_controlFD >= 0; }
+    bool isOpen() const noexcept { return m_control.isOpen(); }
 
-    /// One whole reply, its lines joined with "\n".
-    QString readReply();
-    /// Sends one command line; a failure is not reported here but closes the connection.
-    void write(const QString &line);
-    /// Sends a line and returns the reply when its code is expected; otherwise throws
-    /// authenticationFailed (332, 431, 530) or serverError with the reply.
-    QString command(const QString &line, const QList<int> &expected);
-    void login();
     /// QUIT, read and ignore the reply, close. Never fails.
     void quit();
 
@@ -60,20 +52,30 @@ public:
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
 
-    /// Everything the peer sends on a data socket until it closes; more than
-    /// maximumListingBytes ends in transferFailed ("Listing too large").
-    static QByteArray readData(int dataFD);
+    /// More listing bytes than this end in transferFailed ("Listing too large").
     static constexpr qint64 maximumListingBytes = qint64(256) * 1024 * 1024;
 
 private:
-    void withPassiveTransfer(const QString &transferCommand, const std::function<void(int)> &body);
-    int openDataConnection();
+    /// One whole reply, its lines joined with "\n".
+    QString readReply();
+    /// Sends one command line; a failure is not reported here but closes the connection.
+    void write(const QString &line);
+    /// Sends a line and returns the reply when its code is expected; otherwise throws
+    /// authenticationFailed (332, 431, 530) or serverError with the reply.
+    QString command(const QString &line, const QList<int> &expected);
+    void login();
+    /// Everything the peer sends on a data socket until it closes.
+    static QByteArray readData(Socket &data);
+
+    void withPassiveTransfer(
+        const QString &transferCommand, const std::function<void(Socket &)> &body);
+    Socket openDataConnection();
     void drain();
     void closeControl();
 
     Configuration m_configuration;
     std::chrono::milliseconds m_socketTimeout;
-    int m_controlFD = -1;
+    Socket m_control;
     PeerAddress m_peer;
     ReplyReader m_reader;
 };
