@@ -20,6 +20,7 @@
 #include "support/ftpfuturewait.h"
 #include "support/qtprinters.h"
 #include "support/ftpscriptedclient.h"
+#include "support/scriptedexchange.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
 
@@ -30,10 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Lines = QList<QByteArray>;
-QString descriptionOf(const std::optional<FTPError> &error)
-{
-    return error ? error->errorDescription() : QStringLiteral("(no error)");
-}
 
 struct ProgressLog
 {
@@ -118,14 +115,12 @@ TEST(ScriptedLogin, GreetingAndLoginReplies)
     };
     for (const LoginCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedFtpPeer peer(c.server);
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->connect())),
-            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), c.commands);
-        EXPECT_EQ(peer.connectionCount(), 1);
+        EXPECT_EQ(scriptedExchange(c.server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(client.connect())),
+                              expectedDescription(c.error));
+                      }),
+            c.commands);
     }
 }
 
@@ -170,20 +165,21 @@ TEST(ScriptedReplies, UnexpectedRepliesKeepTheSession)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray reply = c.reply;
-        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+        const auto server = [reply](ScriptedFtpConnection &conn) {
             conn.login();
             conn.readCommand();
             conn.send(reply);
             conn.answer("257 \"/made\" created");
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/docs")))),
-            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
-        EXPECT_FALSE(ftpErrorOf(client->makeDirectory(QStringLiteral("/made"))));
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /docs", "MKD /made", "QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(
+                                        client.changeDirectory(QStringLiteral("/docs")))),
+                              expectedDescription(c.error));
+                          EXPECT_FALSE(ftpErrorOf(client.makeDirectory(QStringLiteral("/made"))));
+                      }),
+            afterLogin({"CWD /docs", "MKD /made", "QUIT"}));
     }
 }
 
@@ -217,18 +213,18 @@ TEST(ScriptedReplies, SimpleOperationsSendExactLines)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QList<QByteArray> replies = c.replies;
-        ScriptedFtpPeer peer([replies](ScriptedFtpConnection &conn) {
+        const auto server = [replies](ScriptedFtpConnection &conn) {
             conn.login();
             for (const QByteArray &reply : replies)
                 conn.answer(reply);
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(c.operation(*client))),
-            c.error.isEmpty() ? QStringLiteral("(no error)") : c.error);
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin(c.commands + Lines {"QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(c.operation(client))),
+                              expectedDescription(c.error));
+                      }),
+            afterLogin(c.commands + Lines {"QUIT"}));
     }
 }
 
@@ -314,19 +310,22 @@ TEST(ScriptedBrokenConnection, OversizedRepliesEndTheSession)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray reply = c.reply;
-        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+        const auto server = [reply](ScriptedFtpConnection &conn) {
             conn.login();
             conn.readCommand();
             conn.send(reply);
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
-            QStringLiteral("Invalid server response: Reply too long"));
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
-            QStringLiteral("Not connected to the server."));
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(
+                                        ftpErrorOf(client.changeDirectory(QStringLiteral("/")))),
+                              QStringLiteral("Invalid server response: Reply too long"));
+                          EXPECT_EQ(descriptionOf(
+                                        ftpErrorOf(client.changeDirectory(QStringLiteral("/")))),
+                              QStringLiteral("Not connected to the server."));
+                      }),
+            afterLogin({"CWD /"}));
     }
 }
 
@@ -442,24 +441,24 @@ TEST(ScriptedPassive, FailingPassiveRepliesLeaveTheSessionUsable)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray reply = c.reply;
-        ScriptedFtpPeer peer([reply](ScriptedFtpConnection &conn) {
+        const auto server = [reply](ScriptedFtpConnection &conn) {
             conn.login();
             conn.answer(reply);
             conn.answer("250 OK");
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), c.error);
-        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "CWD /", "QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(client.list())), c.error);
+                          EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                      }),
+            afterLogin({"PASV", "CWD /", "QUIT"}));
     }
 }
 
 TEST(ScriptedPassive, DataConnectionGoesToTheControlPeerWhateverPassiveNames)
 {
-    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+    const auto server = [](ScriptedFtpConnection &conn) {
         conn.login();
         conn.answer(conn.openPassive("10,99,98,97"));
         conn.answer("150 Here it comes");
@@ -470,18 +469,18 @@ TEST(ScriptedPassive, DataConnectionGoesToTheControlPeerWhateverPassiveNames)
         }
         conn.reply("226 Done");
         conn.serveUntilClosed();
-    });
-    const auto client = clientOf(peer);
-    QFuture<QList<RemoteEntry>> listing = client->list();
-    ASSERT_FALSE(failureOf(listing));
-    const QList<RemoteEntry> entries = listing.result();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].name, QStringLiteral("two words.txt"));
-    EXPECT_EQ(entries[0].size, 42);
-    EXPECT_EQ(entries[1].kind, RemoteEntry::Kind::directory);
-    ftpErrorOf(client->disconnect());
-    ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "LIST", "QUIT"}));
+    };
+    EXPECT_EQ(scriptedExchange(server,
+                  [](FTPClient &client) {
+                      QFuture<QList<RemoteEntry>> listing = client.list();
+                      ASSERT_FALSE(failureOf(listing));
+                      const QList<RemoteEntry> entries = listing.result();
+                      ASSERT_EQ(entries.size(), 2);
+                      EXPECT_EQ(entries[0].name, QStringLiteral("two words.txt"));
+                      EXPECT_EQ(entries[0].size, 42);
+                      EXPECT_EQ(entries[1].kind, RemoteEntry::Kind::directory);
+                  }),
+        afterLogin({"PASV", "LIST", "QUIT"}));
 }
 
 TEST(ScriptedPassive, ListingFailures)
@@ -526,20 +525,21 @@ TEST(ScriptedPassive, ListingFailures)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto transfer = c.transfer;
-        ScriptedFtpPeer peer([transfer](ScriptedFtpConnection &conn) {
+        const auto server = [transfer](ScriptedFtpConnection &conn) {
             conn.login();
             conn.answer(conn.openPassive());
             transfer(conn);
             conn.answer("250 OK");
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())), c.error);
-        // The drain has taken any pending reply: the next command gets its own answer.
-        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "LIST", "CWD /", "QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(client.list())), c.error);
+                          // The drain has taken any pending reply: the next command gets its
+                          // own answer.
+                          EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                      }),
+            afterLogin({"PASV", "LIST", "CWD /", "QUIT"}));
     }
 }
 
@@ -593,7 +593,7 @@ TEST(ScriptedUpload, SendsTheFileInPiecesWithProgress)
         const QString local = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(writeFile(local, c.content));
         QByteArray received;
-        ScriptedFtpPeer peer([&received](ScriptedFtpConnection &conn) {
+        const auto server = [&received](ScriptedFtpConnection &conn) {
             conn.login();
             conn.answer(conn.openPassive());
             conn.answer("150 Send it");
@@ -601,16 +601,16 @@ TEST(ScriptedUpload, SendsTheFileInPiecesWithProgress)
                 received = conn.receiveData();
             conn.reply("226 Stored");
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        ProgressLog progress;
-        EXPECT_FALSE(
-            ftpErrorOf(client->upload(local, QStringLiteral("remote name"), progress.callback())));
-        EXPECT_EQ(progress.calls, c.progress);
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          ProgressLog progress;
+                          EXPECT_FALSE(ftpErrorOf(client.upload(
+                              local, QStringLiteral("remote name"), progress.callback())));
+                          EXPECT_EQ(progress.calls, c.progress);
+                      }),
+            afterLogin({"PASV", "STOR remote name", "QUIT"}));
         EXPECT_EQ(received, c.content);
-        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR remote name", "QUIT"}));
     }
 }
 
@@ -629,18 +629,18 @@ TEST(ScriptedUpload, UnreadableLocalFileSendsNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+        const auto server = [](ScriptedFtpConnection &conn) {
             conn.login();
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        ASSERT_FALSE(ftpErrorOf(client->connect()));
-        EXPECT_EQ(
-            descriptionOf(ftpErrorOf(client->upload(c.path, QStringLiteral("important.txt"), {}))),
-            c.error);
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          ASSERT_FALSE(ftpErrorOf(client.connect()));
+                          EXPECT_EQ(descriptionOf(ftpErrorOf(client.upload(
+                                        c.path, QStringLiteral("important.txt"), {}))),
+                              c.error);
+                      }),
+            afterLogin({"QUIT"}));
     }
 }
 
@@ -662,21 +662,22 @@ TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray refusal = c.refusal;
-        ScriptedFtpPeer peer([refusal](ScriptedFtpConnection &conn) {
+        const auto server = [refusal](ScriptedFtpConnection &conn) {
             conn.login();
             conn.answer(conn.openPassive());
             conn.readCommand();
             conn.send(refusal);
             conn.answer("250 Changed");
             conn.serveUntilClosed();
-        });
-        const auto client = clientOf(peer);
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->upload(local, QStringLiteral("f"), {}))),
-            QStringLiteral("Server error: 553 Not allowed"));
-        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR f", "CWD /", "QUIT"}));
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [&](FTPClient &client) {
+                          EXPECT_EQ(descriptionOf(
+                                        ftpErrorOf(client.upload(local, QStringLiteral("f"), {}))),
+                              QStringLiteral("Server error: 553 Not allowed"));
+                          EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                      }),
+            afterLogin({"PASV", "STOR f", "CWD /", "QUIT"}));
     }
 }
 
@@ -685,7 +686,7 @@ TEST(ScriptedUpload, DataConnectionClosedByServerFailsTheWrite)
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("big"));
     ASSERT_TRUE(writeFile(local, QByteArray(64 * 1024 * 1024, 'z')));
-    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+    const auto server = [](ScriptedFtpConnection &conn) {
         conn.login();
         conn.answer(conn.openPassive());
         conn.answer("150 Send it");
@@ -693,23 +694,24 @@ TEST(ScriptedUpload, DataConnectionClosedByServerFailsTheWrite)
         conn.closeData();
         conn.reply("426 Aborted");
         conn.serveUntilClosed();
-    });
-    const auto client = clientOf(peer);
-    const std::optional<FTPError> error
-        = ftpErrorOf(client->upload(local, QStringLiteral("big"), {}));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorCase(), FTPError::Case::transferFailed);
-    EXPECT_TRUE(error->message().startsWith(QStringLiteral("Write failed: "))) << error->what();
-    ftpErrorOf(client->disconnect());
-    ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR big", "QUIT"}));
+    };
+    EXPECT_EQ(scriptedExchange(server,
+                  [&](FTPClient &client) {
+                      const std::optional<FTPError> error
+                          = ftpErrorOf(client.upload(local, QStringLiteral("big"), {}));
+                      ASSERT_TRUE(error);
+                      EXPECT_EQ(error->errorCase(), FTPError::Case::transferFailed);
+                      EXPECT_TRUE(error->message().startsWith(QStringLiteral("Write failed: ")))
+                          << error->what();
+                  }),
+        afterLogin({"PASV", "STOR big", "QUIT"}));
 }
 
 TEST(ScriptedUpload, LocalReadFailureIsTheSystemsError)
 {
     // A regular file whose first read fails with an I/O error.
     const QString unreadable = QStringLiteral("/proc/self/mem");
-    ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
+    const auto server = [](ScriptedFtpConnection &conn) {
         conn.login();
         conn.answer(conn.openPassive());
         conn.answer("150 Send it");
@@ -718,22 +720,22 @@ TEST(ScriptedUpload, LocalReadFailureIsTheSystemsError)
         conn.reply("226 Stored what came");
         conn.answer("250 OK");
         conn.serveUntilClosed();
-    });
-    const auto client = clientOf(peer);
-    const std::exception_ptr failure
-        = failureOf(client->upload(unreadable, QStringLiteral("m"), {}));
-    ASSERT_TRUE(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LocalReadError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Input/output error"));
-    } catch (...) {
-        ADD_FAILURE() << "not a LocalReadError";
-    }
-    EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/"))));
-    ftpErrorOf(client->disconnect());
-    ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "STOR m", "CWD /", "QUIT"}));
+    };
+    EXPECT_EQ(scriptedExchange(server,
+                  [&](FTPClient &client) {
+                      const std::exception_ptr failure
+                          = failureOf(client.upload(unreadable, QStringLiteral("m"), {}));
+                      ASSERT_TRUE(failure);
+                      try {
+                          std::rethrow_exception(failure);
+                      } catch (const LocalReadError &error) {
+                          EXPECT_EQ(error.message(), QStringLiteral("Input/output error"));
+                      } catch (...) {
+                          ADD_FAILURE() << "not a LocalReadError";
+                      }
+                      EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                  }),
+        afterLogin({"PASV", "STOR m", "CWD /", "QUIT"}));
 }
 
 // --- Downloads ----------------------------------------------------------------------------
@@ -779,20 +781,19 @@ TEST(ScriptedDownload, SizeRepliesGiveTheTotal)
         SCOPED_TRACE(c.sizeReply.constData());
         DownloadScript script;
         script.sizeReply = c.sizeReply;
-        ScriptedFtpPeer peer(
-            [script](ScriptedFtpConnection &conn) { serveDownload(conn, script); });
-        const auto client = clientOf(peer);
         const QString local = dir.filePath(QStringLiteral("sized"));
-        ProgressLog progress;
-        EXPECT_FALSE(
-            ftpErrorOf(client->download(QStringLiteral("/r/f.txt"), local, progress.callback())));
-        EXPECT_EQ(readFile(local), QByteArray("hello"));
-        ASSERT_EQ(progress.calls.size(), 1u);
-        EXPECT_EQ(progress.calls[0].first, 5);
-        EXPECT_EQ(progress.calls[0].second, c.total);
-        ftpErrorOf(client->disconnect());
-        ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_EQ(peer.commands(0), afterLogin({"SIZE /r/f.txt", "PASV", "RETR /r/f.txt", "QUIT"}));
+        EXPECT_EQ(
+            scriptedExchange([script](ScriptedFtpConnection &conn) { serveDownload(conn, script); },
+                [&](FTPClient &client) {
+                    ProgressLog progress;
+                    EXPECT_FALSE(ftpErrorOf(
+                        client.download(QStringLiteral("/r/f.txt"), local, progress.callback())));
+                    EXPECT_EQ(readFile(local), QByteArray("hello"));
+                    ASSERT_EQ(progress.calls.size(), 1u);
+                    EXPECT_EQ(progress.calls[0].first, 5);
+                    EXPECT_EQ(progress.calls[0].second, c.total);
+                }),
+            afterLogin({"SIZE /r/f.txt", "PASV", "RETR /r/f.txt", "QUIT"}));
     }
 }
 
