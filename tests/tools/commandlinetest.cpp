@@ -2,6 +2,7 @@
 
 #include "orvanta-ftp/commandline.h"
 
+using namespace Orvanta;
 using namespace Orvanta::Tool;
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,54 @@ TEST(ParseCommandLine, ValidCalls)
     EXPECT_EQ(dashed->arguments, QStringList {u"--port"_s});
 
     for (const char *call : {"h ls dir", "h put a b", "h mv a b", "h rmdir a", "h mkdir a",
-             "--port 65535 h ls", "--port 1 h ls"})
-        EXPECT_TRUE(parseCommandLine(words(QString::fromLatin1(call)))) << call;
+             "--port 65535 h ls", "--port 1 h ls", "h get --help --version"}) {
+        const std::optional<CommandLine> line = parseCommandLine(words(QString::fromLatin1(call)));
+        ASSERT_TRUE(line) << call;
+        EXPECT_EQ(line->request, StandardRequest::none) << call;
+    }
+}
+
+TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
+{
+    struct Case
+    {
+        const char *call;
+        StandardRequest request;
+    };
+    const Case cases[] = {
+        {"--help", StandardRequest::help},
+        {"--version", StandardRequest::version},
+        {"--version --help", StandardRequest::help},
+        {"--help h ls", StandardRequest::help},
+        {"--port 2121 --version", StandardRequest::version},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CommandLine> line
+            = parseCommandLine(words(QString::fromLatin1(c.call)));
+        ASSERT_TRUE(line) << c.call;
+        EXPECT_EQ(line->request, c.request) << c.call;
+    }
+    EXPECT_FALSE(parseCommandLine(words(u"--help --bogus"_s)));
+}
+
+TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
+{
+    EXPECT_EQ(usageText().toStdString(),
+        "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"
+        "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
+        "  get REMOTE LOCAL    download\n"
+        "  put LOCAL REMOTE    upload\n"
+        "  mv OLD NEW          rename\n"
+        "  rm PATH | rmdir PATH | mkdir PATH\n");
+    const QString help = helpText(programDescription());
+    EXPECT_TRUE(help.startsWith(usageText())) << help.toStdString();
+    for (const OptionDescription &option : allOptions(programDescription())) {
+        const QString name = u"--"_s + option.names.first();
+        EXPECT_TRUE(help.contains(u"\n  "_s + name)) << name.toStdString();
+        EXPECT_TRUE(help.contains(option.description)) << name.toStdString();
+    }
+    EXPECT_EQ(projectVersion(), QStringLiteral(ORVANTA_TEST_VERSION));
+    EXPECT_EQ(versionText(programDescription()), u"orvanta-ftp "_s + projectVersion() + u'\n');
 }
 
 TEST(ParseCommandLine, UsageErrors)
@@ -68,6 +115,8 @@ TEST(ParseCommandLine, UsageErrors)
         "--password h ls",
         "--verbose h ls",
         "--password-stdin h",
+        "--password-stdin=yes h ls",
+        "-x h ls",
     };
     for (const char *call : calls)
         EXPECT_FALSE(parseCommandLine(words(QString::fromLatin1(call)))) << call;

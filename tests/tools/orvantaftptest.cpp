@@ -71,6 +71,20 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
     }
 }
 
+TEST(OrvantaFtpUsage, HelpAndVersionGoToStandardOutputAndExitWithZero)
+{
+    const ToolRun help = runTool({u"--help"_s});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("usage: orvanta-ftp [--port N]")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("\n  --password-stdin ")) << help.out.toStdString();
+
+    const ToolRun version = runTool({u"--version"_s});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+    EXPECT_EQ(version.out, "orvanta-ftp " + QByteArray(ORVANTA_TEST_VERSION) + "\n");
+}
+
 TEST(OrvantaFtpUsage, UnreachableServerIsAFailure)
 {
     // Nothing listens on port 1 of the loopback.

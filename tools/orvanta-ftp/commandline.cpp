@@ -1,5 +1,6 @@
 #include "orvanta-ftp/commandline.h"
 
+#include <QCommandLineParser>
 #include <QHash>
 
 #include "common/textrules.h"
@@ -30,42 +31,100 @@ const QHash<QString, Arity> &commandArities()
     return arities;
 }
 
+ProgramDescription makeDescription()
+{
+    ProgramDescription program;
+    program.name = u"orvanta-ftp"_s;
+    program.summary = u"run one FTP command against a server"_s;
+    program.arguments = u"HOST COMMAND [ARGS]"_s;
+    program.description = {
+        u"orvanta-ftp connects to the FTP server HOST, logs in, runs one COMMAND and quits. "
+        "It speaks plain FTP in passive mode with binary transfers, over the same engine as "
+        "the Orvanta desktop application."_s,
+        u"A listing is written to standard output, one entry per line: \"d\" for a directory "
+        "or \"-\" for a file, the size in bytes or \"-\", the modification time in local time "
+        "(ISO 8601) or \"-\", and the name. A failure is written to standard error. Control "
+        "characters in names are written as \\xNN and a "
+        "backslash as \\\\, so that a server cannot drive the terminal. While a file is "
+        "transferred, a progress bar is drawn on standard error when that is a terminal."_s,
+    };
+    program.options = {
+        {{u"port"_s}, u"N"_s, u"the server's port, 21 unless given"_s},
+        {{u"user"_s}, u"NAME"_s, u"the user name to log in with, empty unless given"_s},
+        {{u"password-stdin"_s}, {}, u"read the password from the first line of standard input"_s},
+    };
+    program.commands = {
+        {u"ls [DIR]"_s, u"list DIR (CWD, then LIST) or the login directory"_s, {}},
+        {u"get REMOTE LOCAL"_s, u"download"_s,
+            u"The file REMOTE is written to LOCAL; a file already at LOCAL is replaced only "
+            "once the download is complete."_s},
+        {u"put LOCAL REMOTE"_s, u"upload"_s, {}},
+        {u"mv OLD NEW"_s, u"rename"_s, {}},
+        {u"rm PATH | rmdir PATH | mkdir PATH"_s, {},
+            u"rm removes the file PATH, rmdir removes the directory PATH, mkdir makes the "
+            "directory PATH."_s},
+    };
+    program.exitStatuses = {
+        {u"0"_s, u"the command succeeded, or --help or --version was given"_s, {}},
+        {u"1"_s,
+            u"the command failed: no connection, a refused login, a refusal by the server, "
+            "a local file that cannot be read or written, or an argument that cannot be sent"_s,
+            {}},
+        {u"2"_s, u"the command line is not a valid call; the usage is printed"_s, {}},
+    };
+    program.files = {
+        {u"LOCAL"_s,
+            u"the only local files orvanta-ftp reads or writes are the ones named on its "
+            "command line; it does not read Orvanta's site file or secret store"_s,
+            {}},
+    };
+    program.examples = {
+        {u"printf '%s\\n' \"$PASSWORD\" | orvanta-ftp --user alice --password-stdin "
+         "ftp.example.org get pub/notes.txt notes.txt"_s,
+            u"downloads pub/notes.txt as alice, with the password on standard input"_s, {}},
+        {u"orvanta-ftp --port 2121 ftp.example.org ls pub"_s,
+            u"lists the directory pub of the server on port 2121"_s, {}},
+    };
+    program.seeAlso = {u"orvanta(1)"_s};
+    return program;
+}
+
 } // namespace
+
+const ProgramDescription &programDescription()
+{
+    static const ProgramDescription program = makeDescription();
+    return program;
+}
 
 QString usageText()
 {
-    return u"usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"
-           "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
-           "  get REMOTE LOCAL    download\n"
-           "  put LOCAL REMOTE    upload\n"
-           "  mv OLD NEW          rename\n"
-           "  rm PATH | rmdir PATH | mkdir PATH\n"_s;
+    return Orvanta::usageText(programDescription());
 }
 
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments)
 {
-    CommandLine line;
-    qsizetype i = 0;
-    for (; i < arguments.size() && arguments[i].startsWith(u"--"); ++i) {
-        const QString &option = arguments[i];
-        if (option == u"--password-stdin") {
-            line.passwordFromStdin = true;
-        } else if (option == u"--port" && i + 1 < arguments.size()) {
-            const std::optional<qint64> port = parseDecimalInteger(arguments[++i]);
-            if (!port || *port < 1 || *port > 65535)
-                return std::nullopt;
-            line.port = *port;
-        } else if (option == u"--user" && i + 1 < arguments.size()) {
-            line.user = arguments[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (arguments.size() - i < 2)
+    QCommandLineParser parser;
+    if (!parseArguments(parser, programDescription(), QStringList {u"orvanta-ftp"_s} + arguments))
         return std::nullopt;
-    line.host = arguments[i++];
-    line.command = arguments[i++];
-    line.arguments = arguments.sliced(i);
+    CommandLine line;
+    line.request = standardRequest(parser);
+    if (line.request != StandardRequest::none)
+        return line;
+    if (parser.isSet(u"port"_s)) {
+        const std::optional<qint64> port = parseDecimalInteger(parser.value(u"port"_s));
+        if (!port || *port < 1 || *port > 65535)
+            return std::nullopt;
+        line.port = *port;
+    }
+    line.user = parser.value(u"user"_s);
+    line.passwordFromStdin = parser.isSet(u"password-stdin"_s);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < 2)
+        return std::nullopt;
+    line.host = positional[0];
+    line.command = positional[1];
+    line.arguments = positional.sliced(2);
     const auto arity = commandArities().constFind(line.command);
     if (line.host.isEmpty() || arity == commandArities().cend()
         || line.arguments.size() < arity->least || line.arguments.size() > arity->most)

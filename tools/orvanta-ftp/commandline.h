@@ -5,11 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "commandline/argumentparser.h"
+#include "commandline/programdescription.h"
+
 namespace Orvanta::Tool {
 
-/// @brief What one run of orvanta-ftp was asked to do.
+/// @brief What one run of orvanta-ftp was asked to do. A request for help or the version
+/// leaves the rest empty.
 struct CommandLine
 {
+    StandardRequest request = StandardRequest::none;
     qint64 port = 21;
     QString user;
     bool passwordFromStdin = false;
@@ -17,6 +22,10 @@ struct CommandLine
     QString command;
     QStringList arguments;
 };
+
+/// orvanta-ftp's options, commands, exit statuses and files: the source of its parser,
+/// its --help and its manual page.
+const ProgramDescription &programDescription();
 
 /// The usage text printed on a usage error, one line per command after the first.
 QString usageText();

@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "commandline/programdescription.h"
 #include "orvanta-ftp/commandline.h"
 #include "orvanta-ftp/toolrunner.h"
 
 namespace {
+
+void print(const QString &text, FILE *stream)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
 
 /// The first line of standard input, without its line ending.
 QString passwordFromStandardInput()
@@ -27,12 +33,23 @@ QString passwordFromStandardInput()
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const std::optional<Orvanta::Tool::CommandLine> line
-        = Orvanta::Tool::parseCommandLine(application.arguments().sliced(1));
+    using namespace Orvanta;
+    const std::optional<Tool::CommandLine> line
+        = Tool::parseCommandLine(QCoreApplication::arguments().sliced(1));
     if (!line) {
-        std::fputs(Orvanta::Tool::usageText().toUtf8().constData(), stderr);
+        print(Tool::usageText(), stderr);
         return 2;
     }
+    switch (line->request) {
+    case StandardRequest::help:
+        print(helpText(Tool::programDescription()), stdout);
+        return 0;
+    case StandardRequest::version:
+        print(versionText(Tool::programDescription()), stdout);
+        return 0;
+    case StandardRequest::none:
+        break;
+    }
     const QString password = line->passwordFromStdin ? passwordFromStandardInput() : QString();
-    return Orvanta::Tool::runCommand(*line, password);
+    return Tool::runCommand(*line, password);
 }
