@@ -155,7 +155,7 @@ void FileList::confirmDelete(const RemoteEntry &entry)
     alert->setWindowModality(Qt::WindowModal);
     alert->setIcon(QMessageBox::Warning);
     alert->setTextFormat(Qt::PlainText);
-    const QString title = tr("Delete ") + entry.name + u'?';
+    const QString title = tr("Delete %1?").arg(entry.name);
     alert->setWindowTitle(title);
     alert->setText(title);
     alert->setInformativeText(tr("This cannot be undone."));

@@ -33,7 +33,7 @@ void RenameSheet::setupLayout()
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_prompt = tr("Enter a new name for ") + u'"' + m_currentName + u'"';
+    m_prompt = tr("Enter a new name for \"%1\"").arg(m_currentName);
     auto *prompt = new QLabel(m_prompt, this);
     prompt->setObjectName(QStringLiteral("prompt"));
     prompt->setTextFormat(Qt::PlainText);
