@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
-#include "ui/icons.h"
+#include "ui/toolbutton.h"
 #include "ui/viewstyle.h"
 
 namespace Orvanta {
@@ -45,12 +45,8 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
     m_title->setFont(TextStyle::headline(font()));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
-    m_disconnect = new QToolButton(this);
-    m_disconnect->setObjectName(QStringLiteral("disconnect"));
-    m_disconnect->setIcon(Icons::symbol(QStringLiteral("power")));
-    m_disconnect->setAutoRaise(true);
-    m_disconnect->setToolTip(tr("Disconnect"));
-    m_disconnect->setAccessibleName(tr("Disconnect"));
+    m_disconnect = makeToolButton(
+        QStringLiteral("disconnect"), QStringLiteral("power"), tr("Disconnect"), this);
     row->addWidget(m_disconnect);
 
     connect(m_disconnect, &QToolButton::clicked, &m_session, &SessionManager::disconnect);

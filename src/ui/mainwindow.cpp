@@ -6,6 +6,7 @@
 #include "ui/aboutview.h"
 #include "ui/contentview.h"
 #include "ui/siteeditorview.h"
+#include "ui/sitespane.h"
 
 namespace Orvanta {
 
@@ -18,6 +19,8 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     m_content = new ContentView(m_environment, this);
     setCentralWidget(m_content);
     setupMenus();
+    connect(
+        m_content->sitesPane(), &SitesPane::newSiteRequested, this, &MainWindow::showNewSiteSheet);
     resize(1000, 640);
 }
 
@@ -54,10 +57,10 @@ void MainWindow::showNewSiteSheet()
         m_newSiteSheet->raise();
         return;
     }
+    m_newSiteSheet = new SiteEditorView(Site(), SiteEditorView::Mode::add, QString(), this);
     SiteStore &store = m_environment.siteStore;
-    m_newSiteSheet = new SiteEditorView(
-        Site(), true, QString(),
-        [&store](const Site &site, const QString &password) { store.add(site, password); }, this);
+    connect(m_newSiteSheet, &SiteEditorView::saveRequested, &store,
+        [&store](const Site &site, const QString &password) { store.add(site, password); });
     m_newSiteSheet->open();
 }
 

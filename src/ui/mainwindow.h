@@ -12,7 +12,8 @@ class ContentView;
 class SiteEditorView;
 
 /// @brief One main window: the content view, the File and Help menus, and the new-site
-/// and About sheets, which open over this window only. Requests that concern the whole
+/// and About sheets, which open over this window only, one of each at a time; the new-site
+/// sheet opens from the menu and at the sidebar's request. Requests that concern the whole
 /// application (another window, help, quit) are announced for the shell to carry out.
 class MainWindow final : public QMainWindow
 {

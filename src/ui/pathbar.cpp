@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
-#include "ui/icons.h"
+#include "ui/toolbutton.h"
 #include "ui/viewstyle.h"
 
 namespace Orvanta {
@@ -20,12 +20,8 @@ PathBar::PathBar(SessionManager &session, QWidget *parent)
     const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     row->setContentsMargins(side, 8, side, 8);
 
-    m_up = new QToolButton(this);
-    m_up->setObjectName(QStringLiteral("up"));
-    m_up->setIcon(Icons::symbol(QStringLiteral("arrow.up")));
-    m_up->setAutoRaise(true);
-    m_up->setToolTip(tr("Go to parent directory"));
-    m_up->setAccessibleName(tr("Go to parent directory"));
+    m_up = makeToolButton(
+        QStringLiteral("up"), QStringLiteral("arrow.up"), tr("Go to parent directory"), this);
     row->addWidget(m_up);
 
     m_path = new QLabel(this);
@@ -36,12 +32,8 @@ PathBar::PathBar(SessionManager &session, QWidget *parent)
     m_path->setWordWrap(true);
     row->addWidget(m_path, 1);
 
-    m_refresh = new QToolButton(this);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
-    m_refresh->setIcon(Icons::symbol(QStringLiteral("arrow.clockwise")));
-    m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(tr("Refresh"));
-    m_refresh->setAccessibleName(tr("Refresh"));
+    m_refresh = makeToolButton(
+        QStringLiteral("refresh"), QStringLiteral("arrow.clockwise"), tr("Refresh"), this);
     row->addWidget(m_refresh);
 
     connect(m_up, &QToolButton::clicked, this, &PathBar::goUp);

@@ -24,13 +24,12 @@ QString capitalised(const QString &text)
 
 } // namespace
 
-SiteEditorView::SiteEditorView(const Site &site, bool isNew, const QString &initialPassword,
-    SaveAction onSave, QWidget *parent)
+SiteEditorView::SiteEditorView(
+    const Site &site, Mode mode, const QString &initialPassword, QWidget *parent)
     : QDialog(parent)
     , m_site(site)
-    , m_onSave(std::move(onSave))
+    , m_mode(mode)
     , m_selectedColor(site.color.value_or(SiteColor::gray))
-    , m_isNew(isNew)
 {
     setObjectName(QStringLiteral("SiteEditorView"));
     setWindowModality(Qt::WindowModal);
@@ -98,7 +97,7 @@ void SiteEditorView::setupButtons(QWidget *container)
     row->addStretch();
     auto *cancel = new QPushButton(tr("Cancel"), container);
     cancel->setAutoDefault(false);
-    m_confirm = new QPushButton(m_isNew ? tr("Add") : tr("Save"), container);
+    m_confirm = new QPushButton(m_mode == Mode::add ? tr("Add") : tr("Save"), container);
     m_confirm->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(m_confirm);
@@ -136,7 +135,7 @@ void SiteEditorView::save()
     site.port = parseDecimalInteger(m_port->text()).value_or(21);
     site.username = m_username->text();
     site.color = m_selectedColor;
-    m_onSave(site, m_password->text());
+    Q_EMIT saveRequested(site, m_password->text());
     accept();
 }
 

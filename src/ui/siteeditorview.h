@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
 
 #include "sites/site.h"
@@ -14,17 +12,20 @@ namespace Orvanta {
 
 /// @brief The sheet in which a site is created or edited. It edits copies of the site's
 /// fields and a password, enables its confirm button only while the input can be saved,
-/// and on confirming hands the finished site and the password to its save action, then
-/// closes. It never touches the site store itself.
+/// and on confirming announces the finished site and the password, then closes. It never
+/// touches the site store itself.
 class SiteEditorView final : public QDialog
 {
     Q_OBJECT
 
 public:
-    using SaveAction = std::function<void(const Site &site, const QString &password)>;
+    /// Whether the sheet adds a new site or edits a saved one: it names the confirm button.
+    enum class Mode { add, edit };
 
-    SiteEditorView(const Site &site, bool isNew, const QString &initialPassword, SaveAction onSave,
-        QWidget *parent);
+    SiteEditorView(const Site &site, Mode mode, const QString &initialPassword, QWidget *parent);
+
+Q_SIGNALS:
+    void saveRequested(const Site &site, const QString &password);
 
 private:
     void setupForm(QWidget *container, const QString &initialPassword);
@@ -34,7 +35,7 @@ private:
     void save();
 
     Site m_site;
-    SaveAction m_onSave;
+    Mode m_mode;
     SiteColor m_selectedColor;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_host = nullptr;
@@ -43,7 +44,6 @@ private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_confirm = nullptr;
     QButtonGroup *m_swatches = nullptr;
-    bool m_isNew;
 };
 
 } // namespace Orvanta

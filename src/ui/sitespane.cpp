@@ -14,9 +14,9 @@
 #include "sites/sitestore.h"
 #include "ui/divider.h"
 #include "ui/emptystateview.h"
-#include "ui/icons.h"
 #include "ui/siteeditorview.h"
 #include "ui/siterow.h"
+#include "ui/toolbutton.h"
 #include "ui/viewstyle.h"
 
 namespace Orvanta {
@@ -45,14 +45,10 @@ void SitesPane::setupHeader()
     title->setTextFormat(Qt::PlainText);
     row->addWidget(title);
     row->addStretch();
-    auto *add = new QToolButton(header);
-    add->setObjectName(QStringLiteral("addSite"));
-    add->setIcon(Icons::symbol(QStringLiteral("plus")));
-    add->setAutoRaise(true);
-    add->setToolTip(tr("Add a site"));
-    add->setAccessibleName(tr("Add a site"));
+    QToolButton *add = makeToolButton(
+        QStringLiteral("addSite"), QStringLiteral("plus"), tr("Add a site"), header);
     row->addWidget(add);
-    connect(add, &QToolButton::clicked, this, &SitesPane::showNewSiteSheet);
+    connect(add, &QToolButton::clicked, this, &SitesPane::newSiteRequested);
     static_cast<QVBoxLayout *>(layout())->addWidget(header);
 }
 
@@ -99,23 +95,9 @@ void SitesPane::showContextMenu(const QPoint &position)
         menu->addAction(tr("Edit…"), this, [this, site] { showEditSheet(site); });
         menu->addAction(tr("Delete"), this, [this, site] { m_environment.siteStore.remove(site); });
     } else {
-        menu->addAction(tr("New Site…"), this, &SitesPane::showNewSiteSheet);
+        menu->addAction(tr("New Site…"), this, &SitesPane::newSiteRequested);
     }
     menu->popup(m_list->viewport()->mapToGlobal(position));
-}
-
-void SitesPane::showNewSiteSheet()
-{
-    if (m_newSiteSheet && m_newSiteSheet->isVisible()) {
-        m_newSiteSheet->raise();
-        return;
-    }
-    SiteStore &store = m_environment.siteStore;
-    m_newSiteSheet = new SiteEditorView(
-        Site(), true, QString(),
-        [&store](const Site &site, const QString &password) { store.add(site, password); },
-        window());
-    m_newSiteSheet->open();
 }
 
 void SitesPane::showEditSheet(const Site &site)
@@ -125,15 +107,14 @@ void SitesPane::showEditSheet(const Site &site)
     SiteStore &store = m_environment.siteStore;
     const QString storedPassword = store.password(site).value_or(QString());
     // A password field left as it opened keeps the stored secret untouched.
-    m_editSheet = new SiteEditorView(
-        site, false, storedPassword,
+    m_editSheet = new SiteEditorView(site, SiteEditorView::Mode::edit, storedPassword, window());
+    connect(m_editSheet, &SiteEditorView::saveRequested, this,
         [&store, storedPassword](const Site &edited, const QString &password) {
             if (password == storedPassword)
                 store.updateKeepingPassword(edited);
             else
                 store.update(edited, password);
-        },
-        window());
+        });
     m_editSheet->open();
 }
 

@@ -17,7 +17,8 @@ struct Site;
 
 /// @brief The left pane of the main window: a header with an add button and the list of
 /// saved sites. A double-click or "Connect" connects to a site with its stored password;
-/// the row menu edits or deletes it; the list's own menu adds one. Rows have no selection.
+/// the row menu edits or deletes it; the add button and the list's own menu ask for a new
+/// one, which the window opens. Rows have no selection.
 class SitesPane final : public QWidget
 {
     Q_OBJECT
@@ -27,10 +28,11 @@ public:
 
     QListView *list() const { return m_list; }
 
-    /// Opens the new-site sheet, or raises it when it is already open.
-    void showNewSiteSheet();
     /// Opens the edit sheet for @p site with its stored password filled in.
     void showEditSheet(const Site &site);
+
+Q_SIGNALS:
+    void newSiteRequested();
 
 private:
     void setupHeader();
@@ -43,7 +45,6 @@ private:
     SiteListModel *m_model = nullptr;
     QListView *m_list = nullptr;
     EmptyStateView *m_emptyState = nullptr;
-    QPointer<SiteEditorView> m_newSiteSheet;
     QPointer<SiteEditorView> m_editSheet;
 };
 

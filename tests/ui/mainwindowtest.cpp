@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
@@ -12,6 +13,7 @@
 #include "ui/mainwindow.h"
 #include "ui/orvantaapp.h"
 #include "ui/siteeditorview.h"
+#include "ui/sitespane.h"
 #include "uitesthelpers.h"
 
 using namespace Orvanta;
@@ -24,13 +26,20 @@ QAction *action(MainWindow *window, const char *name)
     return window->findChild<QAction *>(QString::fromLatin1(name));
 }
 
-template<typename Dialog> Dialog *openOver(QWidget *window)
+template<typename Dialog> QList<Dialog *> allOpenOver(QWidget *window)
 {
+    QList<Dialog *> open;
     for (Dialog *dialog : window->findChildren<Dialog *>()) {
         if (dialog->isVisible())
-            return dialog;
+            open.append(dialog);
     }
-    return nullptr;
+    return open;
+}
+
+template<typename Dialog> Dialog *openOver(QWidget *window)
+{
+    const QList<Dialog *> open = allOpenOver<Dialog>(window);
+    return open.isEmpty() ? nullptr : open.first();
 }
 
 bool activate(QWidget *window)
@@ -129,6 +138,35 @@ TEST_F(MainWindowTest, NewSiteAndAboutOpenOverTheActiveWindowOnly)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowModality(), Qt::WindowModal);
     EXPECT_EQ(openOver<AboutView>(second), nullptr);
+}
+
+TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
+{
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *add
+        = window->contentView()->sitesPane()->findChild<QToolButton *>(QStringLiteral("addSite"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    SiteEditorView *editor = openOver<SiteEditorView>(window);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+
+    // Asking again, from the sidebar or the menu, brings back the open sheet.
+    add->click();
+    action(window, "newSite")->trigger();
+    EXPECT_EQ(allOpenOver<SiteEditorView>(window), QList<SiteEditorView *> {editor});
+
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("First"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h1"));
+    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("pw"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site added = m_app.siteStore()->sites().at(0);
+    EXPECT_EQ(added.name, QStringLiteral("First"));
+    EXPECT_EQ(added.color, SiteColor::gray);
+    EXPECT_EQ(m_app.siteStore()->password(added), QStringLiteral("pw"));
+    EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
 }
 
 TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)

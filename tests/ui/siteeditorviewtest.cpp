@@ -91,12 +91,11 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
         QWidget window;
         std::optional<Saved> saved;
         const Site start; // a new site: no colour, so gray is preselected
-        auto *editor = new SiteEditorView(
-            start, true, QString(),
-            [&](const Site &site, const QString &password) {
+        auto *editor = new SiteEditorView(start, SiteEditorView::Mode::add, QString(), &window);
+        QObject::connect(
+            editor, &SiteEditorView::saveRequested, [&](const Site &site, const QString &password) {
                 saved = Saved {site, password};
-            },
-            &window);
+            });
         editor->open();
         field(*editor, "name")->setText(c.name);
         field(*editor, "host")->setText(c.host);
@@ -126,8 +125,7 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
 TEST(SiteEditorViewTest, NewSiteStartsWithPort21GraySelectedAndAddDisabled)
 {
     QWidget window;
-    auto *editor = new SiteEditorView(
-        Site(), true, QString(), [](const Site &, const QString &) {}, &window);
+    auto *editor = new SiteEditorView(Site(), SiteEditorView::Mode::add, QString(), &window);
     EXPECT_EQ(editor->size(), QSize(420, 400));
     EXPECT_EQ(field(*editor, "port")->text(), QStringLiteral("21"));
     EXPECT_EQ(field(*editor, "password")->echoMode(), QLineEdit::Password);
@@ -170,11 +168,11 @@ TEST(SiteEditorViewTest, EditKeepsIdAndSavesTheChosenOrDefaultColour)
             QStringLiteral("Saved"), QStringLiteral("h"), 990, QStringLiteral("u"), c.start);
         std::optional<Saved> saved;
         auto *editor = new SiteEditorView(
-            site, false, QStringLiteral("stored"),
-            [&](const Site &s, const QString &password) {
+            site, SiteEditorView::Mode::edit, QStringLiteral("stored"), &window);
+        QObject::connect(
+            editor, &SiteEditorView::saveRequested, [&](const Site &s, const QString &password) {
                 saved = Saved {s, password};
-            },
-            &window);
+            });
         editor->open();
         EXPECT_EQ(field(*editor, "password")->text(), QStringLiteral("stored"));
         EXPECT_EQ(field(*editor, "port")->text(), QStringLiteral("990"));
@@ -197,8 +195,8 @@ TEST(SiteEditorViewTest, CancelAndEscapeSaveNothing)
         QWidget window;
         bool called = false;
         Site site = makeSite(QStringLiteral("n"), QStringLiteral("h"), 21, {});
-        auto *editor = new SiteEditorView(
-            site, false, {}, [&](const Site &, const QString &) { called = true; }, &window);
+        auto *editor = new SiteEditorView(site, SiteEditorView::Mode::edit, {}, &window);
+        QObject::connect(editor, &SiteEditorView::saveRequested, [&] { called = true; });
         editor->open();
         if (useEscape)
             QTest::keyClick(field(*editor, "name"), Qt::Key_Escape);

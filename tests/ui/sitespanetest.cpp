@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
@@ -109,7 +111,7 @@ protected:
     SitesPane *m_pane = nullptr;
 };
 
-TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndOffersNewSite)
+TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndAsksForANewSite)
 {
     ASSERT_NE(emptyState(), nullptr);
     EXPECT_TRUE(emptyState()->isVisible());
@@ -117,34 +119,24 @@ TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndOffersNewSite)
     EXPECT_EQ(emptyState()->description(), QStringLiteral("Add a site to get started."));
     EXPECT_EQ(m_pane->list()->selectionMode(), QAbstractItemView::NoSelection);
 
+    // The list's menu and the add button ask for a new site; the window opens the sheet.
+    QSignalSpy requests(m_pane, &SitesPane::newSiteRequested);
     QMenu *menu = menuAt(QPoint(50, 50));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(texts(menu), QStringList {QStringLiteral("New Site…")});
     trigger(menu, QStringLiteral("New Site…"));
-    SiteEditorView *editor = openEditor();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
-    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("First"));
-    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h1"));
-    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("pw"));
-    buttonWithText(editor, QStringLiteral("Add"))->click();
-
-    ASSERT_EQ(m_store.sites().size(), 1);
-    EXPECT_EQ(m_store.sites().at(0).color, SiteColor::gray);
-    EXPECT_EQ(m_store.password(m_store.sites().at(0)), QStringLiteral("pw"));
-    EXPECT_FALSE(emptyState()->isVisible());
-
-    // The add button opens the same sheet; a saved site goes to the end.
+    EXPECT_EQ(requests.count(), 1);
     auto *add = m_pane->findChild<QToolButton *>(QStringLiteral("addSite"));
+    ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->toolTip(), QStringLiteral("Add a site"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(add)->text(QAccessible::Name),
+        QStringLiteral("Add a site"));
     add->click();
-    editor = openEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Second"));
-    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h2"));
-    buttonWithText(editor, QStringLiteral("Add"))->click();
-    ASSERT_EQ(m_store.sites().size(), 2);
-    EXPECT_EQ(m_store.sites().at(1).name, QStringLiteral("Second"));
+    EXPECT_EQ(requests.count(), 2);
+    EXPECT_EQ(openEditor(), nullptr);
+
+    m_store.add(makeSite(QStringLiteral("First"), QStringLiteral("h1")), {});
+    EXPECT_FALSE(emptyState()->isVisible());
 }
 
 TEST_F(SitesPaneTest, RowsShowNameOrUntitledAndHostAsPlainText)
