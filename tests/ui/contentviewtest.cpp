@@ -12,7 +12,7 @@
 #include "ui/filelist.h"
 #include "ui/filerow.h"
 #include "ui/remotepane.h"
-#include "uitesthelpers.h"
+#include "viewtest.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
@@ -60,7 +60,7 @@ void serve(ScriptedFtpConnection &c, QList<int> refusedLogins)
     }
 }
 
-class ContentViewTest : public testing::Test
+class ContentViewTest : public ViewTest
 {
 protected:
     explicit ContentViewTest(QList<int> refusedLogins = {})
@@ -71,8 +71,6 @@ protected:
         m_site.port = m_peer.port();
         m_site.username = QStringLiteral("me");
     }
-
-    ViewEnvironment environment() { return {m_store, m_session, m_transfers, m_dialogs}; }
 
     void connectAndWait()
     {
@@ -86,12 +84,6 @@ protected:
         return alert && alert->isVisible() ? alert : nullptr;
     }
 
-    TemporaryDataHome m_dataHome;
-    MemorySecretStore m_secrets;
-    SiteStore m_store {m_secrets};
-    TransferManager m_transfers;
-    SessionManager m_session {m_transfers};
-    FakeDialogProvider m_dialogs;
     ScriptedFtpPeer m_peer;
     Site m_site;
 };

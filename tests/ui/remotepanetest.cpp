@@ -28,7 +28,7 @@
 #include "ui/renamesheet.h"
 #include "ui/savename.h"
 #include "ui/transferqueueview.h"
-#include "uitesthelpers.h"
+#include "viewtest.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
@@ -46,7 +46,7 @@ QByteArray patterned(int size)
 // File names cannot hold "/", so the markup here closes no tags.
 const QString htmlName = QStringLiteral("<b>x<img src=x.png>");
 
-class RemotePaneTest : public testing::Test
+class RemotePaneTest : public ViewTest
 {
 protected:
     void SetUp() override
@@ -63,8 +63,7 @@ protected:
         m_site.port = m_server.port();
         m_site.username = m_server.user();
 
-        m_pane = new RemotePane(
-            ViewEnvironment {m_store, m_session, m_transfers, m_dialogs}, &m_window);
+        m_pane = new RemotePane(environment(), &m_window);
         m_window.resize(800, 600);
         m_pane->resize(800, 600);
         m_window.show();
@@ -148,13 +147,7 @@ protected:
         return nullptr;
     }
 
-    TemporaryDataHome m_dataHome;
     FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
-    MemorySecretStore m_secrets;
-    SiteStore m_store {m_secrets};
-    TransferManager m_transfers;
-    SessionManager m_session {m_transfers};
-    FakeDialogProvider m_dialogs;
     Site m_site;
     QWidget m_window;
     RemotePane *m_pane = nullptr;

@@ -17,20 +17,19 @@
 #include "ui/siteeditorview.h"
 #include "ui/siterow.h"
 #include "ui/sitespane.h"
-#include "uitesthelpers.h"
+#include "viewtest.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
 
 namespace {
 
-class SitesPaneTest : public testing::Test
+class SitesPaneTest : public ViewTest
 {
 protected:
     void SetUp() override
     {
-        m_pane = new SitesPane(
-            ViewEnvironment {m_store, m_session, m_transfers, m_dialogs}, &m_window);
+        m_pane = new SitesPane(environment(), &m_window);
         m_pane->resize(300, 500);
         m_window.resize(300, 500);
         m_window.show();
@@ -101,12 +100,6 @@ protected:
         return nullptr;
     }
 
-    TemporaryDataHome m_dataHome;
-    MemorySecretStore m_secrets;
-    SiteStore m_store {m_secrets};
-    TransferManager m_transfers;
-    SessionManager m_session {m_transfers};
-    FakeDialogProvider m_dialogs;
     QWidget m_window;
     SitesPane *m_pane = nullptr;
 };
