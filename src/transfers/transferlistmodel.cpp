@@ -67,13 +67,13 @@ QHash<int, QByteArray> TransferListModel::roleNames() const
 void TransferListModel::handleTransferAdded(int index)
 {
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(index, m_manager->transfers().at(index));
+    m_rows.insert(index, m_manager->transferAt(index));
     endInsertRows();
 }
 
 void TransferListModel::handleTransferChanged(int index)
 {
-    m_rows[index] = m_manager->transfers().at(index);
+    m_rows[index] = m_manager->transferAt(index);
     const QModelIndex changed = this->index(index);
     Q_EMIT dataChanged(changed, changed);
 }

@@ -19,22 +19,30 @@ TransferManager::TransferManager(QObject *parent)
 
 TransferManager::~TransferManager() = default;
 
+QList<Transfer> TransferManager::transfers() const
+{
+    QList<Transfer> transfers;
+    transfers.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        transfers.append(entry.transfer);
+    return transfers;
+}
+
 void TransferManager::setClient(std::shared_ptr<FTPClient> client)
 {
     m_client = std::move(client);
     if (!m_client)
         return;
-    for (qsizetype i = 0; i < m_transfers.size(); ++i)
-        if (!m_clients[i] && m_transfers[i].status == Transfer::Status::queued)
-            m_clients[i] = m_client;
+    for (Entry &entry : m_entries)
+        if (!entry.client && entry.transfer.status == Transfer::Status::queued)
+            entry.client = m_client;
     processQueue();
 }
 
 void TransferManager::enqueue(const Transfer &transfer)
 {
-    m_transfers.append(transfer);
-    m_clients.append(transfer.status == Transfer::Status::queued ? m_client : nullptr);
-    Q_EMIT transferAdded(int(m_transfers.size() - 1));
+    m_entries.append({transfer, transfer.status == Transfer::Status::queued ? m_client : nullptr});
+    Q_EMIT transferAdded(int(m_entries.size() - 1));
     Q_EMIT transfersChanged();
     processQueue();
 }
@@ -45,7 +53,7 @@ void TransferManager::cancel(const Transfer &transfer)
     if (index < 0)
         return;
     // A running operation keeps its own hold on its client.
-    m_clients[index].reset();
+    m_entries[index].client.reset();
     changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::failed; });
     changeEntry(index, [](Transfer &entry) { entry.error = tr("Cancelled"); });
     processQueue();
@@ -53,19 +61,12 @@ void TransferManager::cancel(const Transfer &transfer)
 
 void TransferManager::clearCompleted()
 {
-    QList<Transfer> remaining;
-    QList<std::shared_ptr<FTPClient>> remainingClients;
-    for (qsizetype i = 0; i < m_transfers.size(); ++i) {
-        const Transfer::Status status = m_transfers[i].status;
-        if (status == Transfer::Status::completed || status == Transfer::Status::failed)
-            continue;
-        remaining.append(m_transfers[i]);
-        remainingClients.append(m_clients[i]);
-    }
-    if (remaining.size() == m_transfers.size())
+    const qsizetype removed = m_entries.removeIf([](const Entry &entry) {
+        const Transfer::Status status = entry.transfer.status;
+        return status == Transfer::Status::completed || status == Transfer::Status::failed;
+    });
+    if (removed == 0)
         return;
-    m_transfers = std::move(remaining);
-    m_clients = std::move(remainingClients);
     Q_EMIT transfersRemoved();
     Q_EMIT transfersChanged();
 }
@@ -75,13 +76,13 @@ void TransferManager::processQueue()
     if (m_isProcessing)
         return;
     qsizetype next = 0;
-    while (next < m_transfers.size() && m_transfers[next].status != Transfer::Status::queued)
+    while (next < m_entries.size() && m_entries[next].transfer.status != Transfer::Status::queued)
         ++next;
     // Entries after one still waiting for its client were enqueued later and wait too.
-    if (next == m_transfers.size() || !m_clients[next])
+    if (next == m_entries.size() || !m_entries[next].client)
         return;
     m_isProcessing = true;
-    runNext(m_transfers[next], m_clients[next]);
+    runNext(m_entries[next].transfer, m_entries[next].client);
 }
 
 QCoro::Task<> TransferManager::runNext(Transfer transfer, std::shared_ptr<FTPClient> client)
@@ -128,7 +129,7 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
     const qsizetype index = indexOf(transfer.id);
     if (index < 0)
         co_return;
-    m_clients[index].reset();
+    m_entries[index].client.reset();
     if (!failure) {
         changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::completed; });
         co_return;
@@ -148,15 +149,15 @@ void TransferManager::updateProgress(const QUuid &id, qint64 bytes, std::optiona
 
 qsizetype TransferManager::indexOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_transfers.size(); ++i)
-        if (m_transfers[i].id == id)
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].transfer.id == id)
             return i;
     return -1;
 }
 
 template<typename Change> void TransferManager::changeEntry(qsizetype index, Change change)
 {
-    change(m_transfers[index]);
+    change(m_entries[index].transfer);
     Q_EMIT transferChanged(int(index));
     Q_EMIT transfersChanged();
 }

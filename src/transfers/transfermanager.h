@@ -34,7 +34,10 @@ public:
     ~TransferManager() override;
     Q_DISABLE_COPY_MOVE(TransferManager)
 
-    const QList<Transfer> &transfers() const { return m_transfers; }
+    /// Every transfer in enqueue order, finished ones included.
+    QList<Transfer> transfers() const;
+    qsizetype count() const { return m_entries.size(); }
+    const Transfer &transferAt(qsizetype index) const { return m_entries[index].transfer; }
 
     /// The client later transfers run on; transfers waiting for a client are given it.
     void setClient(std::shared_ptr<FTPClient> client);
@@ -62,10 +65,15 @@ private:
     qsizetype indexOf(const QUuid &id) const;
     template<typename Change> void changeEntry(qsizetype index, Change change);
 
-    QList<Transfer> m_transfers;
-    /// The client each entry runs on, beside it at the same index; empty while it waits
-    /// for one and once it has finished.
-    QList<std::shared_ptr<FTPClient>> m_clients;
+    struct Entry
+    {
+        Transfer transfer;
+        /// The client the transfer runs on; empty while it waits for one and once it has
+        /// finished.
+        std::shared_ptr<FTPClient> client;
+    };
+
+    QList<Entry> m_entries;
     std::shared_ptr<FTPClient> m_client;
     bool m_isProcessing = false;
 };

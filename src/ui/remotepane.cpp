@@ -74,7 +74,7 @@ void RemotePane::updateLayout()
 {
     m_pages->setCurrentWidget(
         m_environment.session.isConnected() ? m_connectedPage : m_notConnectedPage);
-    const bool hasTransfers = !m_environment.transferManager.transfers().isEmpty();
+    const bool hasTransfers = m_environment.transferManager.count() > 0;
     m_queueDivider->setVisible(hasTransfers);
     m_transferQueue->setVisible(hasTransfers);
 }

@@ -1,7 +1,5 @@
 #include "ui/transferqueueview.h"
 
-#include <algorithm>
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,12 +72,14 @@ void TransferQueueView::setupBody()
 
 void TransferQueueView::updateHeaderAndBody()
 {
-    const QList<Transfer> &transfers = m_transferManager.transfers();
-    const bool empty = transfers.isEmpty();
+    const bool empty = m_transferManager.count() == 0;
+    bool anyFinished = false;
+    for (qsizetype i = 0; i < m_transferManager.count() && !anyFinished; ++i) {
+        const Transfer::Status status = m_transferManager.transferAt(i).status;
+        anyFinished = status == Transfer::Status::completed || status == Transfer::Status::failed;
+    }
     m_clear->setVisible(!empty);
-    m_clear->setEnabled(std::any_of(transfers.begin(), transfers.end(), [](const Transfer &t) {
-        return t.status == Transfer::Status::completed || t.status == Transfer::Status::failed;
-    }));
+    m_clear->setEnabled(anyFinished);
     m_list->setVisible(!empty);
     m_noTransfers->setVisible(empty);
 }

@@ -81,13 +81,17 @@ protected:
     void waitUntilAllFinished()
     {
         QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
-        while (!std::all_of(m_manager.transfers().begin(), m_manager.transfers().end(), isFinished))
+        const auto allFinished = [this] {
+            const QList<Transfer> transfers = m_manager.transfers();
+            return std::all_of(transfers.begin(), transfers.end(), isFinished);
+        };
+        while (!allFinished())
             ASSERT_TRUE(changes.wait(60000)) << "the queue stopped moving";
     }
 
     void recordChange(int index)
     {
-        const Transfer &changed = m_manager.transfers().at(index);
+        const Transfer &changed = m_manager.transferAt(index);
         m_history[changed.id].append(
             {changed.status, changed.bytesTransferred, changed.totalBytes});
         int running = 0;
@@ -123,9 +127,9 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
         m_manager.enqueue(transfer);
     // Only the first is handed to the client; the others wait their turn.
     ASSERT_EQ(m_manager.transfers().size(), 4);
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::transferring);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::transferring);
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(m_manager.transfers()[i].status, Transfer::Status::queued);
+        EXPECT_EQ(m_manager.transferAt(i).status, Transfer::Status::queued);
 
     waitUntilAllFinished();
 
@@ -136,7 +140,7 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
     EXPECT_EQ(m_started, enqueued);
 
     for (int i = 0; i < 3; ++i) {
-        const Transfer &done = m_manager.transfers()[i];
+        const Transfer &done = m_manager.transferAt(i);
         EXPECT_EQ(done.status, Transfer::Status::completed)
             << done.error.value_or(QString()).toStdString();
         EXPECT_EQ(readFile(remoteFile(QStringLiteral("up%1.bin").arg(i))),
@@ -163,7 +167,7 @@ TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEvery
         EXPECT_EQ(done.progress(), 1.0);
     }
 
-    const Transfer &download = m_manager.transfers()[3];
+    const Transfer &download = m_manager.transferAt(3);
     EXPECT_EQ(download.status, Transfer::Status::completed)
         << download.error.value_or(QString()).toStdString();
     EXPECT_EQ(readFile(localPath(QStringLiteral("remote.bin"))), patterned(downloadSize, 'r'));
@@ -189,7 +193,7 @@ TEST_F(TransferManagerTest, NoReportOfALargeUploadIsDroppedOrMerged)
     m_manager.enqueue(large);
     waitUntilAllFinished();
 
-    ASSERT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    ASSERT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
     const QList<Snapshot> &history = m_history[large.id];
     ASSERT_EQ(history.size(), 2 * 1025 + 2);
     for (qsizetype r = 0; r < 1025; ++r) {
@@ -208,12 +212,12 @@ TEST_F(TransferManagerTest, AFailingTransferEndsFailedWithTheServersReplyAndTheN
 
     waitUntilAllFinished();
 
-    const Transfer &failed = m_manager.transfers()[0];
+    const Transfer &failed = m_manager.transferAt(0);
     EXPECT_EQ(failed.status, Transfer::Status::failed);
     ASSERT_TRUE(failed.error.has_value());
     EXPECT_TRUE(failed.error->startsWith(QStringLiteral("Server error: 550")))
         << failed.error->toStdString();
-    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::completed);
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("next.bin"))), patterned(1000, 'n'));
 }
 
@@ -230,13 +234,13 @@ TEST_F(TransferManagerTest, ALocalReadFailureIsReportedAndTheQueueMovesOn)
 
     waitUntilAllFinished();
 
-    const Transfer &failed = m_manager.transfers()[0];
+    const Transfer &failed = m_manager.transferAt(0);
     EXPECT_EQ(failed.status, Transfer::Status::failed);
     ASSERT_TRUE(failed.error.has_value());
     // The system's own words for the failure reach the entry.
     EXPECT_TRUE(failed.error->contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
         << failed.error->toStdString();
-    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::completed);
 }
 
 TEST_F(TransferManagerTest, ACancelledQueuedTransferNeverRuns)
@@ -250,13 +254,13 @@ TEST_F(TransferManagerTest, ACancelledQueuedTransferNeverRuns)
     m_manager.enqueue(last);
     m_manager.cancel(cancelled);
 
-    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::failed);
-    EXPECT_EQ(m_manager.transfers()[1].error, QStringLiteral("Cancelled"));
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::failed);
+    EXPECT_EQ(m_manager.transferAt(1).error, QStringLiteral("Cancelled"));
     waitUntilAllFinished();
 
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
-    EXPECT_EQ(m_manager.transfers()[2].status, Transfer::Status::completed);
-    EXPECT_EQ(m_manager.transfers()[1].status, Transfer::Status::failed);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(2).status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::failed);
     EXPECT_FALSE(m_started.contains(cancelled.id));
     EXPECT_FALSE(QFile::exists(remoteFile(QStringLiteral("cancelled.bin"))));
     EXPECT_TRUE(QFile::exists(remoteFile(QStringLiteral("last.bin"))));
@@ -267,12 +271,12 @@ TEST_F(TransferManagerTest, ATransferEnqueuedWithoutAClientWaitsForTheNextOne)
     const Transfer waiting = uploadOf(QStringLiteral("waiting.bin"), 5000, 'w');
     m_manager.enqueue(waiting);
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::queued);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::queued);
 
     m_manager.setClient(m_client);
     waitUntilAllFinished();
 
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("waiting.bin"))), patterned(5000, 'w'));
 }
 
@@ -282,20 +286,20 @@ TEST_F(TransferManagerTest, CancellingARunningTransferOnlyMarksIt)
     m_manager.setClient(m_client);
     m_manager.enqueue(running);
     m_manager.cancel(running);
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::failed);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::failed);
 
     // Until the operation ends, its reports change only the byte counts; an ending in
     // failure would replace the mark's message with its own.
     QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
-    while (m_manager.transfers()[0].status != Transfer::Status::completed
-        && m_manager.transfers()[0].error == QStringLiteral("Cancelled"))
+    while (m_manager.transferAt(0).status != Transfer::Status::completed
+        && m_manager.transferAt(0).error == QStringLiteral("Cancelled"))
         ASSERT_TRUE(changes.wait(60000));
 
     // The operation went on and its outcome was written over the mark.
-    ASSERT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed)
-        << m_manager.transfers()[0].error.value_or(QString()).toStdString();
-    EXPECT_EQ(m_manager.transfers()[0].error, QStringLiteral("Cancelled"));
-    EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 400000);
+    ASSERT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed)
+        << m_manager.transferAt(0).error.value_or(QString()).toStdString();
+    EXPECT_EQ(m_manager.transferAt(0).error, QStringLiteral("Cancelled"));
+    EXPECT_EQ(m_manager.transferAt(0).bytesTransferred, 400000);
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("running.bin"))), patterned(400000, 'r'));
 }
 
@@ -313,9 +317,9 @@ TEST_F(TransferManagerTest, ReportsForAClearedEntryAreDroppedAndTheQueueMovesOn)
     waitUntilAllFinished();
 
     ASSERT_EQ(m_manager.transfers().size(), 1);
-    EXPECT_EQ(m_manager.transfers()[0].id, next.id);
-    EXPECT_EQ(m_manager.transfers()[0].status, Transfer::Status::completed);
-    EXPECT_EQ(m_manager.transfers()[0].bytesTransferred, 1000);
+    EXPECT_EQ(m_manager.transferAt(0).id, next.id);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
+    EXPECT_EQ(m_manager.transferAt(0).bytesTransferred, 1000);
     // The cleared upload itself still ran to its end before the next one.
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("cleared.bin"))), patterned(400000, 'c'));
 }
