@@ -175,7 +175,7 @@ int measureTimer(const QStringList &args)
     qint64 reports = 0;
     qint64 lastBytes = 0;
     QObject::connect(&transfers, &TransferManager::transferChanged, &transfers, [&](int index) {
-        const Transfer &transfer = transfers.transfers().at(index);
+        const Transfer &transfer = transfers.transferAt(index);
         if (transfer.bytesTransferred != lastBytes) {
             lastBytes = transfer.bytesTransferred;
             ++reports;
@@ -193,7 +193,7 @@ int measureTimer(const QStringList &args)
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     ticker.stop();
 
-    const Transfer &transfer = transfers.transfers().constFirst();
+    const Transfer &transfer = transfers.transferAt(0);
     if (transfer.status != Transfer::Status::completed) {
         std::fprintf(
             stderr, "download failed: %s\n", qPrintable(transfer.error.value_or(QString())));
