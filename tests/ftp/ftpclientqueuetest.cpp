@@ -101,13 +101,7 @@ TEST(FTPClientQueue, ConnectsOnDemandAndOnlyOnce)
 {
     ScriptedFtpPeer peer([](ScriptedFtpConnection &conn) {
         conn.login();
-        conn.answer(conn.openPassive());
-        conn.answer("150 Listing");
-        if (conn.acceptData()) {
-            conn.sendData("-rw-r--r-- 1 o g 3 Jan 05 2020 only.txt\r\n");
-            conn.closeData();
-        }
-        conn.reply("226 Done");
+        conn.serveListing("-rw-r--r-- 1 o g 3 Jan 05 2020 only.txt\r\n");
         conn.serveUntilClosed();
     });
     const auto client = clientOf(peer);

@@ -460,14 +460,9 @@ TEST(ScriptedPassive, DataConnectionGoesToTheControlPeerWhateverPassiveNames)
 {
     const auto server = [](ScriptedFtpConnection &conn) {
         conn.login();
-        conn.answer(conn.openPassive("10,99,98,97"));
-        conn.answer("150 Here it comes");
-        if (conn.acceptData()) {
-            conn.sendData("-rw-r--r--   1 owner  group   42 Jan 05  2020 two words.txt\r\n"
-                          "drwxr-xr-x   2 owner  group 4096 Mar  7  2021 docs\r\n");
-            conn.closeData();
-        }
-        conn.reply("226 Done");
+        conn.serveListing("-rw-r--r--   1 owner  group   42 Jan 05  2020 two words.txt\r\n"
+                          "drwxr-xr-x   2 owner  group 4096 Mar  7  2021 docs\r\n",
+            "10,99,98,97");
         conn.serveUntilClosed();
     };
     EXPECT_EQ(scriptedExchange(server,

@@ -17,8 +17,8 @@
 
 #include "ftp/ftpclient.h"
 #include "ftp/ftperror.h"
-#include "ftp/private/clientfactory.h"
 #include "support/ftpfuturewait.h"
+#include "support/ftpscriptedclient.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
 
@@ -27,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using Orvanta::FTPClient;
 using Orvanta::FTPError;
+using Orvanta::Testing::clientOf;
 using Orvanta::Testing::ftpErrorOf;
 using Orvanta::Testing::readFile;
 using Orvanta::Testing::ScriptedFtpConnection;
@@ -39,14 +40,6 @@ int openFileDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd"))
                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                    .size());
-}
-
-// Long enough that no timeout fires in a test that does not ask for one.
-std::shared_ptr<FTPClient> clientFor(
-    const ScriptedFtpPeer &peer, std::chrono::milliseconds timeout = 30s)
-{
-    return Orvanta::Private::ClientFactory::create(
-        {peer.host(), peer.port(), QStringLiteral("user"), QStringLiteral("pw")}, timeout);
 }
 
 QStringList directoryEntries(const QString &path)
@@ -65,14 +58,7 @@ QByteArray listingLine(const QByteArray &name)
 void serveOneListing(ScriptedFtpConnection &connection)
 {
     connection.login();
-    connection.readCommand();
-    connection.reply(connection.openPassive());
-    connection.readCommand();
-    connection.acceptData();
-    connection.reply("150 Here it comes");
-    connection.sendData(listingLine("after"));
-    connection.closeData();
-    connection.reply("226 Done");
+    connection.serveListing(listingLine("after"));
     connection.serveUntilClosed();
 }
 
@@ -98,7 +84,7 @@ protected:
             connection.login();
             connection.serveUntilClosed();
         });
-        auto client = clientFor(peer);
+        auto client = clientOf(peer);
         ASSERT_FALSE(ftpErrorOf(client->connect()));
         ASSERT_FALSE(ftpErrorOf(client->disconnect()));
         ASSERT_TRUE(peer.waitForHandled(1));
@@ -168,7 +154,7 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
     ASSERT_TRUE(writeFile(uploadSource, QByteArray(32 * 1024 * 1024, 'u')));
 
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     std::optional<FTPError> error;
     switch (hangUp.operation) {
     case Operation::list:
@@ -271,7 +257,7 @@ TEST_P(StallingServer, KeepsTheMainThreadFree)
         stallAt(connection, stall.point, stalled, release);
     });
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const QFuture<void> operation = start(*client, stall.point);
     stalled.wait();
 
@@ -309,7 +295,7 @@ TEST_P(StallingServer, TimesOutWithTheSystemMessage)
         stallAt(connection, stall.point, stalled, release);
     });
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer, 300ms);
+    auto client = clientOf(peer, 300ms);
     const std::optional<FTPError> error = ftpErrorOf(start(*client, stall.point));
     release.open();
     ASSERT_TRUE(error);
@@ -354,7 +340,7 @@ TEST_P(HugeReplies, AreBoundedWithoutLosingLegalOnes)
         connection.serveUntilClosed();
     });
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const std::optional<FTPError> error = ftpErrorOf(client->connect());
     if (huge.accepted) {
         EXPECT_FALSE(error) << error->errorDescription().toStdString();
@@ -406,7 +392,7 @@ TEST_F(Robustness, MillionLineListing)
         connection.serveUntilClosed();
     });
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const auto listing = client->list();
     ASSERT_FALSE(ftpErrorOf(listing));
     const QList<Orvanta::RemoteEntry> entries = listing.result();
@@ -423,18 +409,10 @@ TEST_F(Robustness, PassiveReplyNamingAnotherHostStillReachesTheServer)
 {
     ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
         connection.login();
-        connection.readCommand();
-        connection.reply(connection.openPassive("192,0,2,99"));
-        connection.readCommand();
-        if (!connection.acceptData())
-            return;
-        connection.reply("150 Here it comes");
-        connection.sendData(listingLine("here"));
-        connection.closeData();
-        connection.reply("226 Done");
-        connection.serveUntilClosed();
+        if (connection.serveListing(listingLine("here"), "192,0,2,99"))
+            connection.serveUntilClosed();
     });
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const auto listing = client->list();
     ASSERT_FALSE(ftpErrorOf(listing));
     ASSERT_EQ(listing.result().size(), 1);
@@ -455,14 +433,7 @@ void serveDownloadThenListing(ScriptedFtpConnection &connection, const QByteArra
     connection.sendData(bytes);
     connection.closeData();
     connection.reply("226 Done");
-    connection.readCommand();
-    connection.reply(connection.openPassive());
-    connection.readCommand();
-    connection.acceptData();
-    connection.reply("150 Here it comes");
-    connection.sendData(listingLine("still-in-step"));
-    connection.closeData();
-    connection.reply("226 Done");
+    connection.serveListing(listingLine("still-in-step"));
     connection.serveUntilClosed();
 }
 
@@ -485,7 +456,7 @@ TEST_F(Robustness, DownloadWhoseTemporaryFileCannotBeCreated)
     ASSERT_TRUE(writeFile(blocker, "not a folder"));
     const QString destination = blocker + QStringLiteral("/file.bin");
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const std::optional<FTPError> error
         = ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
     ASSERT_TRUE(error);
@@ -517,7 +488,7 @@ TEST_F(Robustness, DownloadOntoAFullDiskKeepsTheOldFile)
     limited.rlim_cur = 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const int baseline = openFileDescriptors();
-    auto client = clientFor(peer);
+    auto client = clientOf(peer);
     const std::optional<FTPError> error
         = ftpErrorOf(client->download(QStringLiteral("remote.bin"), destination, {}));
     ::setrlimit(RLIMIT_FSIZE, &previous);

@@ -146,6 +146,20 @@ void ScriptedFtpConnection::login()
     answer("200 Type set to I");
 }
 
+bool ScriptedFtpConnection::serveListing(QByteArrayView listing, QByteArrayView addressNumbers)
+{
+    if (!readCommand())
+        return false;
+    reply(openPassive(addressNumbers));
+    if (!readCommand() || !acceptData())
+        return false;
+    reply("150 Here it comes");
+    sendData(listing);
+    closeData();
+    reply("226 Done");
+    return true;
+}
+
 void ScriptedFtpConnection::serveUntilClosed()
 {
     while (const std::optional<QByteArray> command = readCommand()) {

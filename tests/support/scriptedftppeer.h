@@ -37,6 +37,9 @@ public:
     bool answer(QByteArrayView reply);
     /// Greeting 220, USER answered 331, PASS 230, TYPE I 200.
     void login();
+    /// Answers a PASV (naming @p addressNumbers, as openPassive) and the LIST after it:
+    /// "150", @p listing on the data connection, "226". False when the client went away.
+    bool serveListing(QByteArrayView listing, QByteArrayView addressNumbers = {});
     /// Answers every further command with "502 Not here" until the client closes, except
     /// QUIT, answered "221 Bye" before closing.
     void serveUntilClosed();
