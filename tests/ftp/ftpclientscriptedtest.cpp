@@ -639,20 +639,21 @@ TEST(ScriptedUpload, UnreadableLocalFileSendsNothing)
     }
 }
 
-TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
+TEST(ScriptedUpload, RefusedStorKeepsTheRepliesInStep)
 {
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("f"));
     ASSERT_TRUE(writeFile(local, "abc"));
+    // The refusal is the whole answer to STOR: nothing more is owed or waited for.
     const struct
     {
         const char *name;
         QByteArray refusal;
+        QString error;
     } cases[] = {
-        {"refusal alone", "553 Not allowed\r\n"},
-        // A second, multi-line reply that the drain must take whole.
-        {"refusal then a pending reply",
-            "553 Not allowed\r\n451-Also this\r\n  with an indented line\r\n\r\n451 End\r\n"},
+        {"one line", "553 Not allowed\r\n", QStringLiteral("Server error: 553 Not allowed")},
+        {"multi-line", "553-Not allowed\r\n  with an indented line\r\n\r\n553 End\r\n",
+            QStringLiteral("Server error: 553-Not allowed\n  with an indented line\n\n553 End")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,7 +670,7 @@ TEST(ScriptedUpload, RefusedStorIsDrainedBeforeTheNextCommand)
                       [&](FTPClient &client) {
                           EXPECT_EQ(descriptionOf(
                                         ftpErrorOf(client.upload(local, QStringLiteral("f"), {}))),
-                              QStringLiteral("Server error: 553 Not allowed"));
+                              c.error);
                           EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
                       }),
             afterLogin({"PASV", "STOR f", "CWD /", "QUIT"}));

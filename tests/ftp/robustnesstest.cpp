@@ -2,7 +2,6 @@
 // error, leaves no descriptor open, keeps the main thread free and never costs local data.
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -285,8 +284,8 @@ TEST_P(StallingServer, KeepsTheMainThreadFree)
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);
 }
 
-// With a short socket timeout the client gives up on its own, with the system's message.
-TEST_P(StallingServer, TimesOutWithTheSystemMessage)
+// With a short socket timeout the client gives up on its own and says so in words.
+TEST_P(StallingServer, TimesOutInPlainWords)
 {
     const Stall stall = GetParam();
     Gate stalled;
@@ -301,7 +300,7 @@ TEST_P(StallingServer, TimesOutWithTheSystemMessage)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), stall.expected);
     EXPECT_EQ(error->errorDescription(),
-        QString::fromUtf8(stall.message) + QString::fromUtf8(std::strerror(EAGAIN)));
+        QString::fromUtf8(stall.message) + QStringLiteral("Timed out after 0.3 s"));
     EXPECT_EQ(readFile(m_destination), m_precious);
     EXPECT_EQ(directoryEntries(m_dir.path()), QStringList {QStringLiteral("precious.bin")});
     expectNoDescriptorLeft(std::move(client), peer, 1, baseline);

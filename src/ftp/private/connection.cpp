@@ -7,21 +7,14 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-#include "ftp/ftperror.h"
-
 namespace Orvanta::Private {
 
 namespace {
 
-void setOptions(int fd, std::chrono::milliseconds timeout)
+// Writes to a closed peer are kept from raising SIGPIPE by MSG_NOSIGNAL on every send, and
+// every wait is the socket's own poll, so the only option left is sending at once.
+void setOptions(int fd)
 {
-    // Writes to a closed peer are kept from raising SIGPIPE by MSG_NOSIGNAL on every send.
-    // The send timeout bounds the connect; once connected every wait is the socket's poll.
-    timeval value {};
-    value.tv_sec = time_t(timeout.count() / 1000);
-    value.tv_usec = suseconds_t((timeout.count() % 1000) * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
@@ -40,26 +33,25 @@ Socket openConnection(const QString &host, qint64 port, std::chrono::millisecond
     const QByteArray service = QByteArray::number(port);
     const int resolved = ::getaddrinfo(node.constData(), service.constData(), &hints, &addresses);
     if (resolved != 0)
-        throw FTPError::connectionFailed(QString::fromUtf8(::gai_strerror(resolved)));
+        throw SocketFailure {QString::fromUtf8(::gai_strerror(resolved))};
 
-    QString lastError;
+    SocketFailure lastFailure {QStringLiteral("Unknown error")};
     for (addrinfo *address = addresses; address; address = address->ai_next) {
         const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, 0);
         if (fd < 0)
             continue;
         Socket socket(fd, socketTimeout);
-        setOptions(fd, socketTimeout);
+        setOptions(fd);
         try {
             socket.connectTo(address->ai_addr, address->ai_addrlen);
             ::freeaddrinfo(addresses);
             return socket;
         } catch (const SocketFailure &failure) {
-            lastError = failure.message;
+            lastFailure = failure;
         }
     }
     ::freeaddrinfo(addresses);
-    throw FTPError::connectionFailed(
-        lastError.isEmpty() ? QStringLiteral("Unknown error") : lastError);
+    throw lastFailure;
 }
 
 PeerAddress peerAddress(int fd)

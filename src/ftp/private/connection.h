@@ -12,7 +12,8 @@ namespace Orvanta::Private {
 inline constexpr std::chrono::milliseconds defaultSocketTimeout {60000};
 
 /// Resolves host (IPv4 and IPv6) and connects to the first address that accepts, with the
-/// given timeout and TCP_NODELAY. Throws connectionFailed.
+/// given timeout and TCP_NODELAY. Throws SocketFailure: the resolver's text, the last
+/// address's connect failure, or "Unknown error" when no connect was tried.
 Socket openConnection(const QString &host, qint64 port,
     std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
 

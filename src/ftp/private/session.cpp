@@ -66,16 +66,6 @@ void writeAll(int fd, const char *bytes, qsizetype length)
     }
 }
 
-// One read of a data socket; its failure is a failed transfer.
-qsizetype readDataBlock(Socket &data, QByteArray &block)
-{
-    try {
-        return data.readSome(block.data(), block.size());
-    } catch (const SocketFailure &failure) {
-        throw FTPError::transferFailed(QStringLiteral("Read failed: ") + failure.message);
-    }
-}
-
 } // namespace
 
 Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout)
@@ -84,7 +74,11 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
 {
     checkArgument(QLatin1String("USER"), QLatin1String("user name"), m_configuration.username);
     checkArgument(QLatin1String("PASS"), QLatin1String("password"), m_configuration.password);
-    m_control = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
+    try {
+        m_control = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
+    } catch (const SocketFailure &failure) {
+        throw FTPError::connectionFailed(failure.message);
+    }
     m_peer = peerAddress(m_control.descriptor());
     try {
         readReply();
@@ -109,18 +103,49 @@ void Session::closeControl()
     m_reader.clear();
 }
 
-QString Session::readReply()
+void Session::abandonControl()
+{
+    write(QStringLiteral("QUIT"));
+    closeControl();
+}
+
+FTPError Session::dataChannelFailure(const QString &prefix, const SocketFailure &failure)
+{
+    // A peer that let the data channel stall is not waited for again on the control one.
+    if (failure.timedOut)
+        abandonControl();
+    return FTPError::transferFailed(prefix + failure.message);
+}
+
+qsizetype Session::readDataBlock(Socket &data, QByteArray &block)
+{
+    try {
+        return data.readSome(block.data(), block.size());
+    } catch (const SocketFailure &failure) {
+        throw dataChannelFailure(QStringLiteral("Read failed: "), failure);
+    }
+}
+
+QString Session::readReply(std::optional<QDeadlineTimer> window)
 {
     if (!m_control.isOpen())
         throw FTPError::notConnected();
+    // Without a window the first byte may take one timeout, and a reply that has started
+    // must be whole within one timeout of its start, however steadily its bytes come.
+    QDeadlineTimer deadline = window.value_or(QDeadlineTimer(m_socketTimeout));
+    bool started = window || m_reader.hasPendingInput();
     try {
         for (;;) {
             if (std::optional<QString> reply = m_reader.takeReply())
                 return *reply;
             char block[controlReadSize];
-            const qsizetype received = m_control.readSome(block, sizeof block);
+            const qsizetype received = m_control.readSome(block, sizeof block, deadline);
             if (received == 0)
                 throw FTPError::notConnected();
+            if (!started) {
+                started = true;
+                deadline = QDeadlineTimer(m_socketTimeout);
+            }
             m_reader.feed(QByteArrayView(block, received));
         }
     } catch (const SocketFailure &failure) {
@@ -212,36 +237,43 @@ Socket Session::openDataConnection()
     const PassiveAddress address = m_peer.isIPv6
         ? parseExtendedPassiveMode(command(QStringLiteral("EPSV"), {229}))
         : parsePassiveMode(command(QStringLiteral("PASV"), {227}));
-    return openConnection(m_peer.host, address.port, m_socketTimeout);
+    try {
+        return openConnection(m_peer.host, address.port, m_socketTimeout);
+    } catch (const SocketFailure &failure) {
+        if (failure.timedOut)
+            abandonControl();
+        throw FTPError::connectionFailed(failure.message);
+    }
 }
 
 void Session::withPassiveTransfer(
     const QString &transferCommand, const std::function<void(Socket &)> &body)
 {
     Socket data = openDataConnection();
+    // A refusal is the whole answer to the command: nothing more is owed.
+    command(transferCommand, {125, 150});
     try {
-        command(transferCommand, {125, 150});
         body(data);
-        data.close();
-        const QString reply = readReply();
-        const int code = replyCode(reply);
-        if (code != 226 && code != 250)
-            throw FTPError::transferFailed(reply);
     } catch (...) {
         data.close();
         drain();
         throw;
     }
+    data.close();
+    const QString reply = readReply();
+    const int code = replyCode(reply);
+    if (code != 226 && code != 250)
+        throw FTPError::transferFailed(reply);
 }
 
 void Session::drain()
 {
     if (!m_control.isOpen())
         return;
-    if (!m_reader.hasPendingInput() && !m_control.waitReadable(QDeadlineTimer(drainMilliseconds)))
-        return;
+    // The completion reply is owed: unless it comes whole within the window the replies are
+    // out of step, and readReply() closes the connection on every failure.
     try {
-        readReply();
+        readReply(QDeadlineTimer(drainMilliseconds));
     } catch (const FTPError &) { }
 }
 
@@ -263,7 +295,7 @@ QList<RemoteEntry> Session::list()
 {
     QByteArray data;
     withPassiveTransfer(
-        QStringLiteral("LIST"), [&data](Socket &dataSocket) { data = readData(dataSocket); });
+        QStringLiteral("LIST"), [this, &data](Socket &dataSocket) { data = readData(dataSocket); });
     return parseListing(data);
 }
 
@@ -298,7 +330,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
             try {
                 data.sendAll(QByteArrayView(piece, read));
             } catch (const SocketFailure &failure) {
-                throw FTPError::transferFailed(QStringLiteral("Write failed: ") + failure.message);
+                throw dataChannelFailure(QStringLiteral("Write failed: "), failure);
             }
             sent += read;
             if (onProgress)

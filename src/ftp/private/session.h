@@ -5,10 +5,12 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
 #include "ftp/ftpclient.h"
+#include "ftp/ftperror.h"
 #include "ftp/private/connection.h"
 #include "ftp/private/replyreader.h"
 #include "ftp/remoteentry.h"
@@ -56,8 +58,9 @@ public:
     static constexpr qint64 maximumListingBytes = qint64(256) * 1024 * 1024;
 
 private:
-    /// One whole reply, its lines joined with "\n".
-    QString readReply();
+    /// One whole reply, its lines joined with "\n"; with a window, it must be whole before
+    /// the window ends. Any failure closes the connection.
+    QString readReply(std::optional<QDeadlineTimer> window = std::nullopt);
     /// Sends one command line; a failure is not reported here but closes the connection.
     void write(const QString &line);
     /// Sends a line and returns the reply when its code is expected; otherwise throws
@@ -65,13 +68,20 @@ private:
     QString command(const QString &line, const QList<int> &expected);
     void login();
     /// Everything the peer sends on a data socket until it closes.
-    static QByteArray readData(Socket &data);
+    QByteArray readData(Socket &data);
+    /// One read of a data socket; its failure is a failed transfer.
+    qsizetype readDataBlock(Socket &data, QByteArray &block);
+    /// The failure of a data socket; after a timeout the control connection is closed too.
+    FTPError dataChannelFailure(const QString &prefix, const SocketFailure &failure);
 
     void withPassiveTransfer(
         const QString &transferCommand, const std::function<void(Socket &)> &body);
     Socket openDataConnection();
+    /// Reads the completion reply a failed transfer still owes, or closes the connection.
     void drain();
     void closeControl();
+    /// Sends QUIT without waiting for its reply, then closes.
+    void abandonControl();
 
     Configuration m_configuration;
     std::chrono::milliseconds m_socketTimeout;

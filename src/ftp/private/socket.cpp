@@ -19,11 +19,6 @@ SocketFailure systemFailure(int error)
     return SocketFailure {QString::fromUtf8(std::strerror(error))};
 }
 
-SocketFailure timedOut()
-{
-    return systemFailure(EAGAIN);
-}
-
 } // namespace
 
 Socket::Socket(int fd, std::chrono::milliseconds timeout)
@@ -31,6 +26,7 @@ Socket::Socket(int fd, std::chrono::milliseconds timeout)
     , m_timeout(timeout)
 {
     registerSocket(m_fd);
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
 }
 
 Socket::~Socket()
@@ -61,9 +57,17 @@ void Socket::close() noexcept
 
 void Socket::connectTo(const void *address, unsigned addressLength)
 {
-    if (::connect(m_fd, static_cast<const sockaddr *>(address), socklen_t(addressLength)) != 0)
+    if (::connect(m_fd, static_cast<const sockaddr *>(address), socklen_t(addressLength)) == 0)
+        return;
+    if (errno != EINPROGRESS)
         throw systemFailure(errno);
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    waitFor(POLLOUT, QDeadlineTimer(m_timeout));
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error != 0)
+        throw systemFailure(error);
 }
 
 Socket::Step Socket::receiveNow(char *buffer, qsizetype size)
@@ -128,6 +132,14 @@ void Socket::sendAll(QByteArrayView bytes)
         next += step.bytes;
         remaining -= step.bytes;
     }
+}
+
+SocketFailure Socket::timedOut() const
+{
+    const qint64 milliseconds = m_timeout.count();
+    const QString seconds = milliseconds % 1000 == 0 ? QString::number(milliseconds / 1000)
+                                                     : QString::number(double(milliseconds) / 1000);
+    return SocketFailure {QStringLiteral("Timed out after %1 s").arg(seconds), true};
 }
 
 bool Socket::waitReadable(QDeadlineTimer deadline)

@@ -8,22 +8,25 @@
 
 namespace Orvanta::Private {
 
-/// @brief The text of a failed socket call: the system's message, or a timeout.
+/// @brief The text of a failed socket call: the system's message, or a timeout in words
+/// ("Timed out after 60 s").
 struct SocketFailure
 {
     QString message;
+    bool timedOut = false;
 };
 
 /// @brief One connected engine socket and the one place where bytes cross it. Owns its
 /// descriptor, which is registered for abortAllSockets() while open and is closed (sending
 /// side shut down first) on every way out. The descriptor is non-blocking: every wait is a
-/// poll bounded by the socket's timeout, so a call that makes no progress within it fails.
+/// poll bounded by the socket's timeout, so a call that makes no progress within it fails
+/// (a send that moved some bytes waits one whole timeout again for the next).
 /// Failures throw SocketFailure; the caller decides which FTPError they become.
 class Socket final
 {
 public:
     Socket() = default;
-    /// Takes ownership of a fresh stream socket and registers it.
+    /// Takes ownership of a fresh stream socket, registers it and makes it non-blocking.
     Socket(int fd, std::chrono::milliseconds timeout);
     ~Socket();
 
@@ -37,7 +40,7 @@ public:
     int descriptor() const noexcept { return m_fd; }
     std::chrono::milliseconds timeout() const noexcept { return m_timeout; }
 
-    /// Connects to one address; the descriptor becomes non-blocking once connected.
+    /// Connects to one address within the timeout.
     void connectTo(const void *address, unsigned addressLength);
     /// Up to size bytes, waiting until something arrives, at most until the deadline
     /// (by default one timeout from now); 0 when the peer has closed its side.
@@ -62,6 +65,7 @@ private:
     Step sendNow(const char *bytes, qsizetype size);
     /// Waits for the events until the deadline; a timeout throws.
     void waitFor(short events, QDeadlineTimer deadline);
+    SocketFailure timedOut() const;
 
     int m_fd = -1;
     std::chrono::milliseconds m_timeout {0};
