@@ -840,8 +840,6 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
     const QString local = dir.filePath(QStringLiteral("out.bin"));
     ASSERT_TRUE(writeFile(local, "old contents that are longer"));
     ASSERT_TRUE(QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner));
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
 
     for (const QByteArray &content : {QByteArray(), QByteArray(200000, 'q')}) {
         SCOPED_TRACE(content.size());
@@ -861,8 +859,58 @@ TEST(ScriptedDownload, EmptyFileAndReplacedFile)
         }
         struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+        EXPECT_EQ(status.st_mode & 0777, 0600) << "the replaced file's mode is kept";
         ftpErrorOf(client->disconnect());
+    }
+}
+
+// A download replaces its destination the way a plain create that truncates would: a file
+// already there (or a symlink's target) keeps its mode, so its new content is no more
+// readable than the old; a new file gets 0666 less the process's real umask.
+TEST(ScriptedDownload, DestinationModeIsKeptOrFollowsTheUmask)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<mode_t> existing;
+        bool throughSymlink;
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {"replaced 600", 0600, false, 022, 0600},
+        {"replaced 640", 0640, false, 022, 0640},
+        {"replaced 666", 0666, false, 022, 0666},
+        {"replaced 600 through a symlink", 0600, true, 022, 0600},
+        {"new under umask 077", std::nullopt, false, 077, 0600},
+        {"new under umask 002", std::nullopt, false, 002, 0664},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target"));
+        const QString destination
+            = c.throughSymlink ? dir.filePath(QStringLiteral("link")) : target;
+        if (c.existing) {
+            ASSERT_TRUE(writeFile(target, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), *c.existing), 0);
+        }
+        if (c.throughSymlink) {
+            ASSERT_TRUE(QFile::link(target, destination));
+        }
+        const mode_t savedMask = ::umask(c.umask);
+        EXPECT_EQ(scriptedExchange(
+                      [](ScriptedFtpConnection &conn) { serveDownload(conn, DownloadScript()); },
+                      [&](FTPClient &client) {
+                          EXPECT_FALSE(
+                              ftpErrorOf(client.download(QStringLiteral("f"), destination, {})));
+                      }),
+            afterLogin({"SIZE f", "PASV", "RETR f", "QUIT"}));
+        ::umask(savedMask);
+        EXPECT_EQ(readFile(target), QByteArray("hello"));
+        EXPECT_EQ(QFileInfo(destination).isSymLink(), c.throughSymlink);
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected);
     }
 }
 

@@ -351,7 +351,7 @@ void Session::download(const QString &remotePath, const QString &localPath,
     withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](Socket &data) {
         if (!file.open(QIODevice::WriteOnly))
             throw FTPError::localFileError(QStringLiteral("Could not create file at ") + localPath);
-        applyPlainCreateMode(file.handle());
+        applyDestinationMode(file.handle(), localPath);
         QByteArray block(dataReadSize, Qt::Uninitialized);
         qint64 received = 0;
         for (;;) {
