@@ -164,13 +164,17 @@ TEST_P(RealServerTest, UploadAndDownloadByteForByte)
     QRandomGenerator generator(42);
     for (char &byte : large)
         byte = char(generator.bounded(256));
+    // With its length given, the text keeps the NUL and the bytes after it.
+    constexpr char smallText[] = "line one\r\nline two\n\0binary";
+    const QByteArray small(smallText, sizeof smallText - 1);
+    ASSERT_TRUE(small.contains('\0') && small.endsWith("binary"));
     const struct
     {
         QString name;
         QByteArray content;
     } files[] = {
         {QStringLiteral("empty file"), {}},
-        {QStringLiteral("small ü.txt"), "line one\r\nline two\n\0binary"},
+        {QStringLiteral("small ü.txt"), small},
         {QStringLiteral("large.bin"), large},
     };
     for (const auto &f : files) {
