@@ -26,7 +26,7 @@ TEST(EscapedName, ControlCharactersAndBackslash)
         {u"\u2028\u202e"_s, u"\u2028\u202e"_s}, // not control characters (C0, DEL, C1)
     };
     for (const auto &[name, expected] : cases)
-        EXPECT_EQ(escapedName(name), expected) << name.toStdString();
+        EXPECT_EQ(escapedForTerminal(name), expected) << name.toStdString();
 }
 
 // The time is shown in the local zone with its offset.

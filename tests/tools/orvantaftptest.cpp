@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ftpserverprocess.h"
+#include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
 
 using namespace Orvanta::Testing;
@@ -91,6 +96,116 @@ TEST(OrvantaFtpUsage, UnreachableServerIsAFailure)
     const ToolRun run = runTool({u"--port"_s, u"1"_s, u"127.0.0.1"_s, u"ls"_s});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("Connection failed: ")) << run.err.toStdString();
+}
+
+/// A loopback port that listens and never answers. Whether anything connected to it shows
+/// in its queue of accepted connections, which the kernel fills before connect() returns.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    quint16 port() const { return m_port; }
+    bool wasConnectedTo() const
+    {
+        const int accepted = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted < 0)
+            return false;
+        ::close(accepted);
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+// An argument that cannot be sent, a password that is not text among them, is refused
+// before anything connects.
+TEST(OrvantaFtpArguments, ARefusedArgumentOpensNoConnection)
+{
+    struct Case
+    {
+        QStringList call; // after the options
+        QByteArray input;
+        QByteArray message;
+    };
+    const QList<Case> cases = {
+        {{u"ls"_s, u"a\rb"_s}, {}, "Invalid argument: CWD path contains a carriage return (CR)"},
+        {{u"get"_s, u"a\nb"_s, u"local"_s}, {},
+            "Invalid argument: RETR path contains a line feed (LF)"},
+        {{u"put"_s, u"local"_s, u"x\ny"_s}, {},
+            "Invalid argument: STOR path contains a line feed (LF)"},
+        {{u"mv"_s, u"a"_s, u"b\r"_s}, {},
+            "Invalid argument: RNTO path contains a carriage return (CR)"},
+        {{u"rm"_s, u"a\n"_s}, {}, "Invalid argument: DELE path contains a line feed (LF)"},
+        {{u"rmdir"_s, u"a\n"_s}, {}, "Invalid argument: RMD path contains a line feed (LF)"},
+        {{u"mkdir"_s, u"a\r\nb"_s}, {},
+            "Invalid argument: MKD path contains a carriage return (CR)"},
+        {{u"ls"_s}, QByteArray("pa\0ss\n", 6),
+            "Invalid argument: PASS password contains a NUL character"},
+        {{u"ls"_s}, QByteArray("\0secret\n", 8),
+            "Invalid argument: PASS password contains a NUL character"},
+        {{u"ls"_s}, "pa\rss\n", "Invalid argument: PASS password contains a carriage return (CR)"},
+        {{u"ls"_s}, "caf\xe9\n", "Invalid argument: the password on standard input is not UTF-8"},
+        {{u"ls"_s}, "cut\xc3\n", "Invalid argument: the password on standard input is not UTF-8"},
+        {{u"ls"_s}, "\xff\xfe\n", "Invalid argument: the password on standard input is not UTF-8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call.join(u' ').toStdString() + " / " + c.input.toHex(' ').toStdString());
+        SilentListener listener;
+        ASSERT_NE(listener.port(), 0);
+        const ToolRun run = runTool(QStringList {u"--port"_s, QString::number(listener.port()),
+                                        u"--password-stdin"_s, u"127.0.0.1"_s}
+                + c.call,
+            c.input);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), (c.message + '\n').toStdString());
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(listener.wasConnectedTo());
+    }
+
+    SilentListener listener;
+    const ToolRun user = runTool({u"--port"_s, QString::number(listener.port()), u"--user"_s,
+        u"bob\nPASS x"_s, u"127.0.0.1"_s, u"ls"_s});
+    EXPECT_EQ(user.exitCode, 1);
+    EXPECT_EQ(user.err, "Invalid argument: USER user name contains a line feed (LF)\n");
+    EXPECT_FALSE(listener.wasConnectedTo());
+}
+
+// The password line reaches PASS byte for byte: no cut at any byte, no replaced character.
+TEST(OrvantaFtpArguments, ThePasswordIsSentAsItsUtf8Bytes)
+{
+    using Orvanta::Testing::ScriptedFtpConnection;
+    using Orvanta::Testing::ScriptedFtpPeer;
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &connection) {
+        connection.login();
+        connection.serveUntilClosed();
+    });
+    const QByteArray password = "\xef\xbb\xbfp\xc3\xa4 ss\xe2\x82\xacword";
+    const ToolRun run = runTool({u"--port"_s, QString::number(peer.port()), u"--password-stdin"_s,
+                                    peer.host(), u"mkdir"_s, u"d"_s},
+        password + "\r\nsecond line\n");
+    EXPECT_EQ(run.exitCode, 1); // the peer answers MKD with 502
+    ASSERT_TRUE(peer.waitForHandled(1));
+    const QList<QByteArray> commands = peer.commands(0);
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_EQ(commands[1], "PASS " + password);
 }
 
 class OrvantaFtp : public ::testing::TestWithParam<FtpServerProcess::Kind>

@@ -1,6 +1,7 @@
 // orvanta-ftp against hostile names and a full disk: names a server chooses can never drive
 // the terminal, and a download that cannot be stored leaves the old file alone.
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,62 @@ TEST(OrvantaFtpOnATerminal, ControlCharactersInNamesAreShownEscaped)
     EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
     for (const Name &name : names)
         EXPECT_TRUE(run.screen.contains(" " + name.shown + "\r\n")) << name.shown.toStdString();
+}
+
+// A failure's text quotes the server; it reaches the terminal escaped like a name.
+TEST(OrvantaFtpOnATerminal, ControlCharactersInServerMessagesAreShownEscaped)
+{
+    const QByteArray hostile = "\x1b[2J\x1b]0;title\x07\xc2\x9b"
+                               "31m\x7f";
+    const QByteArray shown = "\\x1b[2J\\x1b]0;title\\x07\\x9b31m\\x7f";
+    struct Case
+    {
+        const char *what;
+        std::function<void(ScriptedFtpConnection &)> script;
+        QList<QByteArray> command;
+    };
+    const QList<Case> cases = {
+        {"refused login",
+            [&](ScriptedFtpConnection &c) {
+                c.reply("220 Hello");
+                c.answer("331 Password");
+                c.answer("530 " + hostile);
+                c.serveUntilClosed();
+            },
+            {"ls"}},
+        {"refused directory",
+            [&](ScriptedFtpConnection &c) {
+                c.login();
+                c.answer("550 " + hostile);
+                c.serveUntilClosed();
+            },
+            {"ls", "dir"}},
+        {"several lines",
+            [&](ScriptedFtpConnection &c) {
+                c.login();
+                c.answer("550-first " + hostile + "\r\n550 last");
+                c.serveUntilClosed();
+            },
+            {"rm", "file"}},
+        {"unreadable passive reply",
+            [&](ScriptedFtpConnection &c) {
+                c.login();
+                c.answer("227 " + hostile);
+                c.serveUntilClosed();
+            },
+            {"ls"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpPeer peer(c.script);
+        const TerminalRun run = runOnTerminal(
+            QList<QByteArray> {"--port", QByteArray::number(peer.port()), peer.host().toLatin1()}
+            + c.command);
+        EXPECT_EQ(run.exitCode, 1) << run.screen.toStdString();
+        QByteArray offending;
+        EXPECT_TRUE(isSafeOnATerminal(run.screen, offending)) << offending.toStdString();
+        EXPECT_TRUE(run.screen.contains(shown)) << run.screen.toStdString();
+    }
 }
 
 // A listing that is not valid UTF-8 shows nothing at all rather than raw bytes.

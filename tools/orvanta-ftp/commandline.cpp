@@ -44,9 +44,12 @@ ProgramDescription makeDescription()
         u"A listing is written to standard output, one entry per line: \"d\" for a directory "
         "or \"-\" for a file, the size in bytes or \"-\", the modification time in local time "
         "(ISO 8601) or \"-\", and the name. A failure is written to standard error. Control "
-        "characters in names are written as \\xNN and a "
+        "characters in names and in the server's messages are written as \\xNN and a "
         "backslash as \\\\, so that a server cannot drive the terminal. While a file is "
         "transferred, a progress bar is drawn on standard error when that is a terminal."_s,
+        u"Every argument is checked before the connection is made: an argument that cannot "
+        "be sent (a carriage return, a line feed or a NUL in a path, the user name or the "
+        "password, or a password that is not UTF-8) is refused without connecting."_s,
     };
     program.options = {
         {{u"port"_s}, u"N"_s, u"the server's port, 21 unless given"_s},

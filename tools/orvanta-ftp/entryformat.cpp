@@ -10,11 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace Orvanta::Tool {
 
-QString escapedName(const QString &name)
+QString escapedForTerminal(const QString &text)
 {
     QString escaped;
-    escaped.reserve(name.size());
-    for (QChar c : name) {
+    escaped.reserve(text.size());
+    for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\\') {
             escaped += u"\\\\"_s;
@@ -49,7 +49,7 @@ QString entryLine(const RemoteEntry &entry)
     return (entry.kind == RemoteEntry::Kind::directory ? u"d"_s : u"-"_s) + u' '
         + (entry.size ? QString::number(*entry.size) : u"-"_s) + u' '
         + (entry.modified ? localTimestamp(*entry.modified) : u"-"_s) + u' '
-        + escapedName(entry.name);
+        + escapedForTerminal(entry.name);
 }
 
 } // namespace Orvanta::Tool

@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include "commandline/programdescription.h"
 #include "orvanta-ftp/commandline.h"
@@ -12,20 +11,6 @@ namespace {
 void print(const QString &text, FILE *stream)
 {
     std::fputs(text.toUtf8().constData(), stream);
-}
-
-/// The first line of standard input, without its line ending.
-QString passwordFromStandardInput()
-{
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return {};
-    QByteArray line = input.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
 }
 
 } // namespace
@@ -50,6 +35,5 @@ int main(int argc, char **argv)
     case StandardRequest::none:
         break;
     }
-    const QString password = line->passwordFromStdin ? passwordFromStandardInput() : QString();
-    return Tool::runCommand(*line, password);
+    return Tool::runCommand(*line);
 }

@@ -13,6 +13,7 @@
 #include "ftp/failuretext.h"
 #include "ftp/ftpclient.h"
 #include "orvanta-ftp/entryformat.h"
+#include "orvanta-ftp/passwordinput.h"
 #include "orvanta-ftp/progressbar.h"
 
 using namespace Qt::StringLiterals;
@@ -81,21 +82,27 @@ void perform(FTPClient &client, const CommandLine &line)
 
 } // namespace
 
-int runCommand(const CommandLine &line, const QString &password)
+int runCommand(const CommandLine &line)
 {
-    const std::shared_ptr<FTPClient> client
-        = FTPClient::create(line.host, line.port, line.user, password);
+    std::shared_ptr<FTPClient> client;
     int status = 0;
     try {
-        wait(client->connect());
+        const QString password
+            = line.passwordFromStdin ? passwordFromInput(STDIN_FILENO) : QString();
+        client = FTPClient::create(line.host, line.port, line.user, password);
+        // No explicit connect: each operation checks its arguments before it connects, so
+        // an argument that cannot be sent is refused without a connection.
         perform(*client, line);
     } catch (...) {
-        const QByteArray text = failureText(std::current_exception()).toUtf8() + '\n';
+        // The text may quote the server: escaped like names, it cannot drive the terminal.
+        const QByteArray text
+            = escapedForTerminal(failureText(std::current_exception())).toUtf8() + '\n';
         std::fflush(stdout);
         std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         status = 1;
     }
-    wait(client->disconnect());
+    if (client)
+        wait(client->disconnect());
     std::fflush(stdout);
     return status;
 }
