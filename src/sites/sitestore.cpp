@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,13 +106,15 @@ void SiteStore::save()
         }
         m_fileState = FileState::usable;
     }
+    // commit() renames the temporary file over the old one even when its own last flush
+    // or sync failed, so the bytes are checked on the disk first: unbuffered, a short write
+    // (a full disk, a file-size limit) shows in write() whatever the size; fsync reports
+    // what the file system could not store. Leaving uncommitted discards the file.
     QSaveFile file(m_saveLocation);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     const QByteArray bytes = encodeSiteFile(m_sites);
-    // A short write (a full disk, a file size limit) is not an error to QSaveFile; without
-    // this check it would commit the truncated file. Leaving uncommitted discards it.
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || ::fsync(file.handle()) != 0)
         return;
     file.commit();
 }

@@ -353,35 +353,52 @@ TEST_F(SiteStoreTest, PasswordReadsThroughOnEveryCall)
     EXPECT_EQ(store.password(unknown), std::nullopt);
 }
 
+// A save cut short by a file-size limit: small payloads fail inside the file's buffer,
+// large ones in the middle of a write; either way the old file must survive whole.
 TEST_F(SiteStoreTest, ASaveThatFailsMidwayLeavesThePreviousFileIntact)
 {
-    SiteStore store(m_secrets);
-    const Site first = makeSite(u"First"_s);
-    store.add(first, QString());
-    const QByteArray previous = readSiteFile();
-    ASSERT_FALSE(previous.isEmpty());
+    struct Case
+    {
+        const char *what;
+        qsizetype nameLength;
+    };
+    const Case cases[] = {
+        {"just over the limit", 40},
+        {"a few kilobytes", 3000},
+        {"more than the write buffer", 20000},
+        {"a megabyte", 1024 * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        useDataDirectory(m_home.path() + u"/"_s + QString::fromLatin1(c.what));
+        SiteStore store(m_secrets);
+        const Site first = makeSite(u"First"_s);
+        store.add(first, QString());
+        const QByteArray previous = readSiteFile();
+        ASSERT_FALSE(previous.isEmpty());
 
-    // Writes past the size limit fail with EFBIG instead of ending the process.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = rlim_t(previous.size() + 16);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        // Writes past the size limit fail with EFBIG instead of ending the process.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = rlim_t(previous.size() + 16);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
-    const Site big = makeSite(QString(20000, u'x'));
-    store.add(big, QString());
+        const Site big = makeSite(QString(c.nameLength, u'x'));
+        store.add(big, QString());
 
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    std::signal(SIGXFSZ, oldHandler);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(readSiteFile(), previous);
-    EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s}) << "no temporary file is left";
-    EXPECT_EQ(store.sites(), (QList<Site> {first, big})) << "memory keeps the new state";
+        EXPECT_EQ(readSiteFile(), previous);
+        EXPECT_EQ(directoryEntries(), QStringList {u"sites.json"_s}) << "no temporary file is left";
+        EXPECT_EQ(store.sites(), (QList<Site> {first, big})) << "memory keeps the new state";
 
-    // The next save writes everything.
-    store.updateKeepingPassword(first);
-    EXPECT_EQ(sitesOnDisk(), (QList<Site> {first, big}));
+        // The next save writes everything.
+        store.updateKeepingPassword(first);
+        EXPECT_EQ(sitesOnDisk(), (QList<Site> {first, big}));
+    }
 }
 
 } // namespace
