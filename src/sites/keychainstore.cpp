@@ -45,7 +45,9 @@ std::optional<QString> KeychainStore::password(const QUuid &siteId)
     QKeychain::ReadPasswordJob job(serviceName());
     if (!runToEnd(job, siteId))
         return std::nullopt;
-    // Strict: a truncated sequence at the end is an error too, and a leading BOM is data.
+    // binaryData() is the item's bytes whether it was written as text or, by earlier
+    // versions, as base64. Strict: a truncated sequence at the end is an error too, and a
+    // leading BOM is data.
     QStringDecoder decoder(QStringDecoder::Utf8,
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(job.binaryData());
@@ -61,8 +63,10 @@ void KeychainStore::setPassword(const QString &password, const QUuid &siteId)
         return;
     }
     deletePassword(siteId);
+    // As text the item holds the UTF-8 bytes themselves, which is what the desktop's
+    // password manager shows; binary data would be stored as base64 text.
     QKeychain::WritePasswordJob job(serviceName());
-    job.setBinaryData(password.toUtf8());
+    job.setTextData(password);
     runToEnd(job, siteId);
 }
 

@@ -103,6 +103,10 @@ TEST_F(KeychainStoreTest, StoresUnderTheUpperCaseIdAndReadsNonAsciiBack)
     m_store.setPassword(password, m_first);
     EXPECT_EQ(m_store.password(m_first), password);
     EXPECT_EQ(itemCount(account(m_first), u"Orvanta"_s), 1);
+    // What the desktop's password manager and every other reader see is the password itself.
+    EXPECT_EQ(secretTool({u"lookup"_s, u"user"_s, account(m_first), u"server"_s, u"Orvanta"_s})
+                  .toStdString(),
+        password.toStdString());
     EXPECT_EQ(itemCount(account(m_first).toLower(), u"Orvanta"_s), 0);
 
     const QString leadingBom = u"\uFEFFsecret"_s;
@@ -180,6 +184,26 @@ TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsNothing)
     storeForeignItem(
         account(m_first), u"Orvanta"_s, u"base64"_s, QByteArray("ok\xc3\xa9").toBase64());
     EXPECT_EQ(m_store.password(m_first), u"oké"_s);
+}
+
+// Items written as base64 (how earlier versions stored the password) and items that
+// another program wrote as plain text both read as the password.
+TEST_F(KeychainStoreTest, ItemsWrittenTheOldWayOrAsPlainTextReadBack)
+{
+    const QString password = u"oké ✓"_s;
+    storeForeignItem(account(m_first), u"Orvanta"_s, u"base64"_s, password.toUtf8().toBase64());
+    EXPECT_EQ(m_store.password(m_first), password);
+
+    // Saving again replaces the old item with one that holds the bytes themselves.
+    m_store.setPassword(password, m_first);
+    EXPECT_EQ(itemCount(account(m_first), u"Orvanta"_s), 1);
+    EXPECT_EQ(secretTool({u"lookup"_s, u"user"_s, account(m_first), u"server"_s, u"Orvanta"_s})
+                  .toStdString(),
+        password.toStdString());
+    EXPECT_EQ(m_store.password(m_first), password);
+
+    storeForeignItem(account(m_second), u"Orvanta"_s, u"plaintext"_s, password.toUtf8());
+    EXPECT_EQ(m_store.password(m_second), password);
 }
 
 TEST_F(KeychainStoreTest, SiteStorePasswordsGoToTheSecretService)
