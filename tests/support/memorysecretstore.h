@@ -12,7 +12,8 @@
 namespace Orvanta {
 
 /// @brief A secret store in memory for tests: the same empty-password rule as the real
-/// one, and a log of every call so a test can tell what reached the store.
+/// one, a log of every call so a test can tell what reached the store, and reads that can
+/// be made to fail.
 class MemorySecretStore final : public SecretStore
 {
 public:
@@ -29,6 +30,8 @@ public:
     std::optional<QString> password(const QUuid &siteId) override
     {
         m_calls.append({Operation::read, siteId, {}});
+        if (m_readsFail)
+            return std::nullopt;
         const auto found = m_passwords.constFind(siteId);
         if (found == m_passwords.constEnd())
             return std::nullopt;
@@ -54,9 +57,13 @@ public:
     const QHash<QUuid, QString> &passwords() const { return m_passwords; }
     const QList<Call> &calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+    /// While set, every read fails the way a locked or absent keychain does: nothing comes
+    /// back, though the password is still stored.
+    void setReadsFail(bool fail) { m_readsFail = fail; }
 
 private:
     QHash<QUuid, QString> m_passwords;
+    bool m_readsFail = false;
     QList<Call> m_calls;
 };
 

@@ -212,4 +212,34 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Other"));
 }
 
+// A password that cannot be read opens as an empty field; saving the sheet without
+// touching it must not take that emptiness for a wish to remove the stored password.
+TEST_F(SitesPaneTest, EditingWhileThePasswordCannotBeReadKeepsIt)
+{
+    const Site site = makeSite(QStringLiteral("Locked"), QStringLiteral("h"));
+    m_store.add(site, QStringLiteral("stored secret"));
+    m_secrets.setReadsFail(true);
+    m_secrets.clearCalls();
+
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Edit…"));
+    SiteEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("password"))->text(), QString());
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Renamed"));
+    buttonWithText(editor, QStringLiteral("Save"))->click();
+
+    EXPECT_EQ(m_store.sites().at(0).name, QStringLiteral("Renamed"));
+    EXPECT_EQ(m_secrets.calls(),
+        (QList<MemorySecretStore::Call> {{MemorySecretStore::Operation::read, site.id, {}}}));
+    EXPECT_EQ(m_secrets.passwords().value(site.id), QStringLiteral("stored secret"));
+
+    // A password typed in that state still replaces the stored one.
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Edit…"));
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("new"));
+    buttonWithText(editor, QStringLiteral("Save"))->click();
+    EXPECT_EQ(m_secrets.passwords().value(site.id), QStringLiteral("new"));
+}
+
 } // namespace
