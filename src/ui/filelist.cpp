@@ -176,7 +176,7 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
         dialogs.renameSheet->raise();
         return;
     }
-    auto *sheet = new RenameSheet(entry.name, window());
+    auto *sheet = new RenameSheet(entry.name, entry.kind, window());
     SessionManager &session = m_environment.session;
     connect(sheet, &RenameSheet::renameRequested, &session,
         [&session, entry](const QString &newName) { session.rename(entry, newName); });

@@ -7,10 +7,24 @@
 #include <QVBoxLayout>
 
 #include "common/textrules.h"
+#include "ui/viewstyle.h"
 
 namespace Orvanta {
 
-RenameSheet::RenameSheet(const QString &currentName, QWidget *parent)
+namespace {
+
+constexpr int sheetWidth = 320;
+
+// The length of a file name without its last extension; a leading or trailing dot starts none.
+qsizetype baseNameLength(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && dot < name.size() - 1 ? dot : name.size();
+}
+
+} // namespace
+
+RenameSheet::RenameSheet(const QString &currentName, RemoteEntry::Kind kind, QWidget *parent)
     : QDialog(parent)
     , m_currentName(currentName)
 {
@@ -18,6 +32,7 @@ RenameSheet::RenameSheet(const QString &currentName, QWidget *parent)
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setupLayout();
+    selectName(kind);
     updateRenameButton();
 }
 
@@ -28,17 +43,16 @@ QString RenameSheet::promptText() const
 
 void RenameSheet::setupLayout()
 {
-    setFixedWidth(320);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(16);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_prompt = tr("Enter a new name for \"%1\"").arg(m_currentName);
     auto *prompt = new QLabel(m_prompt, this);
     prompt->setObjectName(QStringLiteral("prompt"));
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
-    prompt->setForegroundRole(QPalette::PlaceholderText);
+    prompt->setFont(TextStyle::subheadline(font()));
+    TextStyle::setSecondary(prompt);
     layout->addWidget(prompt);
 
     m_field = new QLineEdit(m_currentName, this);
@@ -63,6 +77,19 @@ void RenameSheet::setupLayout()
     connect(m_renameButton, &QPushButton::clicked, this, &RenameSheet::performRename);
     connect(m_field, &QLineEdit::returnPressed, this, &RenameSheet::performRename);
     connect(m_field, &QLineEdit::textChanged, this, &RenameSheet::updateRenameButton);
+
+    // The width is fixed and the height follows the wrapped prompt; a layout that fixed the
+    // size itself would shrink the width to the prompt's own guess.
+    setFixedSize(sheetWidth,
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(sheetWidth)
+                                    : layout->totalSizeHint().height());
+}
+
+void RenameSheet::selectName(RemoteEntry::Kind kind)
+{
+    const qsizetype length
+        = kind == RemoteEntry::Kind::file ? baseNameLength(m_currentName) : m_currentName.size();
+    m_field->setSelection(0, int(length));
 }
 
 bool RenameSheet::isCurrentName(const QString &text) const

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ftp/remoteentry.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -11,12 +13,14 @@ namespace Orvanta {
 /// the text is not empty and not the current name; on confirming, the text is trimmed of
 /// horizontal white space and, when that leaves a new name, renameRequested is emitted and
 /// the sheet closes. Return in the field confirms; the buttons carry no key of their own.
+/// The field opens with the name selected, a file's last extension left out, so that typing
+/// replaces it.
 class RenameSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    RenameSheet(const QString &currentName, QWidget *parent);
+    RenameSheet(const QString &currentName, RemoteEntry::Kind kind, QWidget *parent);
 
     QString promptText() const;
 
@@ -25,6 +29,7 @@ Q_SIGNALS:
 
 private:
     void setupLayout();
+    void selectName(RemoteEntry::Kind kind);
     void updateRenameButton();
     void performRename();
     bool isCurrentName(const QString &text) const;

@@ -43,6 +43,11 @@ QFont TextStyle::headline(const QFont &body)
     return font;
 }
 
+QFont TextStyle::subheadline(const QFont &body)
+{
+    return scaled(body, 0.93);
+}
+
 QFont TextStyle::caption(const QFont &body)
 {
     return scaled(body, 0.85);

@@ -19,6 +19,7 @@ QFont title(const QFont &body);
 QFont title2(const QFont &body);
 QFont title3(const QFont &body);
 QFont headline(const QFont &body);
+QFont subheadline(const QFont &body);
 QFont caption(const QFont &body);
 QFont monospaced(const QFont &body);
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ftp/remoteentry.h"
+#include "support/qtprinters.h"
 #include "ui/renamesheet.h"
+#include "uitesthelpers.h"
 
 using namespace Orvanta;
+using namespace Orvanta::Testing;
 
 namespace {
 
@@ -48,7 +53,7 @@ TEST(RenameSheetTest, EnableRuleAndTrimming)
     for (const RenameCase &c : cases) {
         SCOPED_TRACE(c.label);
         QWidget window;
-        auto *sheet = new RenameSheet(QStringLiteral("a.txt"), &window);
+        auto *sheet = new RenameSheet(QStringLiteral("a.txt"), RemoteEntry::Kind::file, &window);
         sheet->open();
         auto *field = sheet->findChild<QLineEdit *>();
         ASSERT_NE(field, nullptr);
@@ -81,7 +86,7 @@ TEST(RenameSheetTest, EnableRuleAndTrimming)
 TEST(RenameSheetTest, CancelClosesWithoutRenamingAndButtonsAreNotDefault)
 {
     QWidget window;
-    auto *sheet = new RenameSheet(QStringLiteral("a.txt"), &window);
+    auto *sheet = new RenameSheet(QStringLiteral("a.txt"), RemoteEntry::Kind::file, &window);
     sheet->open();
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     for (QPushButton *b : sheet->findChildren<QPushButton *>()) {
@@ -95,11 +100,77 @@ TEST(RenameSheetTest, CancelClosesWithoutRenamingAndButtonsAreNotDefault)
     EXPECT_EQ(requested.count(), 0);
 }
 
+TEST(RenameSheetTest, FixedWidthAndTheNameSelectedSoTypingReplacesIt)
+{
+    using Kind = RemoteEntry::Kind;
+    const struct
+    {
+        const char *label;
+        QString name;
+        Kind kind;
+        QString selected;
+        QString afterTyping; // after typing "b"
+    } cases[] = {
+        {"file", QStringLiteral("report.txt"), Kind::file, QStringLiteral("report"),
+            QStringLiteral("b.txt")},
+        {"last extension only", QStringLiteral("archive.tar.gz"), Kind::file,
+            QStringLiteral("archive.tar"), QStringLiteral("b.gz")},
+        {"file without extension", QStringLiteral("README"), Kind::file, QStringLiteral("README"),
+            QStringLiteral("b")},
+        {"hidden file", QStringLiteral(".profile"), Kind::file, QStringLiteral(".profile"),
+            QStringLiteral("b")},
+        {"name ending in a dot", QStringLiteral("notes."), Kind::file, QStringLiteral("notes."),
+            QStringLiteral("b")},
+        {"directory keeps its dot", QStringLiteral("v1.2"), Kind::directory, QStringLiteral("v1.2"),
+            QStringLiteral("b")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        window.show();
+        auto *sheet = new RenameSheet(c.name, c.kind, &window);
+        sheet->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_EQ(sheet->width(), 320);
+        const auto *prompt = sheet->findChild<QLabel *>(QStringLiteral("prompt"));
+        EXPECT_LT(prompt->height(), 2 * prompt->fontMetrics().lineSpacing());
+
+        auto *field = sheet->findChild<QLineEdit *>();
+        ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+        EXPECT_EQ(field->selectedText(), c.selected);
+        QAccessibleTextInterface *text
+            = QAccessible::queryAccessibleInterface(field)->textInterface();
+        ASSERT_NE(text, nullptr);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(c.name.mid(start, end - start), c.selected);
+
+        QTest::keyClick(field, Qt::Key_B);
+        EXPECT_EQ(field->text(), c.afterTyping);
+    }
+}
+
+TEST(RenameSheetTest, ALongNameWrapsAndTheSheetGrowsTaller)
+{
+    QWidget window;
+    window.show();
+    auto *sheet = new RenameSheet(
+        QStringLiteral("a rather long name ").repeated(8), RemoteEntry::Kind::file, &window);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->width(), 320);
+    const auto *prompt = sheet->findChild<QLabel *>(QStringLiteral("prompt"));
+    EXPECT_GE(prompt->height(), 2 * prompt->fontMetrics().lineSpacing());
+    for (const QWidget *child : sheet->findChildren<QWidget *>())
+        EXPECT_TRUE(sheet->rect().contains(child->geometry())) << child->metaObject()->className();
+}
+
 TEST(RenameSheetTest, PromptShowsAMarkupNameLiterally)
 {
     QWidget window;
     const QString name = QStringLiteral("<b>x</b><img src=/etc/passwd>");
-    auto *sheet = new RenameSheet(name, &window);
+    auto *sheet = new RenameSheet(name, RemoteEntry::Kind::file, &window);
     const auto *prompt = sheet->findChild<QLabel *>(QStringLiteral("prompt"));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
