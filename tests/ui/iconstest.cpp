@@ -19,6 +19,33 @@ TEST(IconsTest, EverySymbolTheViewsUseHasAnIcon)
     EXPECT_TRUE(Icons::symbol(QStringLiteral("no.such.symbol")).isNull());
 }
 
+// Without an icon theme the style's stop icon, a red cross, stood for Disconnect.
+TEST(IconsTest, PowerIsAPowerSymbolWithoutAnIconTheme)
+{
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    const QImage image = Icons::symbol(QStringLiteral("power")).pixmap(16, 16).toImage();
+    QIcon::setThemeName(theme);
+    ASSERT_FALSE(image.isNull());
+    const auto painted = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 100; };
+    // A ring open at the top, with a stroke standing in the opening.
+    EXPECT_TRUE(painted(8, 2));
+    EXPECT_TRUE(painted(8, 6));
+    EXPECT_TRUE(painted(8, 13));
+    EXPECT_TRUE(painted(3, 9));
+    EXPECT_TRUE(painted(13, 9));
+    EXPECT_FALSE(painted(8, 10));
+    EXPECT_FALSE(painted(5, 3));
+    EXPECT_FALSE(painted(11, 3));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            EXPECT_FALSE(color.alpha() > 0 && color.red() > color.green() + 60)
+                << "a red pixel at " << x << "," << y;
+        }
+    }
+}
+
 TEST(IconsTest, ColourBallsAndApplicationIconComeFromTheResources)
 {
     for (const char *color :

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -231,6 +232,13 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
     EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
     EXPECT_EQ(prompt->text(), QStringLiteral("Enter a new name for \"") + htmlName + u'"');
     buttonWithText(sheet, QStringLiteral("Cancel"))->click();
+
+    // The power button says what it does, to the eye and to the accessibility layer.
+    auto *disconnect = m_pane->findChild<QToolButton *>(QStringLiteral("disconnect"));
+    ASSERT_NE(disconnect, nullptr);
+    EXPECT_EQ(disconnect->toolTip(), QStringLiteral("Disconnect"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(disconnect)->text(QAccessible::Name),
+        QStringLiteral("Disconnect"));
 }
 
 TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
