@@ -42,10 +42,12 @@ void MainWindow::setupMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
     helpAction->setObjectName(QStringLiteral("help"));
-    // Ctrl+? also answers where "?" needs Shift (Ctrl+Shift+/ on a US layout): the shortcut
-    // map tries the key with and without the Shift that produced it. Listing Ctrl+Shift+/ as
-    // well would make that press match twice, and an ambiguous shortcut does nothing.
-    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
+    // Where "?" needs Shift (Shift+/ on a US layout) the press arrives as Ctrl+Shift+?. The X11
+    // and Wayland key maps also offer it without the Shift, but not every platform does, so
+    // both are listed. Ctrl+Shift+/ must not be: on X11 that press would then match twice,
+    // and an ambiguous shortcut does nothing.
+    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
     QAction *about = help->addAction(tr("About Orvanta"), this, &MainWindow::showAbout);
     about->setObjectName(QStringLiteral("about"));
     about->setMenuRole(QAction::AboutRole);

@@ -9,6 +9,7 @@
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
 #include "ui/aboutview.h"
+#include "ui/help/helpview.h"
 #include "ui/contentview.h"
 #include "ui/mainwindow.h"
 #include "ui/orvantaapp.h"
@@ -92,18 +93,32 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
     EXPECT_EQ(action(window, "help")->shortcuts(),
-        (QList<QKeySequence> {
-            QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
+        (QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Question),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
     EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
 
     // Each help key triggers once: two of its sequences matching one press would be an
-    // ambiguous shortcut, which triggers nothing.
+    // ambiguous shortcut, which triggers nothing. A US layout types "?" as Shift+/, so that
+    // press arrives as Ctrl+Shift+?; it opens the help window.
+    const auto helpWindowShown = [] {
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<const HelpView *>(widget) && widget->isVisible())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(helpWindowShown());
     ASSERT_TRUE(activate(window));
     QSignalSpy help(window, &MainWindow::helpRequested);
-    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(help.count(), 1);
-    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_TRUE(helpWindowShown());
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier);
     EXPECT_EQ(help.count(), 2);
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(help.count(), 3);
 
     QSignalSpy quit(&m_app, &OrvantaApp::quitRequested);
     action(window, "quit")->trigger();
