@@ -1,5 +1,6 @@
 #include "ui/help/helpwindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,6 +20,10 @@ HelpView *createWindow()
     window->setWindowTitle(QCoreApplication::translate("HelpWindow", "Orvanta Help"));
     // The help window alone must not keep the application running.
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    auto *close = new QAction(window);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
     window->resize(900, 600);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();

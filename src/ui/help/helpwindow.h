@@ -3,7 +3,7 @@
 namespace Orvanta {
 
 /// @brief The one help window of the run, created on first use and hidden, not destroyed,
-/// when the user closes it.
+/// when the user closes it (also with Escape or Ctrl+W).
 namespace HelpWindow {
 
 /// Opens the help window, or brings the existing one back to the front with its selection,

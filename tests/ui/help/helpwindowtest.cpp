@@ -1,12 +1,15 @@
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "ui/help/helpview.h"
 #include "ui/help/helpwindow.h"
+#include "ui/help/markdownview.h"
 
 using namespace Orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +62,37 @@ TEST(HelpWindowTest, OneWindowThatComesBackAsItWasLeft)
     EXPECT_EQ(sidebar->currentRow(), 1);
     EXPECT_EQ(window->size(), QSize(950, 650));
     EXPECT_EQ(window->pos(), position);
+}
+
+TEST(HelpWindowTest, EscapeAndCtrlWCloseIt)
+{
+    HelpWindow::show();
+    ASSERT_EQ(helpWindows().size(), 1);
+    HelpView *window = helpWindows().first();
+    auto *sidebar = window->findChild<QListWidget *>();
+    auto *page = window->findChild<MarkdownView *>()->findChild<QLabel *>();
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        const char *label;
+        QWidget *focus;
+        QKeyCombination keys;
+    } cases[] = {
+        {"Escape in the topics", sidebar, QKeyCombination(Qt::Key_Escape)},
+        {"Escape on the page", page, QKeyCombination(Qt::Key_Escape)},
+        {"Ctrl+W in the topics", sidebar, Qt::CTRL | Qt::Key_W},
+        {"Ctrl+W on the page", page, Qt::CTRL | Qt::Key_W},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        HelpWindow::show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
+    // Closed, not destroyed: it comes back as it was.
+    EXPECT_EQ(helpWindows(), QList<HelpView *>({window}));
 }
 
 TEST(HelpWindowTest, DoesNotKeepTheApplicationAlive)
