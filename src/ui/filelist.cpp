@@ -1,5 +1,7 @@
 #include "ui/filelist.h"
 
+#include <algorithm>
+
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,9 +34,16 @@ template<typename Dialog> bool isOpen(const QPointer<Dialog> &dialog)
     return dialog && dialog->isVisible();
 }
 
-bool hasUrls(const QMimeData *data)
+bool hasLocalFile(const QList<QUrl> &urls)
 {
-    return data && data->hasUrls() && !data->urls().isEmpty();
+    return std::any_of(
+        urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+// Only local files can be uploaded, so a drag of nothing else is refused as it enters.
+bool hasLocalFiles(const QMimeData *data)
+{
+    return data && data->hasUrls() && hasLocalFile(data->urls());
 }
 
 } // namespace
@@ -219,7 +228,7 @@ void FileList::closeDialogsOfVanishedEntries()
 
 bool FileList::handleDrop(const QList<QUrl> &urls)
 {
-    if (urls.isEmpty())
+    if (!hasLocalFile(urls))
         return false;
     const QString directory = m_environment.session.currentPath();
     for (const QUrl &url : urls) {
@@ -236,7 +245,7 @@ bool FileList::handleDrop(const QList<QUrl> &urls)
 
 void FileList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (hasUrls(event->mimeData()))
+    if (hasLocalFiles(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -244,7 +253,7 @@ void FileList::dragEnterEvent(QDragEnterEvent *event)
 
 void FileList::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (hasUrls(event->mimeData()))
+    if (hasLocalFiles(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -252,7 +261,7 @@ void FileList::dragMoveEvent(QDragMoveEvent *event)
 
 void FileList::dropEvent(QDropEvent *event)
 {
-    if (hasUrls(event->mimeData()) && handleDrop(event->mimeData()->urls()))
+    if (hasLocalFiles(event->mimeData()) && handleDrop(event->mimeData()->urls()))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -433,21 +433,50 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     doubleClick(rowNamed(QStringLiteral("pub")));
     waitIdle();
 
+    struct Accepted
+    {
+        bool enter;
+        bool move;
+        bool drop;
+    };
     const auto drop = [&](const QList<QUrl> &urls) {
         QMimeData data;
         data.setUrls(urls);
         const QPoint point = list()->viewport()->rect().center();
         QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(list()->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(list()->viewport(), &move);
         QDropEvent dropEvent(point, Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(list()->viewport(), &dropEvent);
-        return dropEvent.isAccepted();
+        return Accepted {enter.isAccepted(), move.isAccepted(), dropEvent.isAccepted()};
     };
-    EXPECT_FALSE(drop({}));
-    EXPECT_TRUE(m_transfers.transfers().isEmpty());
+    // The drag cursor says no at once to a drop that would upload nothing.
+    const struct
+    {
+        const char *label;
+        QList<QUrl> urls;
+    } refused[] = {
+        {"no URLs", {}},
+        {"only web and mail URLs",
+            {QUrl(QStringLiteral("https://example.org/x")),
+                QUrl(QStringLiteral("ftp://example.org/y")),
+                QUrl(QStringLiteral("mailto:me@example.org"))}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.label);
+        const Accepted accepted = drop(c.urls);
+        EXPECT_FALSE(accepted.enter);
+        EXPECT_FALSE(accepted.move);
+        EXPECT_FALSE(accepted.drop);
+        EXPECT_TRUE(m_transfers.transfers().isEmpty());
+    }
 
-    EXPECT_TRUE(drop({QUrl::fromLocalFile(first), QUrl(QStringLiteral("https://example.org/x")),
-        QUrl::fromLocalFile(second)}));
+    const Accepted mixed = drop({QUrl::fromLocalFile(first),
+        QUrl(QStringLiteral("https://example.org/x")), QUrl::fromLocalFile(second)});
+    EXPECT_TRUE(mixed.enter);
+    EXPECT_TRUE(mixed.move);
+    EXPECT_TRUE(mixed.drop);
     // Moving on at once does not change where the dropped files go.
     m_pane->pathBar()->upButton()->click();
     ASSERT_EQ(m_transfers.transfers().size(), 2);
