@@ -67,6 +67,13 @@ QFuture<QList<RemoteEntry>> FTPClient::list()
     return runOnIoQueue([self = shared_from_this()] { return self->ensureSession().list(); });
 }
 
+QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
+{
+    return runOnIoQueue([self = shared_from_this(), onEntries = std::move(onEntries)] {
+        self->ensureSession().listInBatches(onEntries);
+    });
+}
+
 QFuture<void> FTPClient::changeDirectory(const QString &path)
 {
     return runOnIoQueue([self = shared_from_this(), path] {

@@ -35,6 +35,9 @@ public:
 
     /// Bytes moved so far and the total when known; called on the I/O thread.
     using ProgressCallback = std::function<void(qint64 bytes, std::optional<qint64> total)>;
+    /// Entries of a listing in the order of its lines, one batch at a time; called on the
+    /// I/O thread, and the listing waits while it runs.
+    using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
 
     static std::shared_ptr<FTPClient> create(
         const QString &host, qint64 port, const QString &username, const QString &password);
@@ -49,6 +52,10 @@ public:
     /// Never fails; waits behind every operation already queued.
     QFuture<void> disconnect();
     QFuture<QList<RemoteEntry>> list();
+    /// The listing of list() without holding it: its entries go to onEntries as their lines
+    /// arrive, so memory does not grow with the listing. When the text turns out not to be
+    /// valid UTF-8, the entries before that stay handed on and no more follow.
+    QFuture<void> listInBatches(EntriesCallback onEntries);
     QFuture<void> changeDirectory(const QString &path);
     QFuture<void> makeDirectory(const QString &path);
     QFuture<void> remove(const QString &path, bool isDirectory);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -536,6 +538,78 @@ TEST(ScriptedPassive, ListingFailures)
                       }),
             afterLogin({"PASV", "LIST", "CWD /", "QUIT"}));
     }
+}
+
+// listInBatches() hands entries on while the listing still arrives: the peer sends the rest
+// only once the client has seen the first batch.
+TEST(ScriptedListing, BatchesArriveWhileTheListingIsSent)
+{
+    std::binary_semaphore firstBatchSeen(0);
+    std::atomic<bool> sawBatchInTime = false;
+    const auto server = [&](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer(conn.openPassive());
+        conn.answer("150 Here");
+        if (conn.acceptData()) {
+            conn.sendData(
+                "-rw-r--r-- 1 o g 1 Jan 05 2020 first\r\n-rw-r--r-- 1 o g 2 Jan 05 2020 se");
+            sawBatchInTime = firstBatchSeen.try_acquire_for(20s);
+            conn.sendData("cond\r\n");
+            conn.closeData();
+        }
+        conn.reply("226 Done");
+        conn.serveUntilClosed();
+    };
+    QStringList names;
+    EXPECT_EQ(scriptedExchange(server,
+                  [&](FTPClient &client) {
+                      EXPECT_FALSE(
+                          ftpErrorOf(client.listInBatches([&](const QList<RemoteEntry> &entries) {
+                              for (const RemoteEntry &entry : entries)
+                                  names.append(entry.name);
+                              firstBatchSeen.release();
+                          })));
+                  }),
+        afterLogin({"PASV", "LIST", "QUIT"}));
+    EXPECT_TRUE(sawBatchInTime);
+    EXPECT_EQ(names, (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+// A listing of more entries than a whole listing may hold fails list() with "Listing too
+// large" and keeps the replies in step; listInBatches() passes every entry on.
+TEST(ScriptedListing, EntryCapBoundsOnlyTheWholeListing)
+{
+    constexpr int lineCount = 2000001;
+    const QByteArray tinyLines = QByteArray("1-1-1 1:1 1 a\n").repeated(lineCount);
+    const auto serveListing = [&tinyLines](ScriptedFtpConnection &conn) {
+        conn.answer(conn.openPassive());
+        conn.answer("150 Here");
+        if (conn.acceptData()) {
+            conn.sendData(tinyLines);
+            conn.closeData();
+        }
+        conn.reply("226 Done");
+    };
+    const auto server = [&](ScriptedFtpConnection &conn) {
+        conn.login();
+        serveListing(conn);
+        serveListing(conn);
+        conn.answer("250 OK");
+        conn.serveUntilClosed();
+    };
+    EXPECT_EQ(scriptedExchange(server,
+                  [&](FTPClient &client) {
+                      EXPECT_EQ(descriptionOf(ftpErrorOf(client.list())),
+                          QStringLiteral("Transfer failed: Listing too large"));
+                      qsizetype streamed = 0;
+                      EXPECT_FALSE(ftpErrorOf(
+                          client.listInBatches([&streamed](const QList<RemoteEntry> &entries) {
+                              streamed += entries.size();
+                          })));
+                      EXPECT_EQ(streamed, lineCount);
+                      EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                  }),
+        afterLogin({"PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}));
 }
 
 TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)

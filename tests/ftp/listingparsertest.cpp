@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ctime>
 
 #include <QDateTime>
@@ -252,6 +253,51 @@ TEST(ParseListing, TrimsHorizontalWhitespaceOnly)
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].name, u"name"_s);
     EXPECT_EQ(entries[1].name, u"x\u200B"_s);
+}
+
+// Fed in pieces of any size (cutting CR LF pairs and multi-byte characters, U+2028 among
+// them), a stream gives the entries of the whole listing, in order.
+TEST(ListingStream, AnySplitGivesTheWholeListing)
+{
+    const QString unix = u"-rw-r--r-- 1 o g 1 Jan 5 2019 "_s;
+    const QString dos = u"01-02-24 09:05AM <DIR> "_s;
+    const QList<QByteArray> listings = {
+        (u"total 3\r\n"_s + unix + u"caf\u00e9\r\n"_s + dos + u"\u65e5\u672c\r"_s + unix
+            + u"c\u0085"_s + unix + u"\U0001F600\u2028"_s + unix + u"d\u2029"_s + unix + u"last"_s)
+            .toUtf8(),
+        (unix + u"one\r\n"_s + dos + u"two\r\n"_s).toUtf8(),
+    };
+    for (const QByteArray &listing : listings) {
+        const QList<RemoteEntry> whole = parseListing(listing);
+        ASSERT_GE(whole.size(), 2);
+        for (qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5),
+                 qsizetype(64), listing.size()}) {
+            SCOPED_TRACE(piece);
+            ListingStream stream;
+            QList<RemoteEntry> entries;
+            for (qsizetype at = 0; at < listing.size(); at += piece)
+                entries.append(stream.feed(QByteArrayView(listing).sliced(at).first(
+                    std::min(piece, listing.size() - at))));
+            entries.append(stream.finish());
+            EXPECT_FALSE(stream.hasError());
+            EXPECT_EQ(entries, whole);
+        }
+    }
+}
+
+// Each line's entry comes as soon as its line break has; text that is not valid UTF-8 ends
+// the stream there, and nothing after it is given.
+TEST(ListingStream, GivesEntriesAsLinesCompleteAndStopsAtInvalidText)
+{
+    ListingStream stream;
+    EXPECT_EQ(stream.feed("-rw-r--r-- 1 o g 1 Jan 5 2019 fir").size(), 0);
+    const QList<RemoteEntry> first = stream.feed("st\r\n-rw-r--r-- 1 o g 1 Jan 5 2019 sec");
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].name, u"first"_s);
+    EXPECT_EQ(stream.feed("ond \xff\r\n-rw-r--r-- 1 o g 1 Jan 5 2019 third\r\n").size(), 0);
+    EXPECT_TRUE(stream.hasError());
+    EXPECT_EQ(stream.feed("-rw-r--r-- 1 o g 1 Jan 5 2019 fourth\r\n").size(), 0);
+    EXPECT_EQ(stream.finish().size(), 0);
 }
 
 QByteArray capturedListing(const char *fileName)

@@ -28,6 +28,22 @@ bool isLineBreak(char16_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+// Where the bytes up to the last line break end (0 when there is none), looking only at
+// line breaks that end at or after from. The breaks are those of isLineBreak() in UTF-8:
+// LF, VT, FF, CR, and U+0085, U+2028, U+2029; no byte of them can be the middle of another
+// character, so the bytes before the returned position decode on their own.
+qsizetype endOfLastLineBreak(QByteArrayView bytes, qsizetype from)
+{
+    const auto at = [&bytes](qsizetype i) { return uchar(bytes[i]); };
+    for (qsizetype i = bytes.size() - 1; i >= from; --i) {
+        const uchar b = at(i);
+        if ((b >= 0x0A && b <= 0x0D) || (b == 0x85 && i >= 1 && at(i - 1) == 0xC2)
+            || ((b == 0xA8 || b == 0xA9) && i >= 2 && at(i - 1) == 0x80 && at(i - 2) == 0xE2))
+            return i + 1;
+    }
+    return 0;
+}
+
 bool isAscii(QStringView text)
 {
     for (QChar c : text) {
@@ -213,11 +229,46 @@ std::optional<RemoteEntry> parseDOSListingLine(QStringView line)
 
 QList<RemoteEntry> parseListing(const QByteArray &bytes)
 {
-    // Stateless: a sequence cut off at the end is an error too, not state for later.
+    ListingStream stream;
+    QList<RemoteEntry> entries = stream.feed(bytes);
+    entries.append(stream.finish());
+    return stream.hasError() ? QList<RemoteEntry>() : entries;
+}
+
+QList<RemoteEntry> ListingStream::feed(QByteArrayView bytes)
+{
+    if (m_error)
+        return {};
+    const qsizetype scannedBefore = m_pending.size();
+    m_pending.append(bytes);
+    const qsizetype complete = endOfLastLineBreak(m_pending, scannedBefore);
+    if (complete == 0)
+        return {};
+    QList<RemoteEntry> entries = parseLines(QByteArrayView(m_pending).first(complete));
+    m_pending.remove(0, complete);
+    return entries;
+}
+
+QList<RemoteEntry> ListingStream::finish()
+{
+    if (m_error)
+        return {};
+    QList<RemoteEntry> entries = parseLines(m_pending);
+    m_pending.clear();
+    return entries;
+}
+
+QList<RemoteEntry> ListingStream::parseLines(QByteArrayView bytes)
+{
+    // Stateless: the bytes end at a line break or at the end of the listing, so a sequence
+    // cut off at their end is an error, not state for later.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (decoder.hasError()) {
+        m_error = true;
+        m_pending.clear();
         return {};
+    }
     QList<RemoteEntry> entries;
     const qsizetype size = text.size();
     qsizetype start = 0;

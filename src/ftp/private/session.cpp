@@ -277,26 +277,43 @@ void Session::drain()
     } catch (const FTPError &) { }
 }
 
-QByteArray Session::readData(Socket &dataSocket)
+bool Session::readListing(const FTPClient::EntriesCallback &onEntries)
 {
-    QByteArray data;
-    QByteArray block(dataReadSize, Qt::Uninitialized);
-    for (;;) {
-        const qsizetype received = readDataBlock(dataSocket, block);
-        if (received == 0)
-            return data;
-        if (data.size() + received > maximumListingBytes)
-            throw FTPError::transferFailed(QStringLiteral("Listing too large"));
-        data.append(block.constData(), received);
-    }
+    ListingStream stream;
+    withPassiveTransfer(QStringLiteral("LIST"), [&](Socket &data) {
+        QByteArray block(dataReadSize, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const qsizetype received = readDataBlock(data, block);
+            total += received;
+            if (total > maximumListingBytes)
+                throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+            const QList<RemoteEntry> entries = received > 0
+                ? stream.feed(QByteArrayView(block.constData(), received))
+                : stream.finish();
+            if (!entries.isEmpty())
+                onEntries(entries);
+            if (received == 0)
+                return;
+        }
+    });
+    return !stream.hasError();
 }
 
 QList<RemoteEntry> Session::list()
 {
-    QByteArray data;
-    withPassiveTransfer(
-        QStringLiteral("LIST"), [this, &data](Socket &dataSocket) { data = readData(dataSocket); });
-    return parseListing(data);
+    QList<RemoteEntry> whole;
+    const bool valid = readListing([&whole](const QList<RemoteEntry> &entries) {
+        if (whole.size() + entries.size() > maximumListingEntries)
+            throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+        whole.append(entries);
+    });
+    return valid ? whole : QList<RemoteEntry>();
+}
+
+void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
+{
+    readListing(onEntries);
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,

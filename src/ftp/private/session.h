@@ -42,7 +42,11 @@ public:
     /// QUIT, read and ignore the reply, close. Never fails.
     void quit();
 
+    /// The whole listing; more than maximumListingEntries entries end in transferFailed
+    /// ("Listing too large").
     QList<RemoteEntry> list();
+    /// The listing handed on a batch at a time as its lines arrive, never held whole.
+    void listInBatches(const FTPClient::EntriesCallback &onEntries);
     void changeDirectory(const QString &path);
     void makeDirectory(const QString &path);
     void remove(const QString &path, bool isDirectory);
@@ -56,6 +60,8 @@ public:
 
     /// More listing bytes than this end in transferFailed ("Listing too large").
     static constexpr qint64 maximumListingBytes = qint64(256) * 1024 * 1024;
+    /// A whole listing holds no more entries than this (about 300 MB of them).
+    static constexpr qsizetype maximumListingEntries = 2000000;
 
 private:
     /// One whole reply, its lines joined with "\n"; with a window, it must be whole before
@@ -67,8 +73,9 @@ private:
     /// authenticationFailed (332, 431, 530) or serverError with the reply.
     QString command(const QString &line, const QList<int> &expected);
     void login();
-    /// Everything the peer sends on a data socket until it closes.
-    QByteArray readData(Socket &data);
+    /// LIST, its entries handed on as they are parsed; false when the text was not valid
+    /// UTF-8 (nothing was handed on after the fault).
+    bool readListing(const FTPClient::EntriesCallback &onEntries);
     /// One read of a data socket; its failure is a failed transfer.
     qsizetype readDataBlock(Socket &data, QByteArray &block);
     /// The failure of a data socket; after a timeout the control connection is closed too.
