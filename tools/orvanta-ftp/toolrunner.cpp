@@ -67,8 +67,13 @@ void perform(FTPClient &client, const CommandLine &line)
     if (command == u"ls") {
         if (!line.arguments.isEmpty())
             wait(client.changeDirectory(line.arguments[0]));
-        for (const RemoteEntry &entry : wait(client.list()))
-            writeOut(entryLine(entry) + u'\n');
+        // Printed as parsed, so a huge listing is never held whole.
+        wait(client.listInBatches([](const QList<RemoteEntry> &entries) {
+            QString lines;
+            for (const RemoteEntry &entry : entries)
+                lines += entryLine(entry) + u'\n';
+            writeOut(lines);
+        }));
     } else if (command == u"get" || command == u"put") {
         transfer(client, line);
     } else if (command == u"mv") {
