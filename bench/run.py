@@ -404,6 +404,47 @@ def measure_listing(args, tools, local, results):
             results.setdefault(name, []).append(seconds)
 
 
+LISTING_SERVER = os.path.join(HERE, "listingserver.py")
+# The byte cap of a listing (256 MiB) less a margin, in the 14-byte DOS lines of the server.
+DOS_LINES_UNDER_THE_CAP = (256 * 2**20 - 2**20) // 14
+
+
+def listing_memory_cases(args):
+    """(label, form, entries, peak RSS target in MB) of each listing-memory measurement."""
+    if args.smoke:
+        return [("Unix entries", "unix", 2000, 120), ("tiny DOS entries", "dos", 5000, 1024)]
+    return [("Unix entries", "unix", 1_000_000, 120),
+            ("tiny DOS entries (the byte cap)", "dos", DOS_LINES_UNDER_THE_CAP, 2**30 / MB)]
+
+
+def measure_listing_memory(args, tools, results):
+    """Peak RSS of `orvanta-ftp ls` over listings made up by bench/listingserver.py."""
+    for label, form, count, target in listing_memory_cases(args):
+        port = free_port()
+        server = subprocess.Popen([sys.executable, LISTING_SERVER, str(port), form, str(count)],
+                                  stdout=subprocess.PIPE)
+        try:
+            if server.stdout.readline().strip() != b"ready":
+                raise BenchFailure("the listing server did not start")
+            command = [tools.orvanta, "--port", str(port), "--user", USER, "--password-stdin",
+                       "127.0.0.1", "ls"]
+            for _ in range(args.runs):
+                with tempfile.TemporaryFile() as out:
+                    seconds, rss, _, _ = timed(command, stdin=(PASSWORD + "\n").encode(),
+                                               stdout=out)
+                    out.seek(0)
+                    lines = sum(1 for _ in out)
+                if lines != count:
+                    raise BenchFailure(f"orvanta-ftp ls printed {lines} of {count} {label}")
+                entry = results.setdefault(label, {"count": count, "target": target,
+                                                   "rss": [], "seconds": []})
+                entry["rss"].append(rss / 1000)
+                entry["seconds"].append(seconds)
+        finally:
+            server.kill()
+            server.wait()
+
+
 def measure_parser(args, tools):
     command = [tools.parser, "--benchmark_counters_tabular=true"]
     if args.smoke:
@@ -494,7 +535,7 @@ def parser_rates(table):
     return rates
 
 
-def write_report(args, command, notes, transfers, many, listing, parser, window, path):
+def write_report(args, command, notes, transfers, many, listing, memory, parser, window, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
@@ -574,6 +615,19 @@ def write_report(args, command, notes, transfers, many, listing, parser, window,
         lines.append(f"| {name} | {' | '.join(summary(listing[name], 3))} | "
                      f"{args.entries / med(listing[name]):,.0f} | "
                      f"{ratio(med(listing[name]), med(listing['Orvanta']))} |")
+    lines += ["", "## Memory of a listing, end to end", "",
+              "`orvanta-ftp ls` over listings made up while they are sent by "
+              "bench/listingserver.py (ordinary `ls -l` lines, and the shortest DOS lines the "
+              "parser takes, as many as fit under the 256 MiB byte cap); entries are printed "
+              "to a file as they are parsed.", "",
+              "| Listing | entries | peak RSS MB median | min | max | seconds median |",
+              "|---|---:|---:|---:|---:|---:|"]
+    for label, entry in memory.items():
+        lines.append(f"| {label} | {entry['count']:,} | {' | '.join(summary(entry['rss']))} | "
+                     f"{med(entry['seconds']):.2f} |")
+        verdicts.append((f"listing {entry['count']:,} {label}: peak RSS under "
+                         f"{entry['target']:,.0f} MB", f"{med(entry['rss']):.1f} MB",
+                         med(entry["rss"]) < entry["target"]))
     rates = parser_rates(parser)
     for case, floor in (("unixRealisticDates", 1_000_000), ("dosRealisticDates", 500_000)):
         if case in rates:
@@ -631,7 +685,7 @@ def main():
         setup_files(args, root, local)
         server = Server(base, root)
         tools = Tools(args.build_dir, server.port)
-        transfers, many, listing, window = {}, {}, {}, {}
+        transfers, many, listing, memory, window = {}, {}, {}, {}, {}
         step("transfers")
         measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
         measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
@@ -639,11 +693,14 @@ def main():
         measure_many_files(args, tools, root, local, many)
         step("listing")
         measure_listing(args, tools, local, listing)
+        step("listing memory")
+        measure_listing_memory(args, tools, memory)
         step("parser")
         parser = measure_parser(args, tools)
         step("window")
         measure_window(args, tools, base, local, window)
-        write_report(args, command, notes, transfers, many, listing, parser, window, args.out)
+        write_report(args, command, notes, transfers, many, listing, memory, parser, window,
+                     args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)
