@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check test run demo clean sanitize tsan fuzz bench
+.PHONY: all deps configure build check test format format-check lint run demo clean sanitize tsan fuzz bench
 
 all: build
 
@@ -24,6 +24,19 @@ check: build
 # the instrumented pass starts only when the plain one passed.
 test: check
 	@$(MAKE) --no-print-directory sanitize
+
+# Every C++ file of the repository, formatted by .clang-format (clang-format 14, as Debian 12).
+CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i $(CXX_FILES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(CXX_FILES)
+
+# The checks of .clang-tidy over every source the build compiles (a few minutes).
+lint: build
+	@run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|tests|bench)/'
 
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan

@@ -2,8 +2,9 @@
 #                  [LABELS <labels...>] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
 # Builds one test executable with GoogleTest and a Qt application main and registers it with
 # CTest. Executable and test are named <area>-<file>: the folder under tests/ and the first
-# source's name without extension (tests/ftp/replyreadertest.cpp is ftp-replyreadertest), so
-# that `ctest -R '^ftp-'` picks one area. GUI tests get a QApplication on the offscreen
+# source's name without extension (tests/ftp/replyreadertest.cpp is ftp-replyreadertest,
+# tests/ui/help/helpviewtest.cpp ui-help-helpviewtest), so that `ctest -R '^ftp-'` picks one
+# area. GUI tests get a QApplication on the offscreen
 # platform, the others a QCoreApplication.
 function(orvanta_add_test)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
@@ -12,7 +13,8 @@ function(orvanta_add_test)
       "no SOURCES (a test is named after its folder and first source, <area>-<file>)")
   endif()
   list(GET T_SOURCES 0 first_source)
-  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "-" area "${area}")
   get_filename_component(file ${first_source} NAME_WE)
   set(name ${area}-${file})
 
