@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QCommandLineParser>
 
+#include "commandline/applicationdescription.h"
+#include "commandline/argumentparser.h"
+#include "commandline/programdescription.h"
 #include "ftp/ftpclient.h"
 #include "sites/keychainstore.h"
 #include "ui/dialogprovider.h"
@@ -8,8 +12,28 @@
 #include "ui/orvantaapp.h"
 #include "ui/singleinstance.h"
 
+namespace {
+
+/// Answers --help and --version before the application exists, so that neither needs a
+/// display, opens a window or asks a running instance. Every other command line, Qt's own
+/// options among them, goes on to the application as before.
+bool answeredOnTheCommandLine(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Orvanta::ProgramDescription &program = Orvanta::applicationDescription();
+    QCommandLineParser parser;
+    return Orvanta::parseArguments(parser, program, arguments)
+        && Orvanta::answerStandardRequest(Orvanta::standardRequest(parser), program);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (answeredOnTheCommandLine(argc, argv))
+        return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));

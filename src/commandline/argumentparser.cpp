@@ -1,5 +1,7 @@
 #include "commandline/argumentparser.h"
 
+#include <cstdio>
+
 #include <QCommandLineParser>
 
 #include "commandline/programdescription.h"
@@ -24,6 +26,23 @@ StandardRequest standardRequest(const QCommandLineParser &parser)
     if (parser.isSet(u"version"_s))
         return StandardRequest::version;
     return StandardRequest::none;
+}
+
+bool answerStandardRequest(StandardRequest request, const ProgramDescription &program)
+{
+    QString text;
+    switch (request) {
+    case StandardRequest::none:
+        return false;
+    case StandardRequest::help:
+        text = helpText(program);
+        break;
+    case StandardRequest::version:
+        text = versionText(program);
+        break;
+    }
+    std::fputs(text.toUtf8().constData(), stdout);
+    return true;
 }
 
 } // namespace Orvanta

@@ -20,4 +20,8 @@ bool parseArguments(
 /// Help wins over the version when both are asked for.
 StandardRequest standardRequest(const QCommandLineParser &parser);
 
+/// Prints the help or the version of @p program to standard output; false, printing
+/// nothing, when neither was asked for.
+bool answerStandardRequest(StandardRequest request, const ProgramDescription &program);
+
 } // namespace Orvanta

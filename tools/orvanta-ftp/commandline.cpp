@@ -82,9 +82,9 @@ ProgramDescription makeDescription()
             {}},
     };
     program.examples = {
-        {u"printf '%s\\n' \"$PASSWORD\" | orvanta-ftp --user alice --password-stdin "
-         "ftp.example.org get pub/notes.txt notes.txt"_s,
-            u"downloads pub/notes.txt as alice, with the password on standard input"_s, {}},
+        {u"orvanta-ftp --user alice --password-stdin ftp.example.org get notes.txt n.txt "
+         "< pw.txt"_s,
+            u"downloads notes.txt as alice, with the password on the first line of pw.txt"_s, {}},
         {u"orvanta-ftp --port 2121 ftp.example.org ls pub"_s,
             u"lists the directory pub of the server on port 2121"_s, {}},
     };
