@@ -2,10 +2,6 @@
 
 #include "commandline/programdescription.h"
 
-#ifndef ORVANTA_INSTALL_DATADIR
-#define ORVANTA_INSTALL_DATADIR "/usr/share"
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace Orvanta {
@@ -53,8 +49,10 @@ ProgramDescription makeDescription()
             {}},
         {u"$XDG_RUNTIME_DIR/orvanta-*.socket"_s,
             u"where a running Orvanta listens for a second start"_s, {}},
-        {QStringLiteral(ORVANTA_INSTALL_DATADIR) + u"/orvanta/Help"_s,
-            u"the help pages, in Markdown"_s, {}},
+        {u"PREFIX/share/orvanta/Help"_s,
+            u"the help pages, in Markdown; PREFIX is the folder above the one that holds "
+            "the orvanta program, /usr for the Debian package"_s,
+            {}},
     };
     program.examples = {
         {u"orvanta &"_s, u"starts Orvanta, or opens a new window in the one running"_s, {}},
