@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check test format format-check lint run demo clean sanitize tsan fuzz bench
+.PHONY: all deps configure build check test format format-check lint package run demo clean sanitize tsan fuzz bench
 
 all: build
 
@@ -37,6 +37,14 @@ format-check: deps
 # The checks of .clang-tidy over every source the build compiles (a few minutes).
 lint: build
 	@run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|tests|bench)/'
+
+# The Debian package of the build, in dist/ (orvanta_<version>_<arch>.deb).
+package: build
+	@rm -rf $(BUILD_DIR)/package
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package >/dev/null
+	@mkdir -p dist
+	@cp $(BUILD_DIR)/package/*.deb dist/
+	@ls dist/*.deb
 
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
