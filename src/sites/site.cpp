@@ -15,6 +15,10 @@ size_t qHash(const Site &site, size_t seed) noexcept
     seed = combine(seed, site.color.has_value());
     if (site.color)
         seed = combine(seed, *site.color);
+    seed = combine(seed, int(site.security));
+    seed = combine(seed, site.pinnedCertificate.has_value());
+    if (site.pinnedCertificate)
+        seed = combine(seed, *site.pinnedCertificate);
     return seed;
 }
 

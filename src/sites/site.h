@@ -6,12 +6,14 @@
 #include <QString>
 #include <QUuid>
 
+#include "common/certificatefingerprint.h"
+#include "common/connectionsecurity.h"
 #include "sites/sitecolor.h"
 
 namespace Orvanta {
 
 /// @brief One saved FTP server, compared field by field. A default-made site gets a new
-/// random id, empty texts, port 21 and no colour.
+/// random id, empty texts, port 21, no colour, TLS required and no trusted certificate.
 struct Site
 {
     QUuid id = QUuid::createUuid();
@@ -20,6 +22,9 @@ struct Site
     qint64 port = 21;
     QString username;
     std::optional<SiteColor> color;
+    ConnectionSecurity security = ConnectionSecurity::requireTLS;
+    /// A certificate the user chose to trust for this site although it failed the checks.
+    std::optional<CertificateFingerprint> pinnedCertificate;
 
     friend bool operator==(const Site &, const Site &) = default;
 };

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "sites/sitesecurity.h"
+
 namespace Orvanta {
 
 namespace {
@@ -16,7 +18,9 @@ const QString colorKey = QStringLiteral("color");
 const QString hostKey = QStringLiteral("host");
 const QString idKey = QStringLiteral("id");
 const QString nameKey = QStringLiteral("name");
+const QString pinnedCertificateKey = QStringLiteral("pinnedCertificate");
 const QString portKey = QStringLiteral("port");
+const QString securityKey = QStringLiteral("security");
 const QString usernameKey = QStringLiteral("username");
 
 std::optional<QString> readString(const QJsonObject &object, const QString &key)
@@ -75,6 +79,34 @@ std::optional<std::optional<SiteColor>> readColor(const QJsonObject &object)
     return color;
 }
 
+/// A file written before sites had a security setting lacks the key; those sites were
+/// plain FTP and stay so.
+std::optional<ConnectionSecurity> readSecurity(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(securityKey);
+    if (value.isUndefined())
+        return ConnectionSecurity::plain;
+    if (!value.isString())
+        return std::nullopt;
+    return connectionSecurityFromRawValue(value.toString());
+}
+
+/// Absent and null both mean no trusted certificate, which is the outer nothing-inside.
+std::optional<std::optional<CertificateFingerprint>> readPinnedCertificate(
+    const QJsonObject &object)
+{
+    const QJsonValue value = object.value(pinnedCertificateKey);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<CertificateFingerprint>();
+    if (!value.isString())
+        return std::nullopt;
+    const std::optional<CertificateFingerprint> fingerprint
+        = CertificateFingerprint::fromText(value.toString());
+    if (!fingerprint)
+        return std::nullopt;
+    return fingerprint;
+}
+
 std::optional<Site> readSite(const QJsonValue &value)
 {
     if (!value.isObject())
@@ -86,9 +118,12 @@ std::optional<Site> readSite(const QJsonValue &value)
     const std::optional<qint64> port = readPort(object);
     const std::optional<QString> username = readString(object, usernameKey);
     const std::optional<std::optional<SiteColor>> color = readColor(object);
-    if (!id || !name || !host || !port || !username || !color)
+    const std::optional<ConnectionSecurity> security = readSecurity(object);
+    const std::optional<std::optional<CertificateFingerprint>> pinned
+        = readPinnedCertificate(object);
+    if (!id || !name || !host || !port || !username || !color || !security || !pinned)
         return std::nullopt;
-    return Site {*id, *name, *host, *port, *username, *color};
+    return Site {*id, *name, *host, *port, *username, *color, *security, *pinned};
 }
 
 } // namespace
@@ -122,7 +157,10 @@ QByteArray encodeSiteFile(const QList<Site> &sites)
         object.insert(hostKey, site.host);
         object.insert(idKey, site.id.toString(QUuid::WithoutBraces).toUpper());
         object.insert(nameKey, site.name);
+        if (site.pinnedCertificate)
+            object.insert(pinnedCertificateKey, site.pinnedCertificate->text());
         object.insert(portKey, QJsonValue(site.port));
+        object.insert(securityKey, rawValue(site.security));
         object.insert(usernameKey, site.username);
         array.append(object);
     }

@@ -13,8 +13,9 @@ namespace Orvanta {
 /// exactly that, down to one bad member of one site, gives nothing at all.
 std::optional<QList<Site>> decodeSiteFile(const QByteArray &bytes);
 
-/// Writes the site file, indented, the members of every site in ascending key order and
-/// "color" only for a site that has one.
+/// Writes the site file, indented, the members of every site in ascending key order,
+/// "color" only for a site that has one and "pinnedCertificate" only for a site with a
+/// trusted certificate.
 QByteArray encodeSiteFile(const QList<Site> &sites);
 
 } // namespace Orvanta

@@ -44,9 +44,10 @@ TEST(SiteFileTest, TheDocumentedExampleLoads)
     ASSERT_TRUE(sites.has_value());
     const QList<Site> expected = {
         {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
-            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::plain,
+            std::nullopt},
         {QUuid::fromString(u"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16"_s), u"Archive"_s,
-            u"198.51.100.7"_s, 2121, u""_s, std::nullopt},
+            u"198.51.100.7"_s, 2121, u""_s, std::nullopt, ConnectionSecurity::plain, std::nullopt},
     };
     EXPECT_EQ(*sites, expected);
 }
@@ -94,6 +95,14 @@ TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
         {"color empty", fileWith(R"("color": "")")},
         {"color as a number", fileWith(R"("color": 1)")},
         {"bad bytes in a string", fileWith(R"("name": "NAME")").replace("NAME", "\xff")},
+        {"security unknown", fileWith(R"("security": "tls")")},
+        {"security upper-case", fileWith(R"("security": "PLAIN")")},
+        {"security null", fileWith(R"("security": null)")},
+        {"security as a number", fileWith(R"("security": 1)")},
+        {"certificate too short", fileWith(R"("pinnedCertificate": "AB:CD")")},
+        {"certificate not hex",
+            fileWith(R"("pinnedCertificate": ")" + QByteArray(64, 'g') + R"(")")},
+        {"certificate as a number", fileWith(R"("pinnedCertificate": 5)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +124,9 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
         Site expected;
     };
     const QUuid id = QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s);
-    const Site plain {id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt};
+    const Site plain {
+        id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt, ConnectionSecurity::plain, std::nullopt};
+    const QString digits = u"0123456789abcdef"_s.repeated(4);
     auto with = [&](auto change) {
         Site site = plain;
         change(site);
@@ -139,6 +150,16 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
             with([](Site &s) { s.port = std::numeric_limits<qint64>::min() + 1; })},
         {"port beyond double precision", fileWith(R"("port": 9007199254740993)"),
             with([](Site &s) { s.port = 9007199254740993; })},
+        {"require TLS", fileWith(R"("security": "require-tls")"),
+            with([](Site &s) { s.security = ConnectionSecurity::requireTLS; })},
+        {"implicit TLS", fileWith(R"("security": "implicit-tls")"),
+            with([](Site &s) { s.security = ConnectionSecurity::implicitTLS; })},
+        {"plain written out", fileWith(R"("security": "plain")"), plain},
+        {"null certificate", fileWith(R"("pinnedCertificate": null)"), plain},
+        {"certificate with colons and lower case",
+            fileWith(R"("pinnedCertificate": "01:23:45:67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef:)"
+                     R"(01:23:45:67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef")"),
+            with([&](Site &s) { s.pinnedCertificate = CertificateFingerprint::fromText(digits); })},
         {"escaped texts", fileWith(R"("name": "a\/b \u00e9\ud83d\udd11")"),
             with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
     };
@@ -152,13 +173,15 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
     EXPECT_EQ(decodeSiteFile(" [ ] \n"), QList<Site>());
 }
 
-TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndColorOnlyWhenSet)
+TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
 {
     const QList<Site> sites = {
         {QUuid::fromString(u"8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53"_s), u"Build \"server\""_s,
-            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green},
+            u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::implicitTLS,
+            CertificateFingerprint::fromText(u"AB"_s.repeated(32))},
         {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
-            u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt},
+            u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt,
+            ConnectionSecurity::plain, std::nullopt},
     };
     const QByteArray written = encodeSiteFile(sites);
     const QByteArray expected = R"([
@@ -167,7 +190,9 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndColorOnlyWhenSet)
         "host": "192.0.2.10",
         "id": "8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53",
         "name": "Build \"server\"",
+        "pinnedCertificate": "AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB",
         "port": 21,
+        "security": "implicit-tls",
         "username": "deploy"
     },
     {
@@ -175,6 +200,7 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndColorOnlyWhenSet)
         "id": "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
         "name": "Archive",
         "port": 9223372036854775807,
+        "security": "plain",
         "username": ""
     }
 ]
@@ -194,6 +220,8 @@ TEST(SiteFileTest, EveryColorAndOddTextSurviveARoundTrip)
         sites.append(site);
     }
     Site odd;
+    odd.security = ConnectionSecurity::implicitTLS;
+    odd.pinnedCertificate = CertificateFingerprint::fromText(u"0F"_s.repeated(32));
     odd.name = u"   "_s;
     odd.host = u"\t\n\u2028\\/\"\U0001F511"_s;
     odd.port = -1;

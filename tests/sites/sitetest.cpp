@@ -29,7 +29,7 @@ TEST(SiteColorTest, OnlyTheExactRawValueNamesAColor)
         EXPECT_FALSE(siteColorFromRawValue(text).has_value()) << text.toStdString();
 }
 
-TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21)
+TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21WithTLSRequired)
 {
     const Site first;
     const Site second;
@@ -41,24 +41,28 @@ TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21)
     EXPECT_EQ(first.port, 21);
     EXPECT_EQ(first.username, QString());
     EXPECT_FALSE(first.color.has_value());
+    EXPECT_EQ(first.security, ConnectionSecurity::requireTLS);
+    EXPECT_FALSE(first.pinnedCertificate.has_value());
 }
 
 TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
 {
-    const Site base {
-        QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green};
+    const Site base {QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s,
+        SiteColor::green, ConnectionSecurity::requireTLS, std::nullopt};
     Site copy = base;
     EXPECT_EQ(copy, base);
     EXPECT_EQ(qHash(copy, 7), qHash(base, 7));
 
     const QList<Site> variants = [&] {
-        QList<Site> list(6, base);
+        QList<Site> list(8, base);
         list[0].id = QUuid::createUuid();
         list[1].name = u"build"_s;
         list[2].host = u"192.0.2.11"_s;
         list[3].port = 2121;
         list[4].username = u"Deploy"_s;
         list[5].color = SiteColor::blue;
+        list[6].security = ConnectionSecurity::plain;
+        list[7].pinnedCertificate = CertificateFingerprint::fromText(u"00"_s.repeated(32));
         return list;
     }();
     for (const Site &variant : variants)
