@@ -25,8 +25,18 @@ QLatin1String pathRole()
 std::shared_ptr<FTPClient> FTPClient::create(
     const QString &host, qint64 port, const QString &username, const QString &password)
 {
-    return std::shared_ptr<FTPClient>(new FTPClient(
-        Configuration {host, port, username, password}, Private::defaultSocketTimeout));
+    Configuration configuration;
+    configuration.host = host;
+    configuration.port = port;
+    configuration.username = username;
+    configuration.password = password;
+    return create(std::move(configuration));
+}
+
+std::shared_ptr<FTPClient> FTPClient::create(Configuration configuration)
+{
+    return std::shared_ptr<FTPClient>(
+        new FTPClient(std::move(configuration), Private::defaultSocketTimeout));
 }
 
 FTPClient::FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout)

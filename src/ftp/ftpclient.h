@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include "common/certificatefingerprint.h"
+#include "common/connectionsecurity.h"
 #include "ftp/remoteentry.h"
 
 namespace Orvanta {
@@ -31,6 +33,11 @@ public:
         qint64 port = 21;
         QString username;
         QString password;
+        ConnectionSecurity security = ConnectionSecurity::plain;
+        /// A PEM file of authorities (or a certificate) to trust besides the system's.
+        QString extraAuthoritiesFile;
+        /// The one certificate to accept, instead of the authorities and the host name.
+        std::optional<CertificateFingerprint> pinnedCertificate;
     };
 
     /// Bytes moved so far and the total when known; called on the I/O thread.
@@ -39,8 +46,10 @@ public:
     /// I/O thread, and the listing waits while it runs.
     using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
 
+    /// A client of a plain FTP server.
     static std::shared_ptr<FTPClient> create(
         const QString &host, qint64 port, const QString &username, const QString &password);
+    static std::shared_ptr<FTPClient> create(Configuration configuration);
     ~FTPClient();
 
     FTPClient(const FTPClient &) = delete;

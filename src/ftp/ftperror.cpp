@@ -23,6 +23,8 @@ QString prefix(FTPError::Case errorCase)
         return QStringLiteral("Not connected to the server.");
     case FTPError::Case::invalidArgument:
         return QStringLiteral("Invalid argument: ");
+    case FTPError::Case::tlsFailed:
+        return QStringLiteral("TLS failed: ");
     }
     Q_UNREACHABLE();
     return {};
@@ -74,6 +76,26 @@ FTPError FTPError::notConnected()
 FTPError FTPError::invalidArgument(const QString &message)
 {
     return FTPError(Case::invalidArgument, message);
+}
+
+FTPError FTPError::tlsFailed(const QString &message)
+{
+    return FTPError(Case::tlsFailed, message);
+}
+
+FTPError FTPError::untrustedCertificate(const CertificateInfo &certificate)
+{
+    FTPError error(Case::tlsFailed,
+        certificate.reason + QStringLiteral(". SHA-256 ") + certificate.fingerprint.text());
+    error.m_certificate = std::make_shared<const CertificateInfo>(certificate);
+    return error;
+}
+
+std::optional<CertificateInfo> FTPError::certificate() const
+{
+    if (!m_certificate)
+        return std::nullopt;
+    return *m_certificate;
 }
 
 QString FTPError::errorDescription() const

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QException>
 #include <QString>
+
+#include "ftp/certificateinfo.h"
 
 namespace Orvanta {
 
@@ -20,6 +25,7 @@ public:
         localFileError,
         notConnected,
         invalidArgument,
+        tlsFailed,
     };
 
     static FTPError connectionFailed(const QString &message);
@@ -30,12 +36,18 @@ public:
     static FTPError localFileError(const QString &message);
     static FTPError notConnected();
     static FTPError invalidArgument(const QString &message);
+    static FTPError tlsFailed(const QString &message);
+    /// tlsFailed for a certificate that did not pass the checks; the message is the
+    /// reason followed by the certificate's SHA-256 fingerprint.
+    static FTPError untrustedCertificate(const CertificateInfo &certificate);
 
     Case errorCase() const noexcept { return m_case; }
     /// The payload: a message or a whole reply text; empty for notConnected.
     const QString &message() const noexcept { return m_message; }
     /// The fixed prefix of the case followed directly by the payload.
     QString errorDescription() const;
+    /// The certificate a user may choose to trust, for untrustedCertificate only.
+    std::optional<CertificateInfo> certificate() const;
 
     const char *what() const noexcept override;
     void raise() const override;
@@ -47,6 +59,7 @@ private:
     Case m_case;
     QString m_message;
     QByteArray m_what;
+    std::shared_ptr<const CertificateInfo> m_certificate;
 };
 
 /// @brief A local file could not be read during an upload. Not an FTPError: its text is

@@ -17,9 +17,12 @@ namespace Orvanta::Testing {
 inline std::shared_ptr<FTPClient> clientOf(const ScriptedFtpPeer &peer,
     std::chrono::milliseconds socketTimeout = std::chrono::milliseconds(10000))
 {
-    return Private::ClientFactory::create(FTPClient::Configuration {peer.host(), peer.port(),
-                                              QStringLiteral("user"), QStringLiteral("secret")},
-        socketTimeout);
+    FTPClient::Configuration configuration;
+    configuration.host = peer.host();
+    configuration.port = peer.port();
+    configuration.username = QStringLiteral("user");
+    configuration.password = QStringLiteral("secret");
+    return Private::ClientFactory::create(configuration, socketTimeout);
 }
 
 /// The command lines a peer receives from clientOf() while it logs in.

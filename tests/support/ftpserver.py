@@ -11,7 +11,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -22,6 +22,8 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", default="orvanta")
     parser.add_argument("--password", default="secret")
+    parser.add_argument("--certfile", help="require TLS for logins and data with this certificate")
+    parser.add_argument("--keyfile")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.ERROR)
@@ -29,6 +31,12 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
     handler = FTPHandler
+    if args.certfile:
+        handler = TLS_FTPHandler
+        handler.certfile = args.certfile
+        handler.keyfile = args.keyfile
+        handler.tls_control_required = True
+        handler.tls_data_required = True
     handler.authorizer = authorizer
     handler.banner = "orvanta test server ready"
 

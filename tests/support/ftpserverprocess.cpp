@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -26,8 +27,10 @@ quint16 freePort(const QString &address)
 
 } // namespace
 
-FtpServerProcess::FtpServerProcess(Kind kind, const QString &listenAddress)
+FtpServerProcess::FtpServerProcess(
+    Kind kind, const QString &listenAddress, const std::optional<Tls> &tls)
     : m_kind(kind)
+    , m_tls(tls)
     , m_host(listenAddress)
 {
     if (!m_dir.isValid()) {
@@ -61,10 +64,13 @@ QString FtpServerProcess::rootPath() const
 
 void FtpServerProcess::startPyftpdlib()
 {
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-        {supportPath("ftpserver.py"), QStringLiteral("--host"), m_host, QStringLiteral("--root"),
-            rootPath(), QStringLiteral("--user"), user(), QStringLiteral("--password"),
-            password()});
+    QStringList arguments {supportPath("ftpserver.py"), QStringLiteral("--host"), m_host,
+        QStringLiteral("--root"), rootPath(), QStringLiteral("--user"), user(),
+        QStringLiteral("--password"), password()};
+    if (m_tls)
+        arguments << QStringLiteral("--certfile") << m_tls->certificateFile
+                  << QStringLiteral("--keyfile") << m_tls->keyFile;
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_startError = QStringLiteral("pyftpdlib did not start: ") + m_process.errorString();
         return;
@@ -86,6 +92,16 @@ void FtpServerProcess::startPyftpdlib()
 void FtpServerProcess::startVsftpd()
 {
     m_port = freePort(m_host);
+    if (m_tls) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TLS_CERT"), m_tls->certificateFile);
+        environment.insert(QStringLiteral("TLS_KEY"), m_tls->keyFile);
+        if (m_tls->tls12Only)
+            environment.insert(QStringLiteral("TLS_MAX"), QStringLiteral("1.2"));
+        if (m_tls->implicit)
+            environment.insert(QStringLiteral("TLS_IMPLICIT"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.start(supportPath("vsftpd-run.sh"),
         {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port), user(),
             password(), m_host});
@@ -108,6 +124,9 @@ bool FtpServerProcess::waitForGreeting()
         QTcpSocket socket;
         socket.connectToHost(QHostAddress(m_host), m_port);
         if (socket.waitForConnected(500)) {
+            // An implicit TLS server says nothing before the handshake: listening is ready.
+            if (m_tls && m_tls->implicit)
+                return true;
             while (!socket.canReadLine() && socket.waitForReadyRead(2000)) { }
             if (socket.readLine().startsWith("220"))
                 return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QProcess>
 #include <QString>
@@ -16,8 +17,18 @@ class FtpServerProcess final
 public:
     enum class Kind { pyftpdlib, vsftpd };
 
-    explicit FtpServerProcess(
-        Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"));
+    /// TLS required for logins and data (vsftpd also requires session reuse on data).
+    struct Tls
+    {
+        QString certificateFile;
+        QString keyFile;
+        /// vsftpd only: keep the server at TLS 1.2, or speak TLS from the first byte.
+        bool tls12Only = false;
+        bool implicit = false;
+    };
+
+    explicit FtpServerProcess(Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"),
+        const std::optional<Tls> &tls = std::nullopt);
     ~FtpServerProcess();
 
     FtpServerProcess(const FtpServerProcess &) = delete;
@@ -41,6 +52,7 @@ private:
     bool waitForGreeting();
 
     Kind m_kind;
+    std::optional<Tls> m_tls;
     QString m_host;
     quint16 m_port = 0;
     bool m_running = false;

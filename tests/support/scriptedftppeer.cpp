@@ -1,6 +1,7 @@
 #include "support/scriptedftppeer.h"
 
 #include <chrono>
+#include <csignal>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "support/peertls.h"
 
 namespace Orvanta::Testing {
 
@@ -73,6 +76,14 @@ void sendAll(int fd, QByteArrayView bytes)
     }
 }
 
+// TLS reads block inside OpenSSL, so the give-up time is the socket's own timeout.
+void setGiveUpTimeout(int fd)
+{
+    timeval value {giveUpMilliseconds / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
+}
+
 void closeFD(int &fd)
 {
     if (fd >= 0) {
@@ -92,13 +103,16 @@ ScriptedFtpConnection::ScriptedFtpConnection(ScriptedFtpPeer &peer, int index, i
 
 ScriptedFtpConnection::~ScriptedFtpConnection()
 {
-    closeData();
+    cutData();
     closeFD(m_dataListenFD);
 }
 
 void ScriptedFtpConnection::send(QByteArrayView bytes)
 {
-    sendAll(m_fd, bytes);
+    if (m_controlTls)
+        m_controlTls->send(bytes);
+    else
+        sendAll(m_fd, bytes);
 }
 
 void ScriptedFtpConnection::reply(QByteArrayView line)
@@ -119,6 +133,13 @@ std::optional<QByteArray> ScriptedFtpConnection::readCommand()
                 line.chop(1);
             m_peer.record(m_index, line);
             return line;
+        }
+        if (m_controlTls) {
+            const QByteArray received = m_controlTls->receive();
+            if (received.isEmpty())
+                return std::nullopt;
+            m_buffer.append(received);
+            continue;
         }
         if (!waitReadable(m_fd, giveUpMilliseconds))
             return std::nullopt;
@@ -157,6 +178,34 @@ bool ScriptedFtpConnection::serveListing(QByteArrayView listing, QByteArrayView 
     sendData(listing);
     closeData();
     reply("226 Done");
+    return true;
+}
+
+bool ScriptedFtpConnection::startTls(const PeerTlsServer &server)
+{
+    setGiveUpTimeout(m_fd);
+    m_controlTls = std::make_unique<PeerTlsStream>(server, m_fd);
+    if (m_controlTls->accept())
+        return true;
+    m_controlTls.reset();
+    return false;
+}
+
+QString ScriptedFtpConnection::tlsServerName() const
+{
+    return m_controlTls ? m_controlTls->serverName() : QString();
+}
+
+bool ScriptedFtpConnection::loginWithTls(const PeerTlsServer &server)
+{
+    reply("220 Scripted peer ready");
+    if (!answer("234 Proceed with negotiation") || !startTls(server))
+        return false;
+    answer("331 Password required");
+    answer("230 Logged in");
+    answer("200 Type set to I");
+    answer("200 PBSZ set to 0");
+    answer("200 Protection set to private");
     return true;
 }
 
@@ -203,14 +252,39 @@ bool ScriptedFtpConnection::acceptData()
     return m_dataFD >= 0;
 }
 
+bool ScriptedFtpConnection::startDataTls(const PeerTlsServer &server)
+{
+    setGiveUpTimeout(m_dataFD);
+    m_dataTls = std::make_unique<PeerTlsStream>(server, m_dataFD);
+    if (!m_dataTls->accept()) {
+        m_dataTls.reset();
+        return false;
+    }
+    m_dataSessionReused = m_dataTls->sessionReused();
+    return true;
+}
+
 void ScriptedFtpConnection::sendData(QByteArrayView bytes)
 {
-    sendAll(m_dataFD, bytes);
+    if (m_dataTls)
+        m_dataTls->send(bytes);
+    else
+        sendAll(m_dataFD, bytes);
 }
 
 QByteArray ScriptedFtpConnection::receiveData()
 {
     QByteArray data;
+    if (m_dataTls) {
+        while (true) {
+            const QByteArray received = m_dataTls->receive();
+            if (received.isEmpty())
+                break;
+            data.append(received);
+        }
+        m_dataClosedWithTls = m_dataTls->closedByPeer();
+        return data;
+    }
     char block[65536];
     while (waitReadable(m_dataFD, giveUpMilliseconds)) {
         const ssize_t received = ::read(m_dataFD, block, sizeof block);
@@ -223,6 +297,14 @@ QByteArray ScriptedFtpConnection::receiveData()
 
 void ScriptedFtpConnection::closeData()
 {
+    if (m_dataTls)
+        m_dataTls->close();
+    cutData();
+}
+
+void ScriptedFtpConnection::cutData()
+{
+    m_dataTls.reset();
     closeFD(m_dataFD);
 }
 
@@ -256,6 +338,12 @@ ScriptedFtpPeer::~ScriptedFtpPeer()
 
 void ScriptedFtpPeer::run()
 {
+    // OpenSSL writes to the socket without MSG_NOSIGNAL; a client that has gone must not
+    // end the test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         pollfd entries[2] = {{m_listenFD, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0 || entries[1].revents != 0)

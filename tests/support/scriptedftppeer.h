@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,6 +14,8 @@
 
 namespace Orvanta::Testing {
 
+class PeerTlsServer;
+class PeerTlsStream;
 class ScriptedFtpPeer;
 
 /// @brief One accepted control connection of a ScriptedFtpPeer, driven by the test's
@@ -40,6 +43,13 @@ public:
     /// Answers a PASV (naming @p addressNumbers, as openPassive) and the LIST after it:
     /// "150", @p listing on the data connection, "226". False when the client went away.
     bool serveListing(QByteArrayView listing, QByteArrayView addressNumbers = {});
+    /// Greeting 220, AUTH TLS answered 234 and the handshake, then login(), PBSZ 0 and
+    /// PROT P answered 200; false when the handshake failed.
+    bool loginWithTls(const PeerTlsServer &server);
+    /// The server's side of the TLS handshake on the control connection, after a 234.
+    bool startTls(const PeerTlsServer &server);
+    /// The host name the client sent in its handshake, empty when none.
+    QString tlsServerName() const;
     /// Answers every further command with "502 Not here" until the client closes, except
     /// QUIT, answered "221 Bye" before closing.
     void serveUntilClosed();
@@ -51,10 +61,19 @@ public:
     QByteArray openExtendedPassive();
     /// Waits for the client's data connection; false when none came.
     bool acceptData();
+    /// The server's side of the TLS handshake on the accepted data connection.
+    bool startDataTls(const PeerTlsServer &server);
+    /// True when the data connection's handshake resumed the control connection's session.
+    bool dataSessionReused() const { return m_dataSessionReused; }
     void sendData(QByteArrayView bytes);
     /// Everything the client sends on the data connection until it closes it.
     QByteArray receiveData();
+    /// True when the client ended the last TLS data stream with its TLS close.
+    bool dataClosedWithTls() const { return m_dataClosedWithTls; }
+    /// Closes the data connection, with this side's TLS close on a TLS stream.
     void closeData();
+    /// Closes the data connection without a TLS close, as an attacker cutting it would.
+    void cutData();
 
     int index() const { return m_index; }
 
@@ -67,6 +86,10 @@ private:
     int m_dataListenFD = -1;
     int m_dataFD = -1;
     QByteArray m_buffer;
+    std::unique_ptr<PeerTlsStream> m_controlTls;
+    std::unique_ptr<PeerTlsStream> m_dataTls;
+    bool m_dataSessionReused = false;
+    bool m_dataClosedWithTls = false;
 };
 
 /// @brief A scripted FTP server on a loopback address and an ephemeral port, running on its

@@ -3,6 +3,9 @@
 # local user that exists only inside a private mount namespace (copies of the passwd
 # files are bind-mounted there, so the machine's /etc is never changed).
 # usage: vsftpd-run.sh WORKDIR ROOT PORT USER PASSWORD [LISTEN_ADDRESS]
+# With TLS_CERT and TLS_KEY set in the environment, logins and data require TLS and every
+# data connection must resume the control connection's TLS session; TLS_MAX=1.2 keeps the
+# server below TLS 1.3, TLS_IMPLICIT=1 speaks TLS from the first byte.
 set -euo pipefail
 work=$1 root=$2 port=$3 user=$4 password=$5 address=${6:-127.0.0.1}
 mkdir -p "$work/empty" "$root"
@@ -34,6 +37,36 @@ xferlog_enable=NO
 dirmessage_enable=NO
 use_localtime=NO
 CONF
+
+if [[ -n "${TLS_CERT:-}" ]]; then
+  cat >> "$work/vsftpd.conf" <<CONF
+ssl_enable=YES
+rsa_cert_file=$TLS_CERT
+rsa_private_key_file=$TLS_KEY
+force_local_logins_ssl=YES
+force_local_data_ssl=YES
+require_ssl_reuse=YES
+ssl_tlsv1=YES
+ssl_ciphers=HIGH
+ssl_sslv2=NO
+ssl_sslv3=NO
+implicit_ssl=$([[ "${TLS_IMPLICIT:-}" == 1 ]] && echo YES || echo NO)
+CONF
+  if [[ "${TLS_MAX:-}" == 1.2 ]]; then
+    # vsftpd has no setting for the protocol version; OpenSSL's own configuration does it.
+    cat > "$work/openssl.cnf" <<CONF
+openssl_conf = openssl_init
+[openssl_init]
+ssl_conf = ssl_section
+[ssl_section]
+system_default = system_default_section
+[system_default_section]
+MinProtocol = TLSv1.2
+MaxProtocol = TLSv1.2
+CONF
+    export OPENSSL_CONF="$work/openssl.cnf"
+  fi
+fi
 
 exec unshare --mount --propagation private sh -c '
   mount --bind "$1/passwd" /etc/passwd

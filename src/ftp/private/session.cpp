@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ftp/ftperror.h"
+#include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/localfilemode.h"
@@ -81,8 +82,19 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
     }
     m_peer = peerAddress(m_control.descriptor());
     try {
+        const ConnectionSecurity security = m_configuration.security;
+        if (security != ConnectionSecurity::plain)
+            m_tls = std::make_unique<TlsContext>(m_configuration.extraAuthoritiesFile);
+        if (security == ConnectionSecurity::implicitTLS)
+            startControlTls();
         readReply();
+        if (security == ConnectionSecurity::requireTLS) {
+            requestTls();
+            startControlTls();
+        }
         login();
+        if (m_tls)
+            protectData();
     } catch (...) {
         closeControl();
         throw;
@@ -99,6 +111,7 @@ Session::~Session()
 
 void Session::closeControl()
 {
+    m_control.sendTlsClose();
     m_control.close();
     m_reader.clear();
 }
@@ -117,13 +130,20 @@ FTPError Session::dataChannelFailure(const QString &prefix, const SocketFailure 
     return FTPError::transferFailed(prefix + failure.message);
 }
 
+// A TLS stream that ends without the server's TLS close may have been cut short, so it is
+// no end of the data.
 qsizetype Session::readDataBlock(Socket &data, QByteArray &block)
 {
+    qsizetype received = 0;
     try {
-        return data.readSome(block.data(), block.size());
+        received = data.readSome(block.data(), block.size());
     } catch (const SocketFailure &failure) {
         throw dataChannelFailure(QStringLiteral("Read failed: "), failure);
     }
+    if (received == 0 && data.wasCut())
+        throw FTPError::tlsFailed(
+            QStringLiteral("the data connection ended without the server's TLS close"));
+    return received;
 }
 
 QString Session::readReply(std::optional<QDeadlineTimer> window)
@@ -186,6 +206,54 @@ void Session::login()
     if (!reply.startsWith(u"230"))
         command(QStringLiteral("PASS ") + m_configuration.password, {230});
     command(QStringLiteral("TYPE I"), {200});
+}
+
+void Session::requestTls()
+{
+    write(QStringLiteral("AUTH TLS"));
+    const QString reply = readReply();
+    if (replyCode(reply) != 234)
+        throw FTPError::tlsFailed(QStringLiteral("the server refused AUTH TLS: ") + reply);
+    // Bytes that came before the handshake are not protected by it; a server (or someone
+    // in between) that sends them could pass them off as replies from behind TLS.
+    if (m_reader.hasPendingInput())
+        throw FTPError::tlsFailed(QStringLiteral("the server sent data before the TLS handshake"));
+}
+
+void Session::startControlTls()
+{
+    m_control.startTls(m_tls->newControlStream(), m_configuration.host);
+    checkPeerCertificate(
+        m_control.tlsHandle(), m_configuration.host, m_configuration.pinnedCertificate);
+    m_serverCertificate = peerFingerprint(m_control.tlsHandle());
+}
+
+void Session::protectData()
+{
+    for (const QString &line : {QStringLiteral("PBSZ 0"), QStringLiteral("PROT P")}) {
+        write(line);
+        const QString reply = readReply();
+        if (replyCode(reply) != 200)
+            throw FTPError::tlsFailed(
+                QStringLiteral("the server refused ") + line + QStringLiteral(": ") + reply);
+    }
+}
+
+void Session::startDataTls(Socket &data)
+{
+    data.startTls(m_tls->newDataStream(), m_configuration.host);
+    if (peerFingerprint(data.tlsHandle()) != m_serverCertificate)
+        throw FTPError::tlsFailed(QStringLiteral(
+            "the data connection presented another certificate than the control connection"));
+}
+
+void Session::finishDataTls(Socket &data)
+{
+    try {
+        data.finishTls();
+    } catch (const SocketFailure &failure) {
+        throw dataChannelFailure(QStringLiteral("Write failed: "), failure);
+    }
 }
 
 void Session::quit()
@@ -253,7 +321,12 @@ void Session::withPassiveTransfer(
     // A refusal is the whole answer to the command: nothing more is owed.
     command(transferCommand, {125, 150});
     try {
+        // The server starts TLS on the data connection once it has accepted the command.
+        if (m_tls)
+            startDataTls(data);
         body(data);
+        if (m_tls)
+            finishDataTls(data);
     } catch (...) {
         data.close();
         drain();

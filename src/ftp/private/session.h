@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include "ftp/ftperror.h"
 #include "ftp/private/connection.h"
 #include "ftp/private/replyreader.h"
+#include "ftp/private/tlscontext.h"
 #include "ftp/remoteentry.h"
 
 namespace Orvanta::Private {
@@ -23,6 +25,10 @@ namespace Orvanta::Private {
 /// After a read error, a timeout, an oversized reply or a failed write on the control
 /// connection the socket is closed, and every later operation fails with notConnected,
 /// so a reply that arrives late is never taken for the answer to another command.
+///
+/// With TLS, nothing of the login is sent before the server's certificate has passed the
+/// checks, and no data connection is opened before the server has agreed to protect it:
+/// a refusal fails the session, it never falls back to plain FTP.
 class Session final
 {
 public:
@@ -76,6 +82,16 @@ private:
     /// LIST, its entries handed on as they are parsed; false when the text was not valid
     /// UTF-8 (nothing was handed on after the fault).
     bool readListing(const FTPClient::EntriesCallback &onEntries);
+    /// AUTH TLS; anything but 234 ends the session before the login.
+    void requestTls();
+    /// The handshake on the control connection and the checks of the server's certificate.
+    void startControlTls();
+    /// PBSZ 0 and PROT P; a refusal ends the session before any data connection.
+    void protectData();
+    /// The handshake on a data connection, resuming the control connection's session.
+    void startDataTls(Socket &data);
+    /// After the body: this side's TLS close, then the rest of the server's stream.
+    void finishDataTls(Socket &data);
     /// One read of a data socket; its failure is a failed transfer.
     qsizetype readDataBlock(Socket &data, QByteArray &block);
     /// The failure of a data socket; after a timeout the control connection is closed too.
@@ -95,6 +111,11 @@ private:
     Socket m_control;
     PeerAddress m_peer;
     ReplyReader m_reader;
+    /// Present exactly when the site uses TLS.
+    std::unique_ptr<TlsContext> m_tls;
+    /// The certificate the control connection accepted; every data connection must
+    /// present the same one.
+    std::optional<CertificateFingerprint> m_serverCertificate;
 };
 
 } // namespace Orvanta::Private

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include "ftp/ftperror.h"
 #include "ftp/private/socketregistry.h"
+#include "ftp/private/tlsstream.h"
 
 namespace Orvanta::Private {
 
@@ -29,6 +31,8 @@ Socket::Socket(int fd, std::chrono::milliseconds timeout)
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
 }
 
+Socket::Socket() = default;
+
 Socket::~Socket()
 {
     close();
@@ -37,6 +41,7 @@ Socket::~Socket()
 Socket::Socket(Socket &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_timeout(other.m_timeout)
+    , m_tls(std::move(other.m_tls))
 { }
 
 Socket &Socket::operator=(Socket &&other) noexcept
@@ -45,14 +50,56 @@ Socket &Socket::operator=(Socket &&other) noexcept
         close();
         m_fd = std::exchange(other.m_fd, -1);
         m_timeout = other.m_timeout;
+        m_tls = std::move(other.m_tls);
     }
     return *this;
 }
 
 void Socket::close() noexcept
 {
+    m_tls.reset();
     if (m_fd >= 0)
         closeSocket(std::exchange(m_fd, -1));
+}
+
+void Socket::startTls(SSL *ssl, const QString &serverName)
+{
+    m_tls = std::make_unique<TlsStream>(ssl, m_fd);
+    m_tls->setServerName(serverName);
+    const QDeadlineTimer deadline(m_timeout);
+    try {
+        while (const short events = m_tls->handshakeStep())
+            waitFor(events, deadline);
+    } catch (const SocketFailure &failure) {
+        throw FTPError::tlsFailed(QStringLiteral("the TLS handshake failed: ") + failure.message);
+    }
+}
+
+SSL *Socket::tlsHandle() const noexcept
+{
+    return m_tls ? m_tls->handle() : nullptr;
+}
+
+bool Socket::wasCut() const noexcept
+{
+    return m_tls && m_tls->wasCut();
+}
+
+void Socket::sendTlsClose() noexcept
+{
+    if (m_tls)
+        m_tls->closeStep();
+}
+
+void Socket::finishTls()
+{
+    if (!m_tls)
+        return;
+    const QDeadlineTimer deadline(m_timeout);
+    while (const short events = m_tls->closeStep())
+        waitFor(events, deadline);
+    char discarded[4096];
+    while (!m_tls->hasEnded() && readSome(discarded, sizeof discarded, deadline) > 0) { }
 }
 
 void Socket::connectTo(const void *address, unsigned addressLength)
@@ -72,6 +119,10 @@ void Socket::connectTo(const void *address, unsigned addressLength)
 
 Socket::Step Socket::receiveNow(char *buffer, qsizetype size)
 {
+    if (m_tls) {
+        const TlsStream::Step step = m_tls->receiveNow(buffer, size);
+        return {step.bytes, step.waitFor};
+    }
     const ssize_t received = ::recv(m_fd, buffer, size_t(size), 0);
     if (received >= 0)
         return {received, 0};
@@ -82,6 +133,10 @@ Socket::Step Socket::receiveNow(char *buffer, qsizetype size)
 
 Socket::Step Socket::sendNow(const char *bytes, qsizetype size)
 {
+    if (m_tls) {
+        const TlsStream::Step step = m_tls->sendNow(bytes, size);
+        return {step.bytes, step.waitFor};
+    }
     const ssize_t sent = ::send(m_fd, bytes, size_t(size), MSG_NOSIGNAL);
     if (sent >= 0)
         return {sent, 0};
@@ -146,6 +201,8 @@ bool Socket::waitReadable(QDeadlineTimer deadline)
 {
     if (m_fd < 0)
         return false;
+    if (m_tls && m_tls->hasPendingBytes())
+        return true;
     pollfd descriptor {m_fd, POLLIN, 0};
     return ::poll(&descriptor, 1, int(deadline.remainingTime())) > 0;
 }

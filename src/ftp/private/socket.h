@@ -1,12 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QString>
 
+using SSL = struct ssl_st;
+
 namespace Orvanta::Private {
+
+class TlsStream;
 
 /// @brief The text of a failed socket call: the system's message, or a timeout in words
 /// ("Timed out after 60 s").
@@ -25,7 +30,7 @@ struct SocketFailure
 class Socket final
 {
 public:
-    Socket() = default;
+    Socket();
     /// Takes ownership of a fresh stream socket, registers it and makes it non-blocking.
     Socket(int fd, std::chrono::milliseconds timeout);
     ~Socket();
@@ -50,8 +55,26 @@ public:
     void sendAll(QByteArrayView bytes);
     /// True when bytes can be read before the deadline (or the peer has closed).
     bool waitReadable(QDeadlineTimer deadline);
-    /// Shuts down the sending side and closes; nothing when already closed.
+    /// Shuts down the sending side and closes; nothing when already closed. A TLS stream
+    /// gets no TLS close here: on a way out after a failure that would tell the peer that
+    /// everything was sent.
     void close() noexcept;
+
+    /// Runs the TLS handshake over the connected socket with @p ssl (taken over), sending
+    /// @p serverName when it is a host name; from then on every byte crosses TLS. Each wait
+    /// is bounded by the timeout. Throws tlsFailed.
+    void startTls(SSL *ssl, const QString &serverName);
+    /// The TLS stream's handle for the certificate checks; null without TLS.
+    SSL *tlsHandle() const noexcept;
+    /// True when readSome() returned 0 because the peer ended a TLS stream without its TLS
+    /// close: what came may be cut short.
+    bool wasCut() const noexcept;
+    /// Sends this side's TLS close at once when there is room; nothing without TLS.
+    void sendTlsClose() noexcept;
+    /// After the last byte of a stream: this side's TLS close, then reads up to the peer's
+    /// close or the end of the stream, so that no unread bytes turn the close into a reset
+    /// that could cut off the end of what was sent. Throws SocketFailure.
+    void finishTls();
 
 private:
     /// One non-blocking step of moving bytes. A TLS layer goes below these two.
@@ -69,6 +92,7 @@ private:
 
     int m_fd = -1;
     std::chrono::milliseconds m_timeout {0};
+    std::unique_ptr<TlsStream> m_tls;
 };
 
 } // namespace Orvanta::Private

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "common/certificatefingerprint.h"
+#include "ftp/certificateinfo.h"
+
+using SSL = struct ssl_st;
+
+namespace Orvanta::Private {
+
+/// The fingerprint of the certificate the peer of a finished handshake presented; throws
+/// tlsFailed when it presented none.
+CertificateFingerprint peerFingerprint(SSL *ssl);
+
+/// Accepts the peer's certificate when it is the pinned one, or, with nothing pinned, when
+/// the system's (and any extra) authorities vouch for it and it names @p host. Otherwise
+/// throws untrustedCertificate with what the user needs to decide.
+void checkPeerCertificate(
+    SSL *ssl, const QString &host, const std::optional<CertificateFingerprint> &pinned);
+
+} // namespace Orvanta::Private
