@@ -85,6 +85,7 @@ Site siteFrom(const QStringList &args)
     site.host = args[2];
     site.port = args[3].toLongLong();
     site.username = args[4];
+    site.security = ConnectionSecurity::plain;
     return site;
 }
 

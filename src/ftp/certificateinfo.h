@@ -21,6 +21,8 @@ struct CertificateInfo
     CertificateFingerprint fingerprint;
     /// True when the site had trusted another certificate, so this one has changed.
     bool changedSincePinned = false;
+
+    friend bool operator==(const CertificateInfo &, const CertificateInfo &) = default;
 };
 
 } // namespace Orvanta

@@ -27,4 +27,19 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
+std::optional<CertificateInfo> refusedCertificate(std::exception_ptr failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QUnhandledException &wrapped) {
+        return refusedCertificate(wrapped.exception());
+    } catch (const FTPError &error) {
+        return error.certificate();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace Orvanta

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 
 #include <QString>
+
+#include "ftp/certificateinfo.h"
 
 namespace Orvanta {
 
@@ -10,5 +13,8 @@ namespace Orvanta {
 /// description, or the description of any other exception. A failure wrapped in
 /// QUnhandledException by QFuture is unwrapped first.
 QString failureText(std::exception_ptr failure);
+
+/// The certificate a failure refused, when it is an FTPError about one the user may trust.
+std::optional<CertificateInfo> refusedCertificate(std::exception_ptr failure);
 
 } // namespace Orvanta

@@ -15,6 +15,18 @@ namespace Orvanta {
 
 namespace {
 
+FTPClient::Configuration configurationFor(const Site &site, const QString &password)
+{
+    FTPClient::Configuration configuration;
+    configuration.host = site.host;
+    configuration.port = site.port;
+    configuration.username = site.username;
+    configuration.password = password;
+    configuration.security = site.security;
+    configuration.pinnedCertificate = site.pinnedCertificate;
+    return configuration;
+}
+
 /// Awaits an operation that returns nothing; gives the failure's text when it failed.
 QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
 {
@@ -41,12 +53,19 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     QPointer<SessionManager> self(this);
     setIsLoading(true);
     setError(std::nullopt);
-    const ClientPointer client = FTPClient::create(site.host, site.port, site.username, password);
+    const ClientPointer client = FTPClient::create(configurationFor(site, password));
     m_client = client;
     setCurrentSite(site);
     m_transferManager.setClient(client);
 
-    std::optional<QString> failure = co_await failureOf(client->connect());
+    std::optional<QString> failure;
+    std::optional<CertificateInfo> refused;
+    try {
+        co_await client->connect();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+        refused = refusedCertificate(std::current_exception());
+    }
     if (!failure && stillCurrent(self, client))
         failure = co_await failureOf(client->changeDirectory(QStringLiteral("/")));
     if (!stillCurrent(self, client)) {
@@ -55,6 +74,7 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     }
     if (failure) {
         setError(failure);
+        setUntrustedCertificate(refused);
         // The clean-up ends only this failed connection, never one begun after it.
         QTimer::singleShot(0, this, [this, client] { endConnection(client); });
         setIsLoading(false);
@@ -251,8 +271,17 @@ void SessionManager::setError(const std::optional<QString> &error)
 {
     if (m_error == error)
         return;
+    setUntrustedCertificate(std::nullopt);
     m_error = error;
     Q_EMIT errorChanged();
+}
+
+void SessionManager::setUntrustedCertificate(const std::optional<CertificateInfo> &certificate)
+{
+    if (m_untrustedCertificate == certificate)
+        return;
+    m_untrustedCertificate = certificate;
+    Q_EMIT untrustedCertificateChanged();
 }
 
 void SessionManager::setCurrentSite(const std::optional<Site> &site)

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include "ftp/certificateinfo.h"
 #include "ftp/remoteentry.h"
 #include "sites/site.h"
 
@@ -53,6 +54,12 @@ public:
     bool hasError() const { return m_error.has_value(); }
     /// The error's text, empty when there is none.
     QString errorText() const { return m_error.value_or(QString()); }
+    /// The server certificate the last connect refused, which the user may choose to
+    /// trust for the site; set together with the error, cleared with it.
+    const std::optional<CertificateInfo> &untrustedCertificate() const
+    {
+        return m_untrustedCertificate;
+    }
     const std::optional<Site> &currentSite() const { return m_currentSite; }
     bool hasCurrentSite() const { return m_currentSite.has_value(); }
 
@@ -77,6 +84,7 @@ Q_SIGNALS:
     void isLoadingChanged();
     void errorChanged();
     void currentSiteChanged();
+    void untrustedCertificateChanged();
 
 private:
     using ClientPointer = std::shared_ptr<FTPClient>;
@@ -97,6 +105,7 @@ private:
     void setEntries(const QList<RemoteEntry> &entries);
     void setIsLoading(bool isLoading);
     void setError(const std::optional<QString> &error);
+    void setUntrustedCertificate(const std::optional<CertificateInfo> &certificate);
     void setCurrentSite(const std::optional<Site> &site);
 
     TransferManager &m_transferManager;
@@ -106,6 +115,7 @@ private:
     QList<RemoteEntry> m_entries;
     bool m_isLoading = false;
     std::optional<QString> m_error;
+    std::optional<CertificateInfo> m_untrustedCertificate;
     std::optional<Site> m_currentSite;
 };
 

@@ -99,6 +99,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
         site.name = QStringLiteral("Stalling");
         site.host = peer.host();
         site.port = peer.port();
+        site.security = Orvanta::ConnectionSecurity::plain;
         session.connect(site, QString());
 
         ASSERT_TRUE(spinUntil([&] { return stalled.wait_for(0s) == std::future_status::ready; }));

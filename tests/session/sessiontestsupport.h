@@ -24,6 +24,7 @@ inline Site siteFor(const FtpServerProcess &server, const QString &name)
     site.host = server.host();
     site.port = server.port();
     site.username = server.user();
+    site.security = ConnectionSecurity::plain;
     return site;
 }
 

@@ -70,6 +70,7 @@ protected:
         m_site.host = m_peer.host();
         m_site.port = m_peer.port();
         m_site.username = QStringLiteral("me");
+        m_site.security = ConnectionSecurity::plain;
     }
 
     void connectAndWait()

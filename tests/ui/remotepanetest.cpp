@@ -63,6 +63,7 @@ protected:
         m_site.host = m_server.host();
         m_site.port = m_server.port();
         m_site.username = m_server.user();
+        m_site.security = ConnectionSecurity::plain;
 
         m_pane = new RemotePane(environment(), &m_window);
         m_window.resize(800, 600);

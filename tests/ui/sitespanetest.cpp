@@ -42,6 +42,7 @@ protected:
         site.name = name;
         site.host = host;
         site.port = port;
+        site.security = ConnectionSecurity::plain;
         return site;
     }
 
