@@ -78,6 +78,7 @@ TEST(QuitDuringDownloadTest, LeavesNoFileAtTheDestination)
     site.host = peer.host();
     site.port = peer.port();
     site.username = QStringLiteral("me");
+    site.security = ConnectionSecurity::plain;
     app.session().connect(site, QStringLiteral("pw"));
     ASSERT_TRUE(eventually([&] { return app.session().isConnected(); }));
     const QString destination = downloads.filePath(QStringLiteral("big.bin"));
