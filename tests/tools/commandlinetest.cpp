@@ -47,6 +47,36 @@ TEST(ParseCommandLine, ValidCalls)
     }
 }
 
+TEST(ParseCommandLine, SecurityAndTrust)
+{
+    struct Case
+    {
+        const char *call;
+        ConnectionSecurity security;
+        QString caFile;
+        std::optional<CertificateFingerprint> pin;
+    };
+    const QString digits = u"00112233445566778899aabbccddeeff"_s.repeated(2);
+    const Case cases[] = {
+        {"h ls", ConnectionSecurity::plain, {}, {}},
+        {"--tls h ls", ConnectionSecurity::requireTLS, {}, {}},
+        {"--implicit-tls --port 990 h ls", ConnectionSecurity::implicitTLS, {}, {}},
+        {"--tls --ca-file /etc/my-ca.pem h ls", ConnectionSecurity::requireTLS, u"/etc/my-ca.pem"_s,
+            {}},
+        {"--tls --pin 00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:"
+         "88:99:aa:bb:cc:dd:ee:ff h ls",
+            ConnectionSecurity::requireTLS, {}, CertificateFingerprint::fromText(digits)},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CommandLine> line
+            = parseCommandLine(words(QString::fromLatin1(c.call)));
+        ASSERT_TRUE(line) << c.call;
+        EXPECT_EQ(line->security, c.security) << c.call;
+        EXPECT_EQ(line->caFile, c.caFile) << c.call;
+        EXPECT_EQ(line->pin, c.pin) << c.call;
+    }
+}
+
 TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
 {
     struct Case
@@ -73,7 +103,8 @@ TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
 TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
 {
     EXPECT_EQ(usageText().toStdString(),
-        "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"
+        "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
+        "[--ca-file FILE] [--pin FINGERPRINT] HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
         "  get REMOTE LOCAL    download\n"
         "  put LOCAL REMOTE    upload\n"
@@ -92,7 +123,7 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
 
 TEST(ParseCommandLine, UsageErrors)
 {
-    const char *calls[] = {
+    const std::string calls[] = {
         "",
         "h",
         "h list",
@@ -117,9 +148,17 @@ TEST(ParseCommandLine, UsageErrors)
         "--password-stdin h",
         "--password-stdin=yes h ls",
         "-x h ls",
+        "--tls --implicit-tls h ls",
+        "--pin AB h ls",
+        "--tls --pin AB h ls",
+        "--tls --pin " + std::string(63, 'a') + " h ls",
+        "--tls --pin " + std::string(64, 'g') + " h ls",
+        "--tls --ca-file h ls",
+        "--ca-file ca.pem h ls",
+        "--pin " + std::string(64, 'a') + " h ls",
     };
-    for (const char *call : calls)
-        EXPECT_FALSE(parseCommandLine(words(QString::fromLatin1(call)))) << call;
+    for (const std::string &call : calls)
+        EXPECT_FALSE(parseCommandLine(words(QString::fromStdString(call)))) << call;
     EXPECT_FALSE(parseCommandLine({QString(), u"ls"_s})); // an empty host
 }
 

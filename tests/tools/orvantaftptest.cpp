@@ -16,6 +16,7 @@
 
 #include "support/ftpserverprocess.h"
 #include "support/scriptedftppeer.h"
+#include "support/testcertificates.h"
 #include "support/testfiles.h"
 
 using namespace Orvanta::Testing;
@@ -65,12 +66,16 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
         {u"127.0.0.1"_s, u"get"_s, u"only-one"_s},
         {u"--port"_s, u"none"_s, u"127.0.0.1"_s, u"ls"_s},
         {u"--password"_s, u"secret"_s, u"127.0.0.1"_s, u"ls"_s},
+        {u"--tls"_s, u"--implicit-tls"_s, u"127.0.0.1"_s, u"ls"_s},
+        {u"--tls"_s, u"--pin"_s, u"AB:CD"_s, u"127.0.0.1"_s, u"ls"_s},
     };
     for (const QStringList &call : calls) {
         const ToolRun run = runTool(call);
         EXPECT_EQ(run.exitCode, 2) << call.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.startsWith(
-            "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] HOST COMMAND [ARGS]\n"))
+        EXPECT_TRUE(
+            run.err.startsWith("usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] "
+                               "[--tls] [--implicit-tls] "
+                               "[--ca-file FILE] [--pin FINGERPRINT] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
@@ -341,5 +346,86 @@ INSTANTIATE_TEST_SUITE_P(Servers, OrvantaFtp,
         return info.param == FtpServerProcess::Kind::pyftpdlib ? std::string("pyftpdlib")
                                                                : std::string("vsftpd");
     });
+
+// --- TLS ---------------------------------------------------------------------------------------
+
+struct TlsServer
+{
+    explicit TlsServer(const TestCertificates::Identity &identity, bool implicit = false)
+        : server(FtpServerProcess::Kind::vsftpd, u"127.0.0.1"_s,
+            FtpServerProcess::Tls {identity.certificateFile, identity.keyFile, false, implicit})
+    { }
+
+    ToolRun run(const QStringList &options, const QStringList &command)
+    {
+        return runTool(QStringList {u"--port"_s, QString::number(server.port()), u"--user"_s,
+                           server.user(), u"--password-stdin"_s}
+                + options + QStringList {server.host()} + command,
+            "secret\n");
+    }
+
+    FtpServerProcess server;
+};
+
+TEST(OrvantaFtpTls, AnUntrustedCertificateIsRefusedWithItsFingerprintWhichPinning)
+{
+    const TestCertificates::Identity identity = TestCertificates::instance().selfSigned();
+    TlsServer tls(identity);
+    ASSERT_TRUE(tls.server.isRunning()) << tls.server.startError().toStdString();
+    ASSERT_TRUE(writeFile(tls.server.rootPath() + u"/hello.txt"_s, "hello"));
+
+    const ToolRun refused = tls.run({u"--tls"_s}, {u"ls"_s});
+    const QString fingerprint = TestCertificates::fingerprint(identity).text();
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, QByteArray());
+    EXPECT_EQ(refused.err,
+        "TLS failed: the certificate is self-signed. SHA-256 " + fingerprint.toLatin1() + "\n");
+
+    // The printed fingerprint is what --pin takes, in any case and without colons too.
+    for (const QString &pin : {fingerprint, fingerprint.toLower().remove(u':')}) {
+        const ToolRun pinned = tls.run({u"--tls"_s, u"--pin"_s, pin}, {u"ls"_s});
+        EXPECT_EQ(pinned.exitCode, 0) << pinned.err.toStdString();
+        EXPECT_TRUE(pinned.out.endsWith(" hello.txt\n")) << pinned.out.toStdString();
+    }
+
+    const ToolRun plain = tls.run({}, {u"ls"_s});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_TRUE(plain.err.startsWith("Authentication failed: 530")) << plain.err.toStdString();
+}
+
+TEST(OrvantaFtpTls, TransfersWithTheAuthorityOfACaFileExplicitAndImplicit)
+{
+    const TestCertificates &made = TestCertificates::instance();
+    QTemporaryDir local;
+    const QByteArray payload = randomBytes(2 * 1024 * 1024 + 5);
+    ASSERT_TRUE(writeFile(local.filePath(u"source.bin"_s), payload));
+    for (const bool implicit : {false, true}) {
+        SCOPED_TRACE(implicit ? "implicit" : "explicit");
+        TlsServer tls(made.trusted(), implicit);
+        ASSERT_TRUE(tls.server.isRunning()) << tls.server.startError().toStdString();
+        const QStringList options {
+            implicit ? u"--implicit-tls"_s : u"--tls"_s, u"--ca-file"_s, made.authorityFile()};
+
+        const ToolRun put
+            = tls.run(options, {u"put"_s, local.filePath(u"source.bin"_s), u"up.bin"_s});
+        EXPECT_EQ(put.exitCode, 0) << put.err.toStdString();
+        EXPECT_TRUE(readFile(tls.server.rootPath() + u"/up.bin"_s) == payload);
+        const QString copy = local.filePath(implicit ? u"implicit.bin"_s : u"explicit.bin"_s);
+        const ToolRun get = tls.run(options, {u"get"_s, u"up.bin"_s, copy});
+        EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+        EXPECT_TRUE(readFile(copy) == payload);
+
+        const ToolRun unknown = tls.run({options[0]}, {u"ls"_s});
+        EXPECT_EQ(unknown.exitCode, 1);
+        EXPECT_TRUE(unknown.err.startsWith(
+            "TLS failed: the certificate was issued by an unknown authority. SHA-256 "))
+            << unknown.err.toStdString();
+    }
+    const QString absent = local.filePath(u"no-such.pem"_s);
+    const ToolRun missing = runTool(
+        {u"--tls"_s, u"--ca-file"_s, absent, u"--port"_s, u"1"_s, u"127.0.0.1"_s, u"ls"_s});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "TLS failed: cannot read the certificates in " + absent.toUtf8() + "\n");
+}
 
 } // namespace

@@ -39,8 +39,14 @@ ProgramDescription makeDescription()
     program.arguments = u"HOST COMMAND [ARGS]"_s;
     program.description = {
         u"orvanta-ftp connects to the FTP server HOST, logs in, runs one COMMAND and quits. "
-        "It speaks plain FTP in passive mode with binary transfers, over the same engine as "
-        "the Orvanta desktop application."_s,
+        "It speaks FTP in passive mode with binary transfers, over the same engine as "
+        "the Orvanta desktop application: plain FTP unless --tls or --implicit-tls is given."_s,
+        u"With TLS the login and every file are encrypted, and the server's certificate must "
+        "be vouched for by one of the system's trusted authorities (or one in --ca-file) and "
+        "name HOST, or be exactly the one given with --pin. When it is not trusted, nothing of "
+        "the login is sent and the failure gives the reason and the certificate's SHA-256 "
+        "fingerprint, which can be checked and passed to --pin. A server that refuses TLS is "
+        "never used without it."_s,
         u"A listing is written to standard output, one entry per line: \"d\" for a directory "
         "or \"-\" for a file, the size in bytes or \"-\", the modification time in local time "
         "(ISO 8601) or \"-\", and the name. A failure is written to standard error. Control "
@@ -55,6 +61,15 @@ ProgramDescription makeDescription()
         {{u"port"_s}, u"N"_s, u"the server's port, 21 unless given"_s},
         {{u"user"_s}, u"NAME"_s, u"the user name to log in with, empty unless given"_s},
         {{u"password-stdin"_s}, {}, u"read the password from the first line of standard input"_s},
+        {{u"tls"_s}, {},
+            u"require TLS: AUTH TLS before the login, and every data connection "
+            "encrypted"_s},
+        {{u"implicit-tls"_s}, {}, u"speak TLS from the first byte (usually port 990)"_s},
+        {{u"ca-file"_s}, u"FILE"_s,
+            u"also trust the authorities or the certificate in the PEM file FILE"_s},
+        {{u"pin"_s}, u"FINGERPRINT"_s,
+            u"trust exactly the certificate with this SHA-256 fingerprint (64 hex digits; "
+            "colons and case are ignored)"_s},
     };
     program.commands = {
         {u"ls [DIR]"_s, u"list DIR (CWD, then LIST) or the login directory"_s, {}},
@@ -78,7 +93,8 @@ ProgramDescription makeDescription()
     program.files = {
         {u"LOCAL"_s,
             u"the only local files orvanta-ftp reads or writes are the ones named on its "
-            "command line; it does not read Orvanta's site file or secret store"_s,
+            "command line (LOCAL and the --ca-file FILE); it does not read Orvanta's site "
+            "file or secret store"_s,
             {}},
     };
     program.examples = {
@@ -87,6 +103,8 @@ ProgramDescription makeDescription()
             u"downloads notes.txt as alice, with the password on the first line of pw.txt"_s, {}},
         {u"orvanta-ftp --port 2121 ftp.example.org ls pub"_s,
             u"lists the directory pub of the server on port 2121"_s, {}},
+        {u"orvanta-ftp --tls --pin 3A:F1:...:09 nas.local ls"_s,
+            u"lists the login directory over TLS, trusting the NAS's own certificate"_s, {}},
     };
     program.seeAlso = {u"orvanta(1)"_s};
     return program;
@@ -122,6 +140,26 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments)
     }
     line.user = parser.value(u"user"_s);
     line.passwordFromStdin = parser.isSet(u"password-stdin"_s);
+    const bool explicitTls = parser.isSet(u"tls"_s);
+    const bool implicitTls = parser.isSet(u"implicit-tls"_s);
+    if (explicitTls && implicitTls)
+        return std::nullopt;
+    if (explicitTls)
+        line.security = ConnectionSecurity::requireTLS;
+    if (implicitTls)
+        line.security = ConnectionSecurity::implicitTLS;
+    // Trust settings without TLS would be silently meaningless.
+    const bool trustGiven = parser.isSet(u"ca-file"_s) || parser.isSet(u"pin"_s);
+    if (trustGiven && line.security == ConnectionSecurity::plain)
+        return std::nullopt;
+    line.caFile = parser.value(u"ca-file"_s);
+    if (parser.isSet(u"ca-file"_s) && line.caFile.isEmpty())
+        return std::nullopt;
+    if (parser.isSet(u"pin"_s)) {
+        line.pin = CertificateFingerprint::fromText(parser.value(u"pin"_s));
+        if (!line.pin)
+            return std::nullopt;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < 2)
         return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "commandline/argumentparser.h"
+#include "common/certificatefingerprint.h"
+#include "common/connectionsecurity.h"
 #include "commandline/programdescription.h"
 
 namespace Orvanta::Tool {
@@ -18,6 +20,11 @@ struct CommandLine
     qint64 port = 21;
     QString user;
     bool passwordFromStdin = false;
+    ConnectionSecurity security = ConnectionSecurity::plain;
+    /// Authorities (or a certificate) to trust besides the system's.
+    QString caFile;
+    /// The one certificate to accept.
+    std::optional<CertificateFingerprint> pin;
     QString host;
     QString command;
     QStringList arguments;

@@ -94,7 +94,15 @@ int runCommand(const CommandLine &line)
     try {
         const QString password
             = line.passwordFromStdin ? passwordFromInput(STDIN_FILENO) : QString();
-        client = FTPClient::create(line.host, line.port, line.user, password);
+        FTPClient::Configuration configuration;
+        configuration.host = line.host;
+        configuration.port = line.port;
+        configuration.username = line.user;
+        configuration.password = password;
+        configuration.security = line.security;
+        configuration.extraAuthoritiesFile = line.caFile;
+        configuration.pinnedCertificate = line.pin;
+        client = FTPClient::create(configuration);
         // No explicit connect: each operation checks its arguments before it connects, so
         // an argument that cannot be sent is refused without a connection.
         perform(*client, line);

@@ -75,6 +75,9 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
 {
     checkArgument(QLatin1String("USER"), QLatin1String("user name"), m_configuration.username);
     checkArgument(QLatin1String("PASS"), QLatin1String("password"), m_configuration.password);
+    // A file of authorities that cannot be read is reported before anything is sent.
+    if (m_configuration.security != ConnectionSecurity::plain)
+        m_tls = std::make_unique<TlsContext>(m_configuration.extraAuthoritiesFile);
     try {
         m_control = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
     } catch (const SocketFailure &failure) {
@@ -83,8 +86,6 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
     m_peer = peerAddress(m_control.descriptor());
     try {
         const ConnectionSecurity security = m_configuration.security;
-        if (security != ConnectionSecurity::plain)
-            m_tls = std::make_unique<TlsContext>(m_configuration.extraAuthoritiesFile);
         if (security == ConnectionSecurity::implicitTLS)
             startControlTls();
         readReply();
