@@ -166,11 +166,16 @@ int measureTimer(const QStringList &args)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(5);
+    bool finished = false;
+    qint64 finishedAtNs = 0;
     QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (lastTick >= 0)
             lateness.append(std::max<qint64>(0, now - lastTick - intervalNs));
         lastTick = now;
+        // A download shorter than two ticks still gives one sample.
+        if (finished && !lateness.isEmpty())
+            QCoreApplication::quit();
     });
 
     qint64 reports = 0;
@@ -182,8 +187,12 @@ int measureTimer(const QStringList &args)
             ++reports;
         }
         if (transfer.status == Transfer::Status::completed
-            || transfer.status == Transfer::Status::failed)
-            QCoreApplication::quit();
+            || transfer.status == Transfer::Status::failed) {
+            finished = true;
+            finishedAtNs = clock.nsecsElapsed();
+            if (!lateness.isEmpty())
+                QCoreApplication::quit();
+        }
     });
 
     transfers.setClient(FTPClient::create(args[2], args[3].toLongLong(), args[4], args[5]));
@@ -191,7 +200,7 @@ int measureTimer(const QStringList &args)
     ticker.start();
     transfers.enqueue(Transfer(QUrl::fromLocalFile(local), remote, Transfer::Direction::download));
     QApplication::exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(finishedAtNs) / 1e9;
     ticker.stop();
 
     const Transfer &transfer = transfers.transferAt(0);
