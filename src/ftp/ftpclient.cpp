@@ -42,7 +42,13 @@ std::shared_ptr<FTPClient> FTPClient::create(Configuration configuration)
 FTPClient::FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout)
     : m_configuration(std::move(configuration))
     , m_socketTimeout(socketTimeout)
+    , m_queue(Private::IoQueue::create())
 { }
+
+std::shared_ptr<FTPClient> FTPClient::sibling() const
+{
+    return std::shared_ptr<FTPClient>(new FTPClient(m_configuration, m_socketTimeout));
+}
 
 FTPClient::~FTPClient() = default;
 
@@ -50,6 +56,8 @@ Private::Session &FTPClient::ensureSession()
 {
     if (!m_session)
         m_session = std::make_unique<Private::Session>(m_configuration, m_socketTimeout);
+    else if (m_session->isOpen() && m_session->peerHasClosed())
+        throw FTPError::connectionClosed();
     return *m_session;
 }
 
@@ -59,12 +67,12 @@ Private::Session &FTPClient::ensureSession()
 
 QFuture<void> FTPClient::connect()
 {
-    return runOnIoQueue([self = shared_from_this()] { self->ensureSession(); });
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->ensureSession(); });
 }
 
 QFuture<void> FTPClient::disconnect()
 {
-    return runOnIoQueue([self = shared_from_this()] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
         if (self->m_session) {
             self->m_session->quit();
             self->m_session.reset();
@@ -74,7 +82,8 @@ QFuture<void> FTPClient::disconnect()
 
 QFuture<QList<RemoteEntry>> FTPClient::list()
 {
-    return runOnIoQueue([self = shared_from_this()] { return self->ensureSession().list(); });
+    return runOnIoQueue(
+        *m_queue, [self = shared_from_this()] { return self->ensureSession().list(); });
 }
 
 QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
@@ -86,7 +95,7 @@ QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
 
 QFuture<void> FTPClient::changeDirectory(const QString &path)
 {
-    return runOnIoQueue([self = shared_from_this(), path] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
         checkArgument(QLatin1String("CWD"), pathRole(), path);
         self->ensureSession().changeDirectory(path);
     });
@@ -94,7 +103,7 @@ QFuture<void> FTPClient::changeDirectory(const QString &path)
 
 QFuture<void> FTPClient::makeDirectory(const QString &path)
 {
-    return runOnIoQueue([self = shared_from_this(), path] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
         checkArgument(QLatin1String("MKD"), pathRole(), path);
         self->ensureSession().makeDirectory(path);
     });
@@ -102,7 +111,7 @@ QFuture<void> FTPClient::makeDirectory(const QString &path)
 
 QFuture<void> FTPClient::remove(const QString &path, bool isDirectory)
 {
-    return runOnIoQueue([self = shared_from_this(), path, isDirectory] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, isDirectory] {
         checkArgument(isDirectory ? QLatin1String("RMD") : QLatin1String("DELE"), pathRole(), path);
         self->ensureSession().remove(path, isDirectory);
     });
@@ -110,36 +119,62 @@ QFuture<void> FTPClient::remove(const QString &path, bool isDirectory)
 
 QFuture<void> FTPClient::rename(const QString &from, const QString &to)
 {
-    return runOnIoQueue([self = shared_from_this(), from, to] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), from, to] {
         checkArgument(QLatin1String("RNFR"), pathRole(), from);
         checkArgument(QLatin1String("RNTO"), pathRole(), to);
         self->ensureSession().rename(from, to);
     });
 }
 
-QFuture<void> FTPClient::upload(
-    const QString &localPath, const QString &remotePath, ProgressCallback onProgress)
+QFuture<void> FTPClient::upload(const QString &localPath, const QString &remotePath,
+    ProgressCallback onProgress, TransferOptions options)
 {
-    return runOnIoQueue(
-        [self = shared_from_this(), localPath, remotePath, onProgress = std::move(onProgress)] {
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this(), localPath, remotePath, onProgress = std::move(onProgress),
+            options = std::move(options)] {
             checkArgument(QLatin1String("STOR"), pathRole(), remotePath);
-            self->ensureSession().upload(localPath, remotePath, onProgress);
+            self->runTransfer([&](Private::Session &session) {
+                session.upload(localPath, remotePath, onProgress, options);
+            });
         });
 }
 
-QFuture<void> FTPClient::download(
-    const QString &remotePath, const QString &localPath, ProgressCallback onProgress)
+QFuture<void> FTPClient::download(const QString &remotePath, const QString &localPath,
+    ProgressCallback onProgress, TransferOptions options)
 {
-    return runOnIoQueue(
-        [self = shared_from_this(), remotePath, localPath, onProgress = std::move(onProgress)] {
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this(), remotePath, localPath, onProgress = std::move(onProgress),
+            options = std::move(options)] {
             checkArgument(QLatin1String("RETR"), pathRole(), remotePath);
-            self->ensureSession().download(remotePath, localPath, onProgress);
+            self->runTransfer([&](Private::Session &session) {
+                session.download(remotePath, localPath, onProgress, options);
+            });
         });
+}
+
+void FTPClient::runTransfer(const std::function<void(Private::Session &)> &transfer)
+{
+    try {
+        transfer(ensureSession());
+    } catch (const FTPError &error) {
+        // A cancel the server did not settle in time costs the connection; the next
+        // operation opens a fresh one rather than failing.
+        if (error.errorCase() == FTPError::Case::cancelled && m_session && !m_session->isOpen())
+            m_session.reset();
+        throw;
+    }
+}
+
+QFuture<bool> FTPClient::isConnectionOpen()
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        return self->m_session && !self->m_session->peerHasClosed();
+    });
 }
 
 void FTPClient::shutDown()
 {
-    Private::closeIoQueue();
+    Private::closeIoQueues();
     Private::abortAllSockets();
 }
 

@@ -17,13 +17,17 @@ namespace Orvanta {
 
 namespace Private {
 class ClientFactory;
+class IoQueue;
 class Session;
 } // namespace Private
 
-/// @brief The asynchronous client of one FTP server. Cheap to create; connects on demand.
-/// Every operation runs on the one process-wide serial I/O queue and returns a QFuture
-/// that fails with an FTPError (an upload may also fail with LocalReadError). Always held
-/// by std::shared_ptr: every queued body keeps its own reference to the client.
+class TransferCancellation;
+
+/// @brief The asynchronous client of one FTP server over one control connection. Cheap to
+/// create; connects on demand. Every operation runs on the client's own serial I/O queue,
+/// first in, first out, and returns a QFuture that fails with an FTPError (an upload may
+/// also fail with LocalReadError); the queues of different clients run in parallel. Always
+/// held by std::shared_ptr: every queued body keeps its own reference to the client.
 class FTPClient final : public std::enable_shared_from_this<FTPClient>
 {
 public:
@@ -46,6 +50,17 @@ public:
     /// I/O thread, and the listing waits while it runs.
     using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
 
+    struct TransferOptions
+    {
+        /// Stops the transfer when cancelled; it then fails with FTPError::cancelled.
+        std::shared_ptr<TransferCancellation> cancellation;
+        /// Where a download keeps its bytes until the server confirms them. The file is
+        /// kept when the download fails, and a later download into it continues after the
+        /// bytes it holds (REST) when the server offers REST STREAM, or else starts over.
+        /// Empty: a temporary file of the engine's own, removed on failure.
+        QString partialPath;
+    };
+
     /// A client of a plain FTP server.
     static std::shared_ptr<FTPClient> create(
         const QString &host, qint64 port, const QString &username, const QString &password);
@@ -56,6 +71,9 @@ public:
     FTPClient &operator=(const FTPClient &) = delete;
 
     const Configuration &configuration() const noexcept { return m_configuration; }
+    /// A new client of the same server with the same settings: its own connection and
+    /// its own queue. Does no network work.
+    std::shared_ptr<FTPClient> sibling() const;
 
     QFuture<void> connect();
     /// Never fails; waits behind every operation already queued.
@@ -69,14 +87,18 @@ public:
     QFuture<void> makeDirectory(const QString &path);
     QFuture<void> remove(const QString &path, bool isDirectory);
     QFuture<void> rename(const QString &from, const QString &to);
-    QFuture<void> upload(
-        const QString &localPath, const QString &remotePath, ProgressCallback onProgress);
-    QFuture<void> download(
-        const QString &remotePath, const QString &localPath, ProgressCallback onProgress);
+    QFuture<void> upload(const QString &localPath, const QString &remotePath,
+        ProgressCallback onProgress, TransferOptions options = {});
+    QFuture<void> download(const QString &remotePath, const QString &localPath,
+        ProgressCallback onProgress, TransferOptions options = {});
+    /// Whether the connection is open and the server has not closed it; sends nothing.
+    /// A connection found closed is ended here, so the next operation fails with
+    /// notConnected until disconnect().
+    QFuture<bool> isConnectionOpen();
 
     /// Ends all network work of the process for good, when the application quits: every
     /// open engine socket is shut down so that blocked socket calls return at once, and
-    /// every operation still waiting in the queue fails with notConnected without running.
+    /// every operation still waiting in any queue fails with notConnected without running.
     static void shutDown();
 
 private:
@@ -84,11 +106,16 @@ private:
     friend class Private::ClientFactory;
 
     FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout);
-    /// The current Session, started (connect and login) when there is none. I/O queue only.
+    /// The current Session, started (connect and login) when there is none. Fails with
+    /// connectionClosed, sending nothing, when the server has closed it meanwhile. I/O
+    /// queue only.
     Private::Session &ensureSession();
+    /// Runs an upload or download on the current Session.
+    void runTransfer(const std::function<void(Private::Session &)> &transfer);
 
     const Configuration m_configuration;
     const std::chrono::milliseconds m_socketTimeout;
+    const std::shared_ptr<Private::IoQueue> m_queue;
     /// Read and written only by bodies on the I/O queue.
     std::unique_ptr<Private::Session> m_session;
 };

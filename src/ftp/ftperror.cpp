@@ -25,6 +25,10 @@ QString prefix(FTPError::Case errorCase)
         return QStringLiteral("Invalid argument: ");
     case FTPError::Case::tlsFailed:
         return QStringLiteral("TLS failed: ");
+    case FTPError::Case::cancelled:
+        return QStringLiteral("Cancelled");
+    case FTPError::Case::connectionClosed:
+        return QStringLiteral("Connection closed by the server.");
     }
     Q_UNREACHABLE();
     return {};
@@ -96,6 +100,16 @@ std::optional<CertificateInfo> FTPError::certificate() const
     if (!m_certificate)
         return std::nullopt;
     return *m_certificate;
+}
+
+FTPError FTPError::cancelled()
+{
+    return FTPError(Case::cancelled, QString());
+}
+
+FTPError FTPError::connectionClosed()
+{
+    return FTPError(Case::connectionClosed, QString());
 }
 
 QString FTPError::errorDescription() const

@@ -26,6 +26,10 @@ public:
         notConnected,
         invalidArgument,
         tlsFailed,
+        /// The transfer was stopped by its caller.
+        cancelled,
+        /// The server had closed the connection before the operation sent anything.
+        connectionClosed,
     };
 
     static FTPError connectionFailed(const QString &message);
@@ -40,9 +44,12 @@ public:
     /// tlsFailed for a certificate that did not pass the checks; the message is the
     /// reason followed by the certificate's SHA-256 fingerprint.
     static FTPError untrustedCertificate(const CertificateInfo &certificate);
+    static FTPError cancelled();
+    static FTPError connectionClosed();
 
     Case errorCase() const noexcept { return m_case; }
-    /// The payload: a message or a whole reply text; empty for notConnected.
+    /// The payload: a message or a whole reply text; empty for notConnected, cancelled and
+    /// connectionClosed.
     const QString &message() const noexcept { return m_message; }
     /// The fixed prefix of the case followed directly by the payload.
     QString errorDescription() const;

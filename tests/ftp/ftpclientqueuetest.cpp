@@ -70,7 +70,7 @@ ScriptedFtpPeer::Handler loggingServer(ArrivalLog &log, const QString &name,
     };
 }
 
-TEST(FTPClientQueue, OperationsOfTwoClientsRunOneAtATimeInOrder)
+TEST(FTPClientQueue, EachClientKeepsItsOrderWhileOtherClientsRunAlongside)
 {
     ArrivalLog log;
     std::binary_semaphore arrived(0);
@@ -82,19 +82,40 @@ TEST(FTPClientQueue, OperationsOfTwoClientsRunOneAtATimeInOrder)
 
     QFuture<void> a1 = a->changeDirectory(QStringLiteral("/1"));
     ASSERT_TRUE(arrived.try_acquire_for(20s));
-    QFuture<void> b1 = b->changeDirectory(QStringLiteral("/2"));
     QFuture<void> a2 = a->changeDirectory(QStringLiteral("/3"));
+    QFuture<void> b1 = b->changeDirectory(QStringLiteral("/2"));
     QFuture<void> b2 = b->changeDirectory(QStringLiteral("/4"));
-    // While A's first operation waits on its server, nothing else may run.
-    EXPECT_FALSE(b1.isFinished());
-    EXPECT_EQ(peerB.connectionCount(), 0);
+    // While A's first operation waits on its server, B's run to the end; A's second waits.
+    EXPECT_FALSE(ftpErrorOf(b1));
+    EXPECT_FALSE(ftpErrorOf(b2));
+    EXPECT_FALSE(a1.isFinished());
+    EXPECT_FALSE(a2.isFinished());
     gate.release();
 
-    for (QFuture<void> *f : {&a1, &b1, &a2, &b2})
-        EXPECT_FALSE(ftpErrorOf(*f));
+    EXPECT_FALSE(ftpErrorOf(a1));
+    EXPECT_FALSE(ftpErrorOf(a2));
     EXPECT_EQ(log.entries(),
         (QStringList {QStringLiteral("A CWD /1"), QStringLiteral("B CWD /2"),
-            QStringLiteral("A CWD /3"), QStringLiteral("B CWD /4")}));
+            QStringLiteral("B CWD /4"), QStringLiteral("A CWD /3")}));
+}
+
+TEST(FTPClientQueue, ASiblingHasItsOwnConnectionToTheSameServer)
+{
+    ArrivalLog log;
+    ScriptedFtpPeer peer(loggingServer(log, QStringLiteral("S")));
+    const auto main = clientOf(peer);
+    const auto sibling = main->sibling();
+    EXPECT_EQ(sibling->configuration().host, main->configuration().host);
+    EXPECT_EQ(sibling->configuration().port, main->configuration().port);
+    EXPECT_EQ(peer.connectionCount(), 0) << "a sibling does no network work";
+
+    EXPECT_FALSE(ftpErrorOf(sibling->changeDirectory(QStringLiteral("/slow"))));
+    EXPECT_FALSE(ftpErrorOf(sibling->disconnect()));
+    EXPECT_FALSE(ftpErrorOf(main->changeDirectory(QStringLiteral("/fast"))));
+    ftpErrorOf(main->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(2));
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /slow", "QUIT"}));
+    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /fast", "QUIT"}));
 }
 
 TEST(FTPClientQueue, ConnectsOnDemandAndOnlyOnce)
@@ -176,18 +197,16 @@ TEST(FTPClientQueue, ReleasingEveryReferenceWhileABodyWaitsIsSafe)
     ArrivalLog log;
     std::binary_semaphore arrived(0);
     std::binary_semaphore gate(0);
-    ScriptedFtpPeer blocker(loggingServer(log, QStringLiteral("A"), &arrived, &gate));
-    ScriptedFtpPeer peer(loggingServer(log, QStringLiteral("B")));
-    const auto a = clientOf(blocker);
-
-    QFuture<void> blocking = a->changeDirectory(QStringLiteral("/busy"));
-    ASSERT_TRUE(arrived.try_acquire_for(20s));
+    ScriptedFtpPeer peer(loggingServer(log, QStringLiteral("A"), &arrived, &gate));
     std::weak_ptr<FTPClient> watcher;
+    QFuture<void> blocking;
     QFuture<void> queued;
     {
-        auto b = clientOf(peer);
-        watcher = b;
-        queued = b->changeDirectory(QStringLiteral("/queued"));
+        auto client = clientOf(peer);
+        watcher = client;
+        blocking = client->changeDirectory(QStringLiteral("/busy"));
+        ASSERT_TRUE(arrived.try_acquire_for(20s));
+        queued = client->changeDirectory(QStringLiteral("/queued"));
     }
     EXPECT_FALSE(watcher.expired()) << "the queued body keeps its client alive";
     gate.release();
@@ -200,7 +219,7 @@ TEST(FTPClientQueue, ReleasingEveryReferenceWhileABodyWaitsIsSafe)
         QThread::yieldCurrentThread();
     EXPECT_TRUE(watcher.expired());
     ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /queued", "QUIT"}));
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /busy", "CWD /queued", "QUIT"}));
 }
 
 TEST(FTPClientQueue, ProgressRunsOnTheQueueAndTheCallerKeepsItsThread)

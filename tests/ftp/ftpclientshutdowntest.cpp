@@ -31,10 +31,10 @@ TEST(FTPClientShutDown, ReleasesTheBlockedCallAndRunsNothingQueuedBehindIt)
         conn.serveUntilClosed();
     });
     const auto blockedClient = clientOf(stalling, 20000ms);
-    const auto queuedClient = clientOf(other, 20000ms);
+    const auto otherClient = clientOf(other, 20000ms);
     QFuture<void> blocked = blockedClient->changeDirectory(QStringLiteral("/never"));
-    QFuture<void> queued = queuedClient->changeDirectory(QStringLiteral("/later"));
     ASSERT_TRUE(arrived.try_acquire_for(20s));
+    QFuture<void> queued = blockedClient->changeDirectory(QStringLiteral("/later"));
 
     FTPClient::shutDown();
 
@@ -45,10 +45,10 @@ TEST(FTPClientShutDown, ReleasesTheBlockedCallAndRunsNothingQueuedBehindIt)
     const std::optional<FTPError> queuedError = ftpErrorOf(queued);
     ASSERT_TRUE(queuedError);
     EXPECT_EQ(queuedError->errorCase(), FTPError::Case::notConnected);
-    EXPECT_EQ(other.connectionCount(), 0);
+    EXPECT_EQ(stalling.commands(0), afterLogin({"CWD /never"}));
 
-    // Work asked for after the shut-down does not reach the network either.
-    const std::optional<FTPError> lateError = ftpErrorOf(queuedClient->connect());
+    // Work asked for after the shut-down, on any client, does not reach the network.
+    const std::optional<FTPError> lateError = ftpErrorOf(otherClient->connect());
     ASSERT_TRUE(lateError);
     EXPECT_EQ(lateError->errorCase(), FTPError::Case::notConnected);
     EXPECT_EQ(other.connectionCount(), 0);

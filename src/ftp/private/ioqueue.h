@@ -1,51 +1,74 @@
 #pragma once
 
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
 #include <QException>
 #include <QFuture>
 #include <QPromise>
-#include <QThreadPool>
 
 #include "ftp/ftperror.h"
 
 namespace Orvanta::Private {
 
-/// The one serial I/O queue of the process: a single never-expiring worker thread that
-/// runs bodies first in, first out.
-QThreadPool *ioQueue();
+/// @brief One connection's serial I/O queue: bodies run one at a time, first in, first
+/// out, on the process's shared pool of I/O threads. Different queues run in parallel.
+/// Held by std::shared_ptr; a queue with work keeps itself alive until it has run it all.
+class IoQueue final : public std::enable_shared_from_this<IoQueue>
+{
+public:
+    static std::shared_ptr<IoQueue> create();
 
-/// Marks the queue as closed for good: every body that has not started yet fails with
+    IoQueue(const IoQueue &) = delete;
+    IoQueue &operator=(const IoQueue &) = delete;
+
+    void post(std::function<void()> body);
+
+private:
+    IoQueue() = default;
+    void runAll();
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_bodies;
+    bool m_running = false;
+};
+
+/// Marks every queue as closed for good: every body that has not started yet fails with
 /// notConnected instead of running. Used when the application quits.
-void closeIoQueue();
-bool isIoQueueClosed();
+void closeIoQueues();
+bool areIoQueuesClosed();
 
 /// Blocks every signal on the calling thread, once per thread, so that timed socket
 /// calls are never cut short.
 void blockSignalsOnThisThread();
 
-/// Runs body on the I/O queue; the future carries its value or the exception it threw.
-/// The future is fed through a QPromise rather than QtConcurrent::run, because a thread
+/// Runs body on the queue; the future carries its value or the exception it threw. The
+/// future is fed through a QPromise rather than QtConcurrent::run, because a thread
 /// waiting on a QtConcurrent future may take the queued body and run it itself, which
 /// would break the one-at-a-time order of the queue.
-template<typename Body> auto runOnIoQueue(Body body)
+template<typename Body> auto runOnIoQueue(IoQueue &queue, Body body)
 {
     using Result = std::invoke_result_t<Body &>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    ioQueue()->start([promise, body = std::move(body)]() mutable {
+    queue.post([promise, body = std::move(body)]() mutable {
         blockSignalsOnThisThread();
         try {
-            if (isIoQueueClosed())
+            // The body and what it holds (its client) go before the caller is resumed,
+            // so a client is never destroyed here after the caller has moved on.
+            Body running = std::move(body);
+            if (areIoQueuesClosed())
                 throw FTPError::notConnected();
             if constexpr (std::is_void_v<Result>)
-                body();
+                running();
             else
-                promise->addResult(body());
+                promise->addResult(running());
         } catch (const QException &error) {
             promise->setException(error);
         } catch (...) {

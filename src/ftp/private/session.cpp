@@ -3,15 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QFile>
 #include <QDeadlineTimer>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ftp/ftperror.h"
+#include "ftp/transfercancellation.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
@@ -24,6 +26,7 @@ namespace Orvanta::Private {
 namespace {
 
 constexpr int drainMilliseconds = 2000;
+constexpr int abortReplyMilliseconds = 1000;
 constexpr qsizetype controlReadSize = 4096;
 constexpr qsizetype dataReadSize = 65536;
 constexpr qsizetype uploadPieceSize = 32768;
@@ -66,6 +69,91 @@ void writeAll(int fd, const char *bytes, qsizetype length)
         length -= written;
     }
 }
+
+// Where a download's bytes go until the server has confirmed them: the caller's partial
+// file, kept on failure so that a later attempt can continue it, or else a temporary file
+// of its own beside the destination, removed on failure.
+class DownloadFile final
+{
+public:
+    DownloadFile(const QString &destination, const QString &partialPath)
+        : m_destination(destination)
+        , m_path(partialPath)
+        , m_isTemporary(partialPath.isEmpty())
+    { }
+    ~DownloadFile()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+        if (m_isTemporary && !m_committed && !m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    DownloadFile(const DownloadFile &) = delete;
+    DownloadFile &operator=(const DownloadFile &) = delete;
+
+    /// The bytes a partial file already holds.
+    qint64 existingBytes() const
+    {
+        if (m_isTemporary)
+            return 0;
+        struct stat status = {};
+        const QByteArray path = QFile::encodeName(m_path);
+        return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            ? qint64(status.st_size)
+            : 0;
+    }
+
+    /// Opens the file to continue after keptBytes, or to start it over when 0.
+    void open(qint64 keptBytes)
+    {
+        bool opened = false;
+        // A folder at the destination could never be replaced by the finished file.
+        if (QFileInfo(m_destination).isDir())
+            throw FTPError::localFileError(
+                QStringLiteral("Could not create file at ") + m_destination);
+        if (m_isTemporary) {
+            QTemporaryFile temporary(m_destination + QStringLiteral(".orvanta-download-XXXXXX"));
+            temporary.setAutoRemove(false);
+            if (temporary.open()) {
+                m_path = temporary.fileName();
+                temporary.close();
+            }
+        }
+        if (!m_path.isEmpty()) {
+            m_file.setFileName(m_path);
+            opened = keptBytes > 0 ? m_file.open(QIODevice::WriteOnly | QIODevice::Append)
+                                   : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+        if (!opened || (keptBytes > 0 && m_file.size() != keptBytes))
+            throw FTPError::localFileError(
+                QStringLiteral("Could not create file at ") + m_destination);
+        applyDestinationMode(m_file.handle(), m_destination);
+    }
+
+    int handle() const { return m_file.handle(); }
+
+    /// Makes the bytes the destination's, in one step.
+    void commit()
+    {
+        const bool synced = ::fsync(m_file.handle()) == 0;
+        const int syncError = errno;
+        m_file.close();
+        if (!synced)
+            throw FTPError::localFileError(systemMessage(syncError));
+        if (::rename(
+                QFile::encodeName(m_path).constData(), QFile::encodeName(m_destination).constData())
+            != 0)
+            throw FTPError::localFileError(systemMessage(errno));
+        m_committed = true;
+    }
+
+private:
+    QString m_destination;
+    QString m_path;
+    bool m_isTemporary;
+    bool m_committed = false;
+    QFile m_file;
+};
 
 } // namespace
 
@@ -298,6 +386,35 @@ std::optional<qint64> Session::remoteFileSize(const QString &path)
     }
 }
 
+bool Session::supportsRestStream()
+{
+    if (!m_supportsRestStream) {
+        bool offered = false;
+        try {
+            const QString features = command(QStringLiteral("FEAT"), {211});
+            for (const QString &line : features.split(u'\n'))
+                offered
+                    = offered || line.trimmed().compare(u"REST STREAM", Qt::CaseInsensitive) == 0;
+        } catch (const FTPError &error) {
+            // A server without FEAT says so with an error reply; anything else ends here.
+            if (error.errorCase() != FTPError::Case::serverError)
+                throw;
+        }
+        m_supportsRestStream = offered;
+    }
+    return *m_supportsRestStream;
+}
+
+bool Session::peerHasClosed()
+{
+    if (!m_control.isOpen())
+        return true;
+    if (!m_reader.hasPendingInput() && !m_control.waitReadable(QDeadlineTimer(0)))
+        return false;
+    closeControl();
+    return true;
+}
+
 Socket Session::openDataConnection()
 {
     // A passive reply cannot name an IPv6 address, so an IPv6 control connection asks
@@ -315,10 +432,25 @@ Socket Session::openDataConnection()
     }
 }
 
-void Session::withPassiveTransfer(
-    const QString &transferCommand, const std::function<void(Socket &)> &body)
+void Session::withPassiveTransfer(const QString &transferCommand,
+    const std::function<void(Socket &)> &body, TransferCancellation *cancellation, qint64 restartAt)
 {
     Socket data = openDataConnection();
+    if (cancellation && !cancellation->attach(data.descriptor()))
+        throw FTPError::cancelled();
+    // Declared after the socket, so a cancel can no longer reach it once it is closed.
+    const struct Detach
+    {
+        TransferCancellation *cancellation;
+        ~Detach()
+        {
+            if (cancellation)
+                cancellation->detach();
+        }
+    } detach {cancellation};
+    const auto cancelled = [cancellation] { return cancellation && cancellation->isCancelled(); };
+    if (restartAt > 0)
+        command(QStringLiteral("REST ") + QString::number(restartAt), {350});
     // A refusal is the whole answer to the command: nothing more is owed.
     command(transferCommand, {125, 150});
     try {
@@ -326,18 +458,52 @@ void Session::withPassiveTransfer(
         if (m_tls)
             startDataTls(data);
         body(data);
+        if (cancelled())
+            throw FTPError::cancelled();
         if (m_tls)
             finishDataTls(data);
     } catch (...) {
+        if (cancellation)
+            cancellation->detach();
         data.close();
+        if (cancelled()) {
+            abortTransfer();
+            throw FTPError::cancelled();
+        }
         drain();
         throw;
     }
+    if (cancellation)
+        cancellation->detach();
     data.close();
-    const QString reply = readReply();
+    // The data may all be on its way while the server has yet to confirm it: a cancel now
+    // can only cut the control connection, which is then opened afresh.
+    if (cancellation && !cancellation->attach(m_control.descriptor())) {
+        closeControl();
+        throw FTPError::cancelled();
+    }
+    QString reply;
+    try {
+        reply = readReply();
+    } catch (const FTPError &) {
+        if (cancelled())
+            throw FTPError::cancelled();
+        throw;
+    }
     const int code = replyCode(reply);
     if (code != 226 && code != 250)
         throw FTPError::transferFailed(reply);
+}
+
+void Session::abortTransfer()
+{
+    write(QStringLiteral("ABOR"));
+    try {
+        for (int owed = 2; owed > 0; --owed)
+            readReply(QDeadlineTimer(abortReplyMilliseconds));
+    } catch (const FTPError &) {
+        // readReply has closed the connection: nothing late can be misread.
+    }
 }
 
 void Session::drain()
@@ -391,7 +557,7 @@ void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,
-    const FTPClient::ProgressCallback &onProgress)
+    const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options)
 {
     // The local file is opened and checked before the server is asked to store anything,
     // so a vanished file or a folder never truncates a remote file of the same name.
@@ -409,54 +575,59 @@ void Session::upload(const QString &localPath, const QString &remotePath,
                 : localPath + QStringLiteral(" is not a regular file"));
     const std::optional<qint64> total = qint64(status.st_size);
 
-    withPassiveTransfer(QStringLiteral("STOR ") + remotePath, [&](Socket &data) {
-        char piece[uploadPieceSize];
-        qint64 sent = 0;
-        for (;;) {
-            const ssize_t read = ::read(file.fd(), piece, sizeof piece);
-            if (read < 0)
-                throw LocalReadError(systemMessage(errno));
-            if (read == 0)
-                return;
-            try {
-                data.sendAll(QByteArrayView(piece, read));
-            } catch (const SocketFailure &failure) {
-                throw dataChannelFailure(QStringLiteral("Write failed: "), failure);
+    withPassiveTransfer(
+        QStringLiteral("STOR ") + remotePath,
+        [&](Socket &data) {
+            char piece[uploadPieceSize];
+            qint64 sent = 0;
+            for (;;) {
+                const ssize_t read = ::read(file.fd(), piece, sizeof piece);
+                if (read < 0)
+                    throw LocalReadError(systemMessage(errno));
+                if (read == 0)
+                    return;
+                try {
+                    data.sendAll(QByteArrayView(piece, read));
+                } catch (const SocketFailure &failure) {
+                    throw dataChannelFailure(QStringLiteral("Write failed: "), failure);
+                }
+                sent += read;
+                if (onProgress)
+                    onProgress(sent, total);
             }
-            sent += read;
-            if (onProgress)
-                onProgress(sent, total);
-        }
-    });
+        },
+        options.cancellation.get());
 }
 
 void Session::download(const QString &remotePath, const QString &localPath,
-    const FTPClient::ProgressCallback &onProgress)
+    const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options)
 {
     const std::optional<qint64> total = remoteFileSize(remotePath);
-    // The bytes go to a temporary file beside the destination, which replaces the
-    // destination only when the server confirms the transfer; on any failure the
-    // temporary file is discarded and the destination stays as it was.
-    QSaveFile file(localPath);
-    file.setDirectWriteFallback(false);
-    withPassiveTransfer(QStringLiteral("RETR ") + remotePath, [&](Socket &data) {
-        if (!file.open(QIODevice::WriteOnly))
-            throw FTPError::localFileError(QStringLiteral("Could not create file at ") + localPath);
-        applyDestinationMode(file.handle(), localPath);
-        QByteArray block(dataReadSize, Qt::Uninitialized);
-        qint64 received = 0;
-        for (;;) {
-            const qsizetype count = readDataBlock(data, block);
-            if (count == 0)
-                return;
-            writeAll(file.handle(), block.constData(), count);
-            received += count;
-            if (onProgress)
-                onProgress(received, total);
-        }
-    });
-    if (!file.commit())
-        throw FTPError::localFileError(file.errorString());
+    // The bytes go to a partial file beside the destination, which replaces the
+    // destination only when the server confirms the transfer, so on any failure the
+    // destination stays as it was.
+    DownloadFile file(localPath, options.partialPath);
+    qint64 restartAt = file.existingBytes();
+    if (restartAt > 0 && !(total && restartAt <= *total && supportsRestStream()))
+        restartAt = 0;
+    withPassiveTransfer(
+        QStringLiteral("RETR ") + remotePath,
+        [&](Socket &data) {
+            file.open(restartAt);
+            QByteArray block(dataReadSize, Qt::Uninitialized);
+            qint64 received = restartAt;
+            for (;;) {
+                const qsizetype count = readDataBlock(data, block);
+                if (count == 0)
+                    return;
+                writeAll(file.handle(), block.constData(), count);
+                received += count;
+                if (onProgress)
+                    onProgress(received, total);
+            }
+        },
+        options.cancellation.get(), restartAt);
+    file.commit();
 }
 
 } // namespace Orvanta::Private

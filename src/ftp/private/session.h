@@ -58,11 +58,17 @@ public:
     void remove(const QString &path, bool isDirectory);
     void rename(const QString &from, const QString &to);
     void upload(const QString &localPath, const QString &remotePath,
-        const FTPClient::ProgressCallback &onProgress);
+        const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options);
     void download(const QString &remotePath, const QString &localPath,
-        const FTPClient::ProgressCallback &onProgress);
+        const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options);
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
+    /// Whether FEAT lists REST STREAM; asked once per connection.
+    bool supportsRestStream();
+    /// True when the server has closed this idle connection (an unsolicited reply such as
+    /// 421, end of stream, a reset); the connection is closed then, so that nothing it sent
+    /// is ever read as the answer to a later command. Sends nothing.
+    bool peerHasClosed();
 
     /// More listing bytes than this end in transferFailed ("Listing too large").
     static constexpr qint64 maximumListingBytes = qint64(256) * 1024 * 1024;
@@ -97,8 +103,15 @@ private:
     /// The failure of a data socket; after a timeout the control connection is closed too.
     FTPError dataChannelFailure(const QString &prefix, const SocketFailure &failure);
 
-    void withPassiveTransfer(
-        const QString &transferCommand, const std::function<void(Socket &)> &body);
+    /// Opens the data connection, sends REST first when restartAt is not 0, then the
+    /// transfer command, and runs body on the data connection. A cancel cuts the data
+    /// connection; the transfer is then ended with ABOR and fails with cancelled.
+    void withPassiveTransfer(const QString &transferCommand,
+        const std::function<void(Socket &)> &body, TransferCancellation *cancellation = nullptr,
+        qint64 restartAt = 0);
+    /// After a cancel: ABOR, then the two replies owed (the transfer's and ABOR's), each
+    /// within a second; a server that does not give them loses the connection instead.
+    void abortTransfer();
     Socket openDataConnection();
     /// Reads the completion reply a failed transfer still owes, or closes the connection.
     void drain();
@@ -116,6 +129,7 @@ private:
     /// The certificate the control connection accepted; every data connection must
     /// present the same one.
     std::optional<CertificateFingerprint> m_serverCertificate;
+    std::optional<bool> m_supportsRestStream;
 };
 
 } // namespace Orvanta::Private
