@@ -7,7 +7,8 @@ namespace Orvanta {
 /// @brief Stops one upload or download from any thread. cancel() cuts the transfer's data
 /// connection at once; the engine then ends the transfer on its control connection (ABOR)
 /// and the operation fails with FTPError::cancelled. Cancelling before the transfer has
-/// opened its data connection makes it fail as soon as it would.
+/// opened its data connection makes it fail as soon as it would; cancelling while the
+/// server's confirmation is awaited cuts the control connection instead.
 class TransferCancellation final
 {
 public:
@@ -18,8 +19,9 @@ public:
     void cancel();
     bool isCancelled() const;
 
-    /// For the engine: the data socket a cancel cuts, while it is open. attach() returns
-    /// false, attaching nothing, when the transfer is cancelled already.
+    /// For the engine: the socket a cancel cuts (the data connection, or the control
+    /// connection while the server's confirmation is awaited). attach() returns false,
+    /// attaching nothing, when the transfer is cancelled already.
     bool attach(int dataDescriptor);
     void detach();
 

@@ -610,12 +610,13 @@ void Session::download(const QString &remotePath, const QString &localPath,
     qint64 restartAt = file.existingBytes();
     if (restartAt > 0 && !(total && restartAt <= *total && supportsRestStream()))
         restartAt = 0;
+    qint64 received = 0;
     withPassiveTransfer(
         QStringLiteral("RETR ") + remotePath,
         [&](Socket &data) {
             file.open(restartAt);
             QByteArray block(dataReadSize, Qt::Uninitialized);
-            qint64 received = restartAt;
+            received = restartAt;
             for (;;) {
                 const qsizetype count = readDataBlock(data, block);
                 if (count == 0)
@@ -627,6 +628,13 @@ void Session::download(const QString &remotePath, const QString &localPath,
             }
         },
         options.cancellation.get(), restartAt);
+    // A data connection that ended short of the size the server gave was cut, even when
+    // the server, having handed everything to its own side, reports success.
+    if (total && received < *total)
+        throw FTPError::transferFailed(
+            QStringLiteral("The data connection closed after %1 of %2 bytes")
+                .arg(received)
+                .arg(*total));
     file.commit();
 }
 

@@ -1,0 +1,342 @@
+// Stopping transfers, continuing downloads, and connections the server has closed.
+#include <chrono>
+#include <memory>
+#include <semaphore>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "ftp/ftpclient.h"
+#include "ftp/transfercancellation.h"
+#include "support/ftpfuturewait.h"
+#include "support/ftpscriptedclient.h"
+#include "support/ftpserverprocess.h"
+#include "support/qtprinters.h"
+#include "support/scriptedexchange.h"
+#include "support/scriptedftppeer.h"
+#include "support/testfiles.h"
+#include "support/throttlingproxy.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Lines = QList<QByteArray>;
+
+QByteArray patterned(qint64 size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
+FTPClient::TransferOptions cancellable(const std::shared_ptr<TransferCancellation> &token)
+{
+    FTPClient::TransferOptions options;
+    options.cancellation = token;
+    return options;
+}
+
+// --- Cancel, against real servers through the proxy -------------------------------------
+
+struct CancelCase
+{
+    const char *name;
+    FtpServerProcess::Kind server;
+    bool download;
+};
+
+class CancelRunningTransfer : public testing::TestWithParam<CancelCase>
+{
+};
+
+TEST_P(CancelRunningTransfer, StopsItAndLeavesTheConnectionUsable)
+{
+    FtpServerProcess server(GetParam().server);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    ThrottlingProxy proxy(server.host(), server.port());
+    QTemporaryDir local;
+    const QString destination = local.filePath(QStringLiteral("big.bin"));
+    const QByteArray remoteBytes = patterned(4000000, 'r');
+    ASSERT_TRUE(
+        writeFile(QDir(server.rootPath()).filePath(QStringLiteral("big.bin")), remoteBytes));
+    ASSERT_TRUE(writeFile(destination, "precious"));
+    ASSERT_TRUE(writeFile(local.filePath(QStringLiteral("up.bin")), remoteBytes));
+
+    const auto client
+        = FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password());
+    auto token = std::make_shared<TransferCancellation>();
+    proxy.limitData(300000);
+    const bool download = GetParam().download;
+    QFuture<void> transfer = download
+        ? client->download(QStringLiteral("/big.bin"), destination, {}, cancellable(token))
+        : client->upload(local.filePath(QStringLiteral("up.bin")), QStringLiteral("/up.bin"), {},
+            cancellable(token));
+    ASSERT_TRUE(proxy.waitUntilSpent()) << "the transfer never got under way";
+    token->cancel();
+
+    const std::optional<FTPError> error = ftpErrorOf(transfer);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), FTPError::Case::cancelled)
+        << error->errorDescription().toStdString();
+    EXPECT_EQ(readFile(destination), QByteArray("precious"));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no partial file is left beside the destination";
+    // A download is caught reading, so its data connection is cut and ABOR ends it; an
+    // upload may have handed every byte to the system already and be waiting for the
+    // server's word, and then its control connection is cut instead.
+    if (download)
+        EXPECT_TRUE(proxy.commands().contains("ABOR"));
+
+    // The next command gets its own reply, on this connection or a fresh one.
+    proxy.unlimit();
+    const QFuture<QList<RemoteEntry>> listing = client->list();
+    ASSERT_FALSE(failureOf(listing));
+    QStringList names;
+    for (const RemoteEntry &entry : listing.result())
+        names.append(entry.name);
+    EXPECT_TRUE(names.contains(QStringLiteral("big.bin")));
+    EXPECT_FALSE(ftpErrorOf(client->download(QStringLiteral("/big.bin"), destination, {})));
+    EXPECT_EQ(readFile(destination), remoteBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CancelRunningTransfer,
+    testing::Values(CancelCase {"PyftpdlibDownload", FtpServerProcess::Kind::pyftpdlib, true},
+        CancelCase {"PyftpdlibUpload", FtpServerProcess::Kind::pyftpdlib, false},
+        CancelCase {"VsftpdDownload", FtpServerProcess::Kind::vsftpd, true},
+        CancelCase {"VsftpdUpload", FtpServerProcess::Kind::vsftpd, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- Cancel, scripted ------------------------------------------------------------------
+
+TEST(ScriptedCancel, ABeforeTheDataConnectionSendsNoTransferCommand)
+{
+    auto token = std::make_shared<TransferCancellation>();
+    token->cancel();
+    QTemporaryDir local;
+    const Lines commands = scriptedExchange(
+        [](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer("213 5");
+            conn.answer(conn.openPassive());
+            conn.serveUntilClosed();
+        },
+        [&](FTPClient &client) {
+            EXPECT_EQ(descriptionOf(ftpErrorOf(client.download(QStringLiteral("f"),
+                          local.filePath(QStringLiteral("f")), {}, cancellable(token)))),
+                QStringLiteral("Cancelled"));
+        });
+    EXPECT_EQ(commands, afterLogin({"SIZE f", "PASV", "QUIT"}));
+    EXPECT_TRUE(QDir(local.path()).isEmpty());
+}
+
+TEST(ScriptedCancel, AServerThatNeverAnswersAborIsLeftForAFreshConnection)
+{
+    auto token = std::make_shared<TransferCancellation>();
+    ScriptedFtpPeer peer([&token](ScriptedFtpConnection &conn) {
+        conn.login();
+        if (conn.index() == 0) {
+            conn.answer("213 100000");
+            conn.answer(conn.openPassive());
+            conn.answer("150 Opening");
+            conn.acceptData();
+            conn.sendData(QByteArray(1000, 'x'));
+            token->cancel();
+            // Reads ABOR and says nothing at all.
+            conn.readCommand();
+            conn.readCommand();
+            return;
+        }
+        conn.answer("250 OK");
+        conn.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    QTemporaryDir local;
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"),
+                  local.filePath(QStringLiteral("f")), {}, cancellable(token)))),
+        QStringLiteral("Cancelled"));
+    EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/next"))));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(2));
+    EXPECT_EQ(peer.commands(0), afterLogin({"SIZE f", "PASV", "RETR f", "ABOR"}));
+    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /next", "QUIT"}));
+}
+
+// --- Continuing a download ---------------------------------------------------------------
+
+struct ResumeCase
+{
+    const char *name;
+    QByteArray features;
+    qint64 kept;
+    Lines commands;
+    QByteArray sent;
+};
+
+class ScriptedResume : public testing::TestWithParam<ResumeCase>
+{
+};
+
+TEST_P(ScriptedResume, ContinuesOnlyWhenTheServerOffersRestStream)
+{
+    const ResumeCase &c = GetParam();
+    const QByteArray whole = "0123456789";
+    QTemporaryDir local;
+    const QString destination = local.filePath(QStringLiteral("f"));
+    const QString partial = local.filePath(QStringLiteral(".f.part"));
+    ASSERT_TRUE(
+        writeFile(partial, c.kept <= whole.size() ? whole.left(c.kept) : QByteArray(c.kept, 'k')));
+    FTPClient::TransferOptions options;
+    options.partialPath = partial;
+    const QByteArray features = c.features;
+    const QByteArray sent = c.sent;
+    const Lines commands = scriptedExchange(
+        [features, sent](ScriptedFtpConnection &conn) {
+            conn.login();
+            conn.answer("213 10");
+            if (!features.isEmpty())
+                conn.answer(features);
+            conn.answer(conn.openPassive());
+            std::optional<QByteArray> next = conn.readCommand();
+            if (next && next->startsWith("REST"))
+                conn.reply("350 Restarting"), next = conn.readCommand();
+            conn.reply("150 Opening");
+            if (conn.acceptData()) {
+                conn.sendData(sent);
+                conn.closeData();
+                conn.reply("226 Done");
+            }
+            conn.serveUntilClosed();
+        },
+        [&](FTPClient &client) {
+            EXPECT_FALSE(
+                ftpErrorOf(client.download(QStringLiteral("f"), destination, {}, options)));
+        });
+    EXPECT_EQ(commands, afterLogin(c.commands + Lines {"QUIT"}));
+    EXPECT_EQ(readFile(destination), whole);
+    EXPECT_FALSE(QFileInfo::exists(partial));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptedResume,
+    testing::Values(
+        ResumeCase {"Offered", "211-Features:\r\n MDTM\r\n REST STREAM\r\n SIZE\r\n211 End", 4,
+            {"SIZE f", "FEAT", "PASV", "REST 4", "RETR f"}, "456789"},
+        ResumeCase {"NotOffered", "211-Features:\r\n MDTM\r\n211 End", 4,
+            {"SIZE f", "FEAT", "PASV", "RETR f"}, "0123456789"},
+        ResumeCase {
+            "NoFeat", "500 Unknown command", 4, {"SIZE f", "FEAT", "PASV", "RETR f"}, "0123456789"},
+        ResumeCase {"NothingKept", "", 0, {"SIZE f", "PASV", "RETR f"}, "0123456789"},
+        ResumeCase {"KeptMoreThanTheFileHas", "", 12, {"SIZE f", "PASV", "RETR f"}, "0123456789"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ResumeAgainstServers, AFailedDownloadKeepsItsPartAndTheNextAttemptContinuesIt)
+{
+    for (FtpServerProcess::Kind kind :
+        {FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd}) {
+        SCOPED_TRACE(kind == FtpServerProcess::Kind::vsftpd ? "vsftpd" : "pyftpdlib");
+        FtpServerProcess server(kind);
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        ThrottlingProxy proxy(server.host(), server.port());
+        const QByteArray remoteBytes = patterned(3000000, 'z');
+        ASSERT_TRUE(
+            writeFile(QDir(server.rootPath()).filePath(QStringLiteral("big.bin")), remoteBytes));
+        QTemporaryDir local;
+        const QString destination = local.filePath(QStringLiteral("big.bin"));
+        FTPClient::TransferOptions options;
+        options.partialPath = local.filePath(QStringLiteral(".big.bin.part"));
+        const auto client
+            = FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password());
+
+        proxy.limitData(1000000, ThrottlingProxy::WhenSpent::cut);
+        EXPECT_TRUE(
+            ftpErrorOf(client->download(QStringLiteral("/big.bin"), destination, {}, options)));
+        const qint64 kept = QFileInfo(options.partialPath).size();
+        EXPECT_GT(kept, 0);
+        EXPECT_LE(kept, 1000000);
+        EXPECT_FALSE(QFileInfo::exists(destination));
+
+        proxy.unlimit();
+        QList<qint64> reports;
+        EXPECT_FALSE(ftpErrorOf(client->download(
+            QStringLiteral("/big.bin"), destination,
+            [&reports](qint64 bytes, std::optional<qint64>) { reports.append(bytes); }, options)));
+        EXPECT_EQ(readFile(destination), remoteBytes);
+        EXPECT_FALSE(QFileInfo::exists(options.partialPath));
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_GT(reports.first(), kept) << "progress counts the bytes kept";
+        EXPECT_TRUE(proxy.commands().contains("REST " + QByteArray::number(kept)));
+        ftpErrorOf(client->disconnect());
+    }
+}
+
+// --- A connection the server closed while idle ----------------------------------------
+
+TEST(ScriptedClosedConnection, IsNoticedBeforeAnythingIsSent)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray farewell;
+    } cases[] = {
+        {"idle timeout", "421 Timeout."},
+        {"end of stream", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::binary_semaphore closed(0);
+        const QByteArray farewell = c.farewell;
+        ScriptedFtpPeer peer([&closed, farewell](ScriptedFtpConnection &conn) {
+            conn.login();
+            if (conn.index() == 0) {
+                conn.answer("250 OK");
+                if (!farewell.isEmpty())
+                    conn.reply(farewell);
+                closed.release();
+                return;
+            }
+            conn.answer("250 Again");
+            conn.serveUntilClosed();
+        });
+        const auto client = clientOf(peer);
+        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/a"))));
+        ASSERT_TRUE(closed.try_acquire_for(20s));
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_FALSE(client->isConnectionOpen().result());
+
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/b")))),
+            QStringLiteral("Not connected to the server."));
+        EXPECT_FALSE(ftpErrorOf(client->disconnect()));
+        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/c"))));
+        ftpErrorOf(client->disconnect());
+        ASSERT_TRUE(peer.waitForHandled(2));
+        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /a"}));
+        EXPECT_EQ(peer.commands(1), afterLogin({"CWD /c", "QUIT"}));
+    }
+}
+
+TEST(ScriptedClosedConnection, AnOperationFindingItClosedFailsWithConnectionClosed)
+{
+    std::binary_semaphore closed(0);
+    ScriptedFtpPeer peer([&closed](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer("250 OK");
+        conn.reply("421 Timeout.");
+        closed.release();
+    });
+    const auto client = clientOf(peer);
+    EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/a"))));
+    ASSERT_TRUE(closed.try_acquire_for(20s));
+    ASSERT_TRUE(peer.waitForHandled(1));
+    const std::optional<FTPError> error = ftpErrorOf(client->list());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), FTPError::Case::connectionClosed);
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /a"}));
+}
+
+} // namespace
