@@ -88,7 +88,7 @@ QFuture<QList<RemoteEntry>> FTPClient::list()
 
 QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
 {
-    return runOnIoQueue([self = shared_from_this(), onEntries = std::move(onEntries)] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), onEntries = std::move(onEntries)] {
         self->ensureSession().listInBatches(onEntries);
     });
 }

@@ -96,7 +96,7 @@ TEST(QuitDuringDownloadTest, LeavesNoFileAtTheDestination)
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     // The process waits for the I/O thread before it ends; so does the test.
-    ASSERT_TRUE(Private::ioQueue()->waitForDone(20000));
+    ASSERT_TRUE(Private::waitForIoQueues(20000));
     release.release();
 
     EXPECT_FALSE(QFileInfo::exists(destination));

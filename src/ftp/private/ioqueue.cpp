@@ -71,6 +71,11 @@ bool areIoQueuesClosed()
     return closed;
 }
 
+bool waitForIoQueues(int milliseconds)
+{
+    return ioThreads()->waitForDone(milliseconds);
+}
+
 void blockSignalsOnThisThread()
 {
     thread_local bool blocked = false;

@@ -43,6 +43,9 @@ private:
 void closeIoQueues();
 bool areIoQueuesClosed();
 
+/// Waits until no queue runs a body any more; false when that takes longer than the time.
+bool waitForIoQueues(int milliseconds);
+
 /// Blocks every signal on the calling thread, once per thread, so that timed socket
 /// calls are never cut short.
 void blockSignalsOnThisThread();

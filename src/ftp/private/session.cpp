@@ -77,7 +77,10 @@ class DownloadFile final
 {
 public:
     DownloadFile(const QString &destination, const QString &partialPath)
-        : m_destination(destination)
+        : m_shownDestination(destination)
+        // A symlink stays: the file it points to is the one replaced.
+        , m_destination(QFileInfo(destination).isSymLink() ? QFileInfo(destination).symLinkTarget()
+                                                           : destination)
         , m_path(partialPath)
         , m_isTemporary(partialPath.isEmpty())
     { }
@@ -110,7 +113,7 @@ public:
         // A folder at the destination could never be replaced by the finished file.
         if (QFileInfo(m_destination).isDir())
             throw FTPError::localFileError(
-                QStringLiteral("Could not create file at ") + m_destination);
+                QStringLiteral("Could not create file at ") + m_shownDestination);
         if (m_isTemporary) {
             QTemporaryFile temporary(m_destination + QStringLiteral(".orvanta-download-XXXXXX"));
             temporary.setAutoRemove(false);
@@ -126,7 +129,7 @@ public:
         }
         if (!opened || (keptBytes > 0 && m_file.size() != keptBytes))
             throw FTPError::localFileError(
-                QStringLiteral("Could not create file at ") + m_destination);
+                QStringLiteral("Could not create file at ") + m_shownDestination);
         applyDestinationMode(m_file.handle(), m_destination);
     }
 
@@ -148,6 +151,7 @@ public:
     }
 
 private:
+    QString m_shownDestination;
     QString m_destination;
     QString m_path;
     bool m_isTemporary;
