@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check test format format-check lint package run demo clean sanitize tsan fuzz bench
+.PHONY: all deps configure build check test format format-check lint package graph run demo clean sanitize tsan fuzz bench
 
 all: build
 
@@ -45,6 +45,12 @@ package: build
 	@mkdir -p dist
 	@cp $(BUILD_DIR)/package/*.deb dist/
 	@ls dist/*.deb
+
+# The library graph of docs/architecture.md, drawn from the build's own targets.
+graph: configure
+	@cp cmake/CMakeGraphVizOptions.cmake $(BUILD_DIR)/
+	@cmake -S . -B $(BUILD_DIR) --graphviz=$(BUILD_DIR)/graph/libraries.dot >/dev/null
+	@dot -Tsvg $(BUILD_DIR)/graph/libraries.dot -o docs/libraries.svg
 
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
