@@ -1,4 +1,6 @@
-// Feeds arbitrary bytes to the listing parser as the body of a LIST reply.
+// Feeds arbitrary bytes to the listing parser as the body of a LIST reply, whole and as a
+// stream of pieces whose size the first byte picks.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,5 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
     }
+    // Pieces give the entries of the whole, or fail where the whole fails.
+    Orvanta::Private::ListingStream stream;
+    QList<Orvanta::RemoteEntry> streamed;
+    const qsizetype piece = size > 0 ? 1 + data[0] % 97 : 1;
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        streamed.append(
+            stream.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))));
+    streamed.append(stream.finish());
+    // (An unreadable time of day becomes the present moment, so dates are compared by presence.)
+    const auto sameLines = [](const Orvanta::RemoteEntry &a, const Orvanta::RemoteEntry &b) {
+        return a.id() == b.id() && a.size == b.size
+            && a.modified.has_value() == b.modified.has_value();
+    };
+    if (stream.hasError() ? !entries.isEmpty()
+                          : !std::equal(streamed.begin(), streamed.end(), entries.begin(),
+                              entries.end(), sameLines))
+        __builtin_trap();
     return 0;
 }
