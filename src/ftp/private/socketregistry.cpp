@@ -16,10 +16,12 @@ struct Registry
     std::set<int> sockets;
 };
 
+// Never destroyed: the I/O thread may close a socket while the process exits, after
+// function-local statics have been torn down.
 Registry &registry()
 {
-    static Registry instance;
-    return instance;
+    static Registry *const instance = new Registry;
+    return *instance;
 }
 
 } // namespace
