@@ -80,10 +80,11 @@ QFuture<void> FTPClient::disconnect()
     });
 }
 
-QFuture<QList<RemoteEntry>> FTPClient::list()
+QFuture<QList<RemoteEntry>> FTPClient::list(bool includeHidden)
 {
-    return runOnIoQueue(
-        *m_queue, [self = shared_from_this()] { return self->ensureSession().list(); });
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), includeHidden] {
+        return self->ensureSession().list(includeHidden);
+    });
 }
 
 QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)

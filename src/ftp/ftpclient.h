@@ -78,7 +78,9 @@ public:
     QFuture<void> connect();
     /// Never fails; waits behind every operation already queued.
     QFuture<void> disconnect();
-    QFuture<QList<RemoteEntry>> list();
+    /// With @p includeHidden, lists with "LIST -a" so that names starting with "." come
+    /// too; a server that refuses the option gets plain LIST.
+    QFuture<QList<RemoteEntry>> list(bool includeHidden = false);
     /// The listing of list() without holding it: its entries go to onEntries as their lines
     /// arrive, so memory does not grow with the listing. When the text turns out not to be
     /// valid UTF-8, the entries before that stay handed on and no more follow.

@@ -436,8 +436,9 @@ Socket Session::openDataConnection()
     }
 }
 
-void Session::withPassiveTransfer(const QString &transferCommand,
-    const std::function<void(Socket &)> &body, TransferCancellation *cancellation, qint64 restartAt)
+bool Session::withPassiveTransfer(const QString &transferCommand,
+    const std::function<void(Socket &)> &body, TransferCancellation *cancellation, qint64 restartAt,
+    Refusal refusal)
 {
     Socket data = openDataConnection();
     if (cancellation && !cancellation->attach(data.descriptor()))
@@ -456,7 +457,14 @@ void Session::withPassiveTransfer(const QString &transferCommand,
     if (restartAt > 0)
         command(QStringLiteral("REST ") + QString::number(restartAt), {350});
     // A refusal is the whole answer to the command: nothing more is owed.
-    command(transferCommand, {125, 150});
+    try {
+        command(transferCommand, {125, 150});
+    } catch (const FTPError &error) {
+        if (refusal == Refusal::isAnswer && error.errorCase() == FTPError::Case::serverError
+            && replyCode(error.message()) / 100 == 5)
+            return false;
+        throw;
+    }
     try {
         // The server starts TLS on the data connection once it has accepted the command.
         if (m_tls)
@@ -497,6 +505,7 @@ void Session::withPassiveTransfer(const QString &transferCommand,
     const int code = replyCode(reply);
     if (code != 226 && code != 250)
         throw FTPError::transferFailed(reply);
+    return true;
 }
 
 void Session::abortTransfer()
@@ -521,43 +530,56 @@ void Session::drain()
     } catch (const FTPError &) { }
 }
 
-bool Session::readListing(const FTPClient::EntriesCallback &onEntries)
+std::optional<bool> Session::readListing(
+    const QString &listCommand, const FTPClient::EntriesCallback &onEntries, Refusal refusal)
 {
     ListingStream stream;
-    withPassiveTransfer(QStringLiteral("LIST"), [&](Socket &data) {
-        QByteArray block(dataReadSize, Qt::Uninitialized);
-        qint64 total = 0;
-        for (;;) {
-            const qsizetype received = readDataBlock(data, block);
-            total += received;
-            if (total > maximumListingBytes)
-                throw FTPError::transferFailed(QStringLiteral("Listing too large"));
-            const QList<RemoteEntry> entries = received > 0
-                ? stream.feed(QByteArrayView(block.constData(), received))
-                : stream.finish();
-            if (!entries.isEmpty())
-                onEntries(entries);
-            if (received == 0)
-                return;
-        }
-    });
+    const bool answered = withPassiveTransfer(
+        listCommand,
+        [&](Socket &data) {
+            QByteArray block(dataReadSize, Qt::Uninitialized);
+            qint64 total = 0;
+            for (;;) {
+                const qsizetype received = readDataBlock(data, block);
+                total += received;
+                if (total > maximumListingBytes)
+                    throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+                const QList<RemoteEntry> entries = received > 0
+                    ? stream.feed(QByteArrayView(block.constData(), received))
+                    : stream.finish();
+                if (!entries.isEmpty())
+                    onEntries(entries);
+                if (received == 0)
+                    return;
+            }
+        },
+        nullptr, 0, refusal);
+    if (!answered)
+        return std::nullopt;
     return !stream.hasError();
 }
 
-QList<RemoteEntry> Session::list()
+QList<RemoteEntry> Session::list(bool includeHidden)
 {
     QList<RemoteEntry> whole;
-    const bool valid = readListing([&whole](const QList<RemoteEntry> &entries) {
+    const auto collect = [&whole](const QList<RemoteEntry> &entries) {
         if (whole.size() + entries.size() > maximumListingEntries)
             throw FTPError::transferFailed(QStringLiteral("Listing too large"));
         whole.append(entries);
-    });
-    return valid ? whole : QList<RemoteEntry>();
+    };
+    std::optional<bool> valid;
+    if (includeHidden && !m_refusesListAll) {
+        valid = readListing(QStringLiteral("LIST -a"), collect, Refusal::isAnswer);
+        m_refusesListAll = !valid;
+    }
+    if (!valid)
+        valid = readListing(QStringLiteral("LIST"), collect);
+    return *valid ? whole : QList<RemoteEntry>();
 }
 
 void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
 {
-    readListing(onEntries);
+    readListing(QStringLiteral("LIST"), onEntries);
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,

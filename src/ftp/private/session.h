@@ -50,7 +50,10 @@ public:
 
     /// The whole listing; more than maximumListingEntries entries end in transferFailed
     /// ("Listing too large").
-    QList<RemoteEntry> list();
+    /// With @p includeHidden, asks with "LIST -a" for the names starting with "."; a server
+    /// that refuses the option with a permanent reply is asked with plain LIST, now and for
+    /// the rest of the session.
+    QList<RemoteEntry> list(bool includeHidden = false);
     /// The listing handed on a batch at a time as its lines arrive, never held whole.
     void listInBatches(const FTPClient::EntriesCallback &onEntries);
     void changeDirectory(const QString &path);
@@ -76,6 +79,8 @@ public:
     static constexpr qsizetype maximumListingEntries = 2000000;
 
 private:
+    enum class Refusal { fails, isAnswer };
+
     /// One whole reply, its lines joined with "\n"; with a window, it must be whole before
     /// the window ends. Any failure closes the connection.
     QString readReply(std::optional<QDeadlineTimer> window = std::nullopt);
@@ -87,7 +92,9 @@ private:
     void login();
     /// LIST, its entries handed on as they are parsed; false when the text was not valid
     /// UTF-8 (nothing was handed on after the fault).
-    bool readListing(const FTPClient::EntriesCallback &onEntries);
+    /// With Refusal::isAnswer, nothing when the server refused the command with a 5xx reply.
+    std::optional<bool> readListing(const QString &listCommand,
+        const FTPClient::EntriesCallback &onEntries, Refusal refusal = Refusal::fails);
     /// AUTH TLS; anything but 234 ends the session before the login.
     void requestTls();
     /// The handshake on the control connection and the checks of the server's certificate.
@@ -105,10 +112,12 @@ private:
 
     /// Opens the data connection, sends REST first when restartAt is not 0, then the
     /// transfer command, and runs body on the data connection. A cancel cuts the data
-    /// connection; the transfer is then ended with ABOR and fails with cancelled.
-    void withPassiveTransfer(const QString &transferCommand,
+    /// connection; the transfer is then ended with ABOR and fails with cancelled. With
+    /// Refusal::isAnswer, a permanent negative reply (5xx) to the transfer command returns
+    /// false instead of throwing.
+    bool withPassiveTransfer(const QString &transferCommand,
         const std::function<void(Socket &)> &body, TransferCancellation *cancellation = nullptr,
-        qint64 restartAt = 0);
+        qint64 restartAt = 0, Refusal refusal = Refusal::fails);
     /// After a cancel: ABOR, then the two replies owed (the transfer's and ABOR's), each
     /// within a second; a server that does not give them loses the connection instead.
     void abortTransfer();
@@ -124,6 +133,7 @@ private:
     Socket m_control;
     PeerAddress m_peer;
     ReplyReader m_reader;
+    bool m_refusesListAll = false;
     /// Present exactly when the site uses TLS.
     std::unique_ptr<TlsContext> m_tls;
     /// The certificate the control connection accepted; every data connection must
