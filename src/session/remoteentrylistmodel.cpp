@@ -1,13 +1,43 @@
 #include "session/remoteentrylistmodel.h"
 
+#include "common/keyeddiff.h"
 #include "session/sessionmanager.h"
 
 namespace Orvanta {
 
+namespace {
+
+QString keyOf(const RemoteEntry &entry)
+{
+    return entry.id();
+}
+
+} // namespace
+
+/// Forwards applyKeyedDiff()'s notifications; a changed row changes in every column.
+struct RemoteEntryListModel::DiffSink
+{
+    RemoteEntryListModel &model;
+
+    void beginRemoveRows(int first, int last) { model.beginRemoveRows(QModelIndex(), first, last); }
+    void endRemoveRows() { model.endRemoveRows(); }
+    void beginInsertRows(int first, int last) { model.beginInsertRows(QModelIndex(), first, last); }
+    void endInsertRows() { model.endInsertRows(); }
+    void beginMoveRow(int from, int destination)
+    {
+        model.beginMoveRows(QModelIndex(), from, from, QModelIndex(), destination);
+    }
+    void endMoveRows() { model.endMoveRows(); }
+    void rowsChanged(int first, int last)
+    {
+        Q_EMIT model.dataChanged(model.index(first, 0), model.index(last, columnCountValue - 1));
+    }
+};
+
 RemoteEntryListModel::RemoteEntryListModel(SessionManager *session, QObject *parent)
-    : QAbstractListModel(parent)
+    : QAbstractTableModel(parent)
     , m_session(session)
-    , m_rows(session->entries())
+    , m_rows(m_sorter.sorted(session->entries(), m_sortOrder))
 {
     connect(session, &SessionManager::entriesChanged, this,
         &RemoteEntryListModel::handleEntriesChanged);
@@ -20,6 +50,11 @@ int RemoteEntryListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+int RemoteEntryListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columnCountValue;
+}
+
 QVariant RemoteEntryListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -27,7 +62,7 @@ QVariant RemoteEntryListModel::data(const QModelIndex &index, int role) const
     const RemoteEntry &entry = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return entry.name;
+        return index.column() == int(EntryColumn::name) ? QVariant(entry.name) : QVariant();
     case EntryRole:
         return QVariant::fromValue(entry);
     case IdRole:
@@ -43,9 +78,24 @@ QVariant RemoteEntryListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QVariant RemoteEntryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (EntryColumn(section)) {
+    case EntryColumn::name:
+        return tr("Name");
+    case EntryColumn::size:
+        return tr("Size");
+    case EntryColumn::modified:
+        return tr("Modified");
+    }
+    return {};
+}
+
 QHash<int, QByteArray> RemoteEntryListModel::roleNames() const
 {
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
     names.insert(EntryRole, "entry");
     names.insert(IdRole, "id");
     names.insert(KindRole, "kind");
@@ -54,11 +104,50 @@ QHash<int, QByteArray> RemoteEntryListModel::roleNames() const
     return names;
 }
 
+void RemoteEntryListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCountValue)
+        return;
+    setSortOrder({EntryColumn(column), order});
+}
+
+void RemoteEntryListModel::setSortOrder(EntrySortOrder order)
+{
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QList<RemoteEntry> previous = m_rows;
+    m_rows = m_sorter.sorted(previous, m_sortOrder);
+    // The k-th row with a key keeps being the k-th row with that key, as in a new listing.
+    const QList<qsizetype> newRowOf = Private::matchByOccurrence(previous, m_rows, keyOf);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex &index : persistent)
+        moved.append(index.sibling(int(newRowOf[index.row()]), index.column()));
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Q_EMIT sortOrderChanged();
+}
+
+int RemoteEntryListModel::rowOfName(const QString &name) const
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].name == name)
+            return int(row);
+    }
+    return -1;
+}
+
 void RemoteEntryListModel::handleEntriesChanged()
 {
+    Q_EMIT listingAboutToChange();
+    // Sorted first, the new listing lines up with the rows shown: a refresh is mostly
+    // insertions and removals in place.
     applyKeyedDiff(
-        m_rows, m_session->entries(), [](const RemoteEntry &e) { return e.id(); },
-        ListModelDiffSink<RemoteEntryListModel> {*this});
+        m_rows, m_sorter.sorted(m_session->entries(), m_sortOrder), keyOf, DiffSink {*this});
+    Q_EMIT listingChanged();
 }
 
 } // namespace Orvanta

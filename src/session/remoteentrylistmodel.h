@@ -1,22 +1,28 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
 
-#include "common/keyeddiff.h"
 #include "ftp/remoteentry.h"
+#include "session/entrysorter.h"
 
 namespace Orvanta {
 
 class SessionManager;
 
-/// @brief The session's directory listing as a list model, rows keyed by RemoteEntry::id.
-/// A new listing arrives as row removals, insertions and moves (never a reset), so a row
-/// keeps its selection across a refresh. Roles: Qt::DisplayRole (name), EntryRole (the
-/// RemoteEntry), IdRole, KindRole (raw value), SizeRole (qint64, invalid when unknown),
-/// ModifiedRole (QDateTime, invalid when unknown).
-class RemoteEntryListModel final : public QAbstractListModel
+/// @brief The session's directory listing as a table of three columns (Name, Size,
+/// Modified), in the order of its sort order: folders first, then by the sort column.
+/// Rows are keyed by RemoteEntry::id; a new listing arrives as row removals, insertions
+/// and moves (never a reset) and a new sort order as a layout change, so rows keep their
+/// selection where they can. listingAboutToChange and listingChanged bracket every new
+/// listing, for views that keep a selection by name.
+///
+/// Roles, the same in every column: Qt::DisplayRole (the column's raw text: the name, in
+/// the other columns nothing; views format sizes and dates), EntryRole (the RemoteEntry),
+/// IdRole, KindRole (raw value), SizeRole (qint64, invalid when unknown), ModifiedRole
+/// (QDateTime, invalid when unknown).
+class RemoteEntryListModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -30,20 +36,39 @@ public:
     };
     Q_ENUM(Role)
 
+    static constexpr int columnCountValue = 3;
+
     explicit RemoteEntryListModel(SessionManager *session, QObject *parent = nullptr);
     ~RemoteEntryListModel() override;
     Q_DISABLE_COPY_MOVE(RemoteEntryListModel)
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    EntrySortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(EntrySortOrder order);
+    const QList<RemoteEntry> &entries() const { return m_rows; }
+    const RemoteEntry &entryAt(int row) const { return m_rows.at(row); }
+    /// The first row showing an entry with this name, or -1.
+    int rowOfName(const QString &name) const;
+
+Q_SIGNALS:
+    void listingAboutToChange();
+    void listingChanged();
+    void sortOrderChanged();
 
 private:
-    friend struct ListModelDiffSink<RemoteEntryListModel>;
+    struct DiffSink;
 
     void handleEntriesChanged();
 
     QPointer<SessionManager> m_session;
+    EntrySorter m_sorter;
+    EntrySortOrder m_sortOrder;
     QList<RemoteEntry> m_rows;
 };
 

@@ -39,6 +39,11 @@ QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
     co_return failure;
 }
 
+QString joinedPath(const QString &directory, const QString &name)
+{
+    return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
+}
+
 } // namespace
 
 SessionManager::SessionManager(TransferManager &transferManager, QObject *parent)
@@ -143,6 +148,52 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
         co_await finishWithListing(client);
 }
 
+QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
+{
+    const ClientPointer client = m_client;
+    if (!client || entries.isEmpty())
+        co_return;
+    QPointer<SessionManager> self(this);
+    setIsLoading(true);
+    const QString directory = m_currentPath;
+    std::optional<QString> failure;
+    for (const RemoteEntry &entry : entries) {
+        const QString path = joinedPath(directory, entry.name);
+        failure
+            = co_await failureOf(client->remove(path, entry.kind == RemoteEntry::Kind::directory));
+        if (!stillCurrent(self, client)) {
+            settleStale(self);
+            co_return;
+        }
+        if (failure)
+            break;
+    }
+    if (failure)
+        setError(failure);
+    co_await finishWithListing(client);
+}
+
+QCoro::Task<> SessionManager::makeDirectory(QString name)
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    setIsLoading(true);
+    const QFuture<void> change = client->makeDirectory(remotePath(name));
+    if (co_await changeWorked(client, change))
+        co_await finishWithListing(client);
+}
+
+void SessionManager::setShowsHiddenFiles(bool shows)
+{
+    if (m_showsHiddenFiles == shows)
+        return;
+    m_showsHiddenFiles = shows;
+    Q_EMIT showsHiddenFilesChanged();
+    if (m_isConnected)
+        loadDirectory();
+}
+
 QCoro::Task<bool> SessionManager::changeWorked(ClientPointer client, QFuture<void> change)
 {
     QPointer<SessionManager> self(this);
@@ -185,15 +236,18 @@ QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
     std::optional<QList<RemoteEntry>> listing;
     std::optional<QString> failure;
     try {
-        listing = co_await client->list();
+        listing = co_await client->list(m_showsHiddenFiles);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!stillCurrent(self, client))
         co_return false;
-    if (listing)
+    if (listing) {
+        // Many servers send hidden names to a plain LIST as well; the choice decides here.
+        if (!m_showsHiddenFiles)
+            listing->removeIf([](const RemoteEntry &entry) { return entry.name.startsWith(u'.'); });
         setEntries(*listing);
-    else
+    } else
         setError(failure);
     co_return true;
 }
@@ -230,9 +284,7 @@ void SessionManager::settleStale(const QPointer<SessionManager> &self)
 
 QString SessionManager::remotePath(const QString &name) const
 {
-    if (m_currentPath.endsWith(u'/'))
-        return m_currentPath + name;
-    return m_currentPath + u'/' + name;
+    return joinedPath(m_currentPath, name);
 }
 
 void SessionManager::setIsConnected(bool isConnected)

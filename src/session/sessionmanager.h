@@ -40,6 +40,8 @@ class SessionManager final : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(std::optional<Orvanta::Site> currentSite READ currentSite NOTIFY currentSiteChanged)
     Q_PROPERTY(bool hasCurrentSite READ hasCurrentSite NOTIFY currentSiteChanged)
+    Q_PROPERTY(bool showsHiddenFiles READ showsHiddenFiles WRITE setShowsHiddenFiles NOTIFY
+            showsHiddenFilesChanged)
 
 public:
     explicit SessionManager(TransferManager &transferManager, QObject *parent = nullptr);
@@ -62,6 +64,10 @@ public:
     }
     const std::optional<Site> &currentSite() const { return m_currentSite; }
     bool hasCurrentSite() const { return m_currentSite.has_value(); }
+    /// Off (the default), entries whose names start with "." are left out of every listing;
+    /// on, listings ask the server for them too. A change lists the directory again.
+    bool showsHiddenFiles() const { return m_showsHiddenFiles; }
+    void setShowsHiddenFiles(bool shows);
 
     QCoro::Task<> connect(Site site, QString password);
     QCoro::Task<> loadDirectory();
@@ -72,6 +78,11 @@ public:
     QCoro::Task<> open(RemoteEntry entry);
     QCoro::Task<> remove(RemoteEntry entry);
     QCoro::Task<> rename(RemoteEntry entry, QString newName);
+    /// Deletes the entries one after another, stopping at the first failure, then lists the
+    /// directory again (also after a failure, since some may be gone).
+    QCoro::Task<> removeAll(QList<RemoteEntry> entries);
+    /// Creates a folder of this name in the current directory (MKD), then lists it again.
+    QCoro::Task<> makeDirectory(QString name);
     /// Returns at once; the connection is ended and the state cleared on a later turn of
     /// the event loop, for whichever client is current then.
     void disconnect();
@@ -85,6 +96,7 @@ Q_SIGNALS:
     void errorChanged();
     void currentSiteChanged();
     void untrustedCertificateChanged();
+    void showsHiddenFilesChanged();
 
 private:
     using ClientPointer = std::shared_ptr<FTPClient>;
@@ -117,6 +129,7 @@ private:
     std::optional<QString> m_error;
     std::optional<CertificateInfo> m_untrustedCertificate;
     std::optional<Site> m_currentSite;
+    bool m_showsHiddenFiles = false;
 };
 
 } // namespace Orvanta

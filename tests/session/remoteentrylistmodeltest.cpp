@@ -18,16 +18,16 @@ QStringList rowNames(const RemoteEntryListModel &model)
 {
     QStringList names;
     for (int row = 0; row < model.rowCount(); ++row)
-        names.append(model.index(row).data().toString());
+        names.append(model.index(row, 0).data().toString());
     return names;
 }
 
-QStringList entryNames(const SessionManager &session)
+QStringList names(std::initializer_list<const char *> list)
 {
-    QStringList names;
-    for (const RemoteEntry &entry : session.entries())
-        names.append(entry.name);
-    return names;
+    QStringList result;
+    for (const char *name : list)
+        result.append(QString::fromUtf8(name));
+    return result;
 }
 
 TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
@@ -49,17 +49,17 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
 
     QCoro::waitFor(session.connect(siteFor(server, QStringLiteral("S")), server.password()));
     ASSERT_TRUE(session.isConnected()) << session.errorText().toStdString();
-    EXPECT_EQ(rowNames(model), entryNames(session));
+    EXPECT_EQ(rowNames(model), names({"docs", "alpha.txt", "beta.txt", "gamma.txt"}));
     EXPECT_EQ(inserted.count(), 1);
 
     const int betaRow = int(rowNames(model).indexOf(QStringLiteral("beta.txt")));
-    const QModelIndex beta = model.index(betaRow);
+    const QModelIndex beta = model.index(betaRow, 0);
     EXPECT_EQ(beta.data(RemoteEntryListModel::KindRole).toString(), QStringLiteral("file"));
     EXPECT_EQ(beta.data(RemoteEntryListModel::SizeRole).toLongLong(), 5);
     EXPECT_TRUE(beta.data(RemoteEntryListModel::ModifiedRole).toDateTime().isValid());
     EXPECT_EQ(beta.data(RemoteEntryListModel::IdRole).toString(), QStringLiteral("beta.txtfile"));
-    EXPECT_EQ(beta.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>(),
-        session.entries().at(betaRow));
+    EXPECT_EQ(beta.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>().name,
+        QStringLiteral("beta.txt"));
 
     // A refresh after one file grew and another appeared: one insertion, one changed row.
     QPersistentModelIndex selected(beta);
@@ -67,7 +67,7 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
     writeServerFile(server, QStringLiteral("delta.txt"), "d");
     inserted.clear();
     QCoro::waitFor(session.refresh());
-    EXPECT_EQ(rowNames(model), entryNames(session));
+    EXPECT_EQ(rowNames(model), names({"docs", "alpha.txt", "beta.txt", "delta.txt", "gamma.txt"}));
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(removed.count(), 0);
     ASSERT_EQ(changed.count(), 1);
