@@ -10,11 +10,13 @@ class QWidget;
 namespace Orvanta {
 
 /// @brief The seam for the dialogs whose answer comes from outside the window: the save
-/// dialog of a download. Tests put their own provider in its place.
+/// dialog of a download and the folder dialog of a download of several files. Tests put
+/// their own provider in its place.
 class DialogProvider
 {
 public:
-    using SaveLocationHandler = std::function<void(std::optional<QString> localPath)>;
+    using LocationHandler = std::function<void(std::optional<QString> localPath)>;
+    using SaveLocationHandler = LocationHandler;
 
     virtual ~DialogProvider();
 
@@ -23,14 +25,19 @@ public:
     virtual void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler)
         = 0;
+    /// Asks for a local folder and returns at once; the handler runs once with the folder,
+    /// or with nothing when the user cancels.
+    virtual void chooseFolder(QWidget *parent, LocationHandler handler) = 0;
 };
 
-/// @brief The desktop's save dialog, window-modal over the asking window.
+/// @brief The desktop's save and folder dialogs, window-modal over the asking window. Both
+/// start in the folder the last of them ended in, the first time in the download folder.
 class StandardDialogProvider final : public DialogProvider
 {
 public:
     void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler) override;
+    void chooseFolder(QWidget *parent, LocationHandler handler) override;
 };
 
 } // namespace Orvanta

@@ -14,7 +14,8 @@ U_NAMESPACE_END
 namespace Orvanta {
 
 /// @brief Writes a modification date in a locale's own order of year, abbreviated month and
-/// day, without a time of day ("Mar 7, 2024" in US English). Keeps one formatter per locale.
+/// day, without a time of day ("Mar 7, 2024" in US English), and the full date with the
+/// time of day ("Thursday, March 7, 2024 at 2:30 PM"). Keeps one formatter per pattern.
 class EntryDateFormatter final
 {
 public:
@@ -26,9 +27,11 @@ public:
     EntryDateFormatter &operator=(const EntryDateFormatter &) = delete;
 
     QString format(const QDateTime &moment) const;
+    QString formatWithTime(const QDateTime &moment) const;
 
 private:
     std::unique_ptr<icu::DateFormat> m_format;
+    std::unique_ptr<icu::DateFormat> m_formatWithTime;
 };
 
 } // namespace Orvanta

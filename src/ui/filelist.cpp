@@ -3,16 +3,18 @@
 #include <algorithm>
 
 #include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSet>
 
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfer.h"
 #include "transfers/transfermanager.h"
+#include "ui/browsersettings.h"
 #include "ui/dialogprovider.h"
 #include "ui/emptystateview.h"
 #include "ui/filerow.h"
@@ -46,20 +48,45 @@ bool hasLocalFiles(const QMimeData *data)
     return data && data->hasUrls() && hasLocalFile(data->urls());
 }
 
+bool isDirectory(const RemoteEntry &entry)
+{
+    return entry.kind == RemoteEntry::Kind::directory;
+}
+
+QMessageBox *makeDeleteAlert(const QString &title, QWidget *parent)
+{
+    auto *alert = new QMessageBox(parent);
+    alert->setObjectName(QStringLiteral("deleteAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    alert->setInformativeText(FileList::tr("This cannot be undone."));
+    return alert;
+}
+
 } // namespace
 
 FileList::FileList(const ViewEnvironment &environment, QWidget *parent)
-    : QListView(parent)
+    : QTreeView(parent)
     , m_environment(environment)
 {
     setObjectName(QStringLiteral("FileList"));
+    setAccessibleName(tr("Files"));
     m_model = new RemoteEntryListModel(&m_environment.session, this);
+    m_model->setSortOrder(BrowserSettings::sortOrder());
     setModel(m_model);
     m_rowDelegate = new FileRow(this);
     setItemDelegate(m_rowDelegate);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -67,24 +94,55 @@ FileList::FileList(const ViewEnvironment &environment, QWidget *parent)
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setupHeader();
 
     m_emptyState = new EmptyStateView(
         QStringLiteral("folder"), tr("Empty folder"), tr("This folder is empty."), viewport());
 
-    connect(this, &QListView::doubleClicked, this, &FileList::openEntry);
-    connect(this, &QListView::customContextMenuRequested, this, &FileList::showContextMenu);
+    connect(this, &QTreeView::doubleClicked, this, &FileList::openEntry);
+    connect(this, &QTreeView::customContextMenuRequested, this, &FileList::showContextMenu);
+    connect(
+        m_model, &RemoteEntryListModel::listingAboutToChange, this, &FileList::rememberSelection);
+    connect(m_model, &RemoteEntryListModel::listingChanged, this, &FileList::restoreSelection);
     connect(
         m_model, &QAbstractItemModel::rowsRemoved, this, &FileList::closeDialogsOfVanishedEntries);
     connect(
         m_model, &QAbstractItemModel::modelReset, this, &FileList::closeDialogsOfVanishedEntries);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &FileList::selectionSummaryChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FileList::selectionSummaryChanged);
+    connect(m_model, &RemoteEntryListModel::sortOrderChanged, this,
+        [this] { BrowserSettings::setSortOrder(m_model->sortOrder()); });
     connect(
         &m_environment.session, &SessionManager::entriesChanged, this, &FileList::updateEmptyState);
     connect(&m_environment.session, &SessionManager::isLoadingChanged, this,
         &FileList::updateEmptyState);
+    m_shownPath = m_environment.session.currentPath();
     updateEmptyState();
 }
 
 FileList::~FileList() = default;
+
+void FileList::setupHeader()
+{
+    QHeaderView *columns = header();
+    columns->setObjectName(QStringLiteral("columns"));
+    columns->setStretchLastSection(false);
+    columns->setSectionsMovable(false);
+    columns->setSectionResizeMode(int(EntryColumn::name), QHeaderView::Stretch);
+    columns->setSectionResizeMode(int(EntryColumn::size), QHeaderView::Interactive);
+    columns->setSectionResizeMode(int(EntryColumn::modified), QHeaderView::Interactive);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Widths from the font, never from the rows: measuring 100,000 rows would take long.
+    const QFontMetrics metrics(font());
+    columns->resizeSection(
+        int(EntryColumn::size), metrics.horizontalAdvance(QStringLiteral("0000.0 MB")) + 32);
+    columns->resizeSection(int(EntryColumn::modified),
+        metrics.horizontalAdvance(QStringLiteral("Sep 30, 20000")) + 32);
+    const EntrySortOrder order = m_model->sortOrder();
+    setSortingEnabled(true);
+    columns->setSortIndicator(int(order.column), order.order);
+}
 
 QString FileList::droppedFileName(const QUrl &url)
 {
@@ -92,6 +150,85 @@ QString FileList::droppedFileName(const QUrl &url)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+RemoteEntry FileList::entryAt(const QModelIndex &index) const
+{
+    return index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>();
+}
+
+QList<RemoteEntry> FileList::selectedEntries() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<RemoteEntry> entries;
+    entries.reserve(rows.size());
+    for (const int row : rows)
+        entries.append(m_model->entryAt(row));
+    return entries;
+}
+
+void FileList::selectName(const QString &name)
+{
+    const int row = m_model->rowOfName(name);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void FileList::rememberSelection()
+{
+    m_selectedIds.clear();
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        m_selectedIds.insert(m_model->entryAt(index.row()).id());
+    const QModelIndex current = currentIndex();
+    m_currentId = current.isValid() ? m_model->entryAt(current.row()).id() : QString();
+}
+
+void FileList::restoreSelection()
+{
+    // Another directory starts with nothing selected, even where names repeat.
+    const QString path = m_environment.session.currentPath();
+    const bool sameDirectory = path == m_shownPath;
+    m_shownPath = path;
+    if (!sameDirectory) {
+        selectionModel()->clear();
+        m_selectedIds.clear();
+        return;
+    }
+    if (m_selectedIds.isEmpty() && m_currentId.isEmpty())
+        return;
+    // Rows the model kept keep their selection; rows it had to insert anew get it back.
+    QItemSelection selection;
+    int runStart = -1;
+    const QList<RemoteEntry> &rows = m_model->entries();
+    for (int row = 0; row <= int(rows.size()); ++row) {
+        const bool selected = row < rows.size() && m_selectedIds.contains(rows[row].id());
+        if (selected && runStart < 0)
+            runStart = row;
+        if (!selected && runStart >= 0) {
+            selection.select(m_model->index(runStart, 0),
+                m_model->index(row - 1, RemoteEntryListModel::columnCountValue - 1));
+            runStart = -1;
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!currentIndex().isValid() && !m_currentId.isEmpty()) {
+        for (int row = 0; row < int(rows.size()); ++row) {
+            if (rows[row].id() == m_currentId) {
+                selectionModel()->setCurrentIndex(
+                    m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    m_selectedIds.clear();
+    m_currentId.clear();
 }
 
 void FileList::updateEmptyState()
@@ -102,32 +239,121 @@ void FileList::updateEmptyState()
 
 void FileList::openEntry(const QModelIndex &index)
 {
-    const auto entry = index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>();
-    if (entry.kind == RemoteEntry::Kind::directory)
+    const RemoteEntry entry = entryAt(index);
+    if (isDirectory(entry))
         m_environment.session.open(entry);
+}
+
+void FileList::activate(const RemoteEntry &entry)
+{
+    if (isDirectory(entry))
+        m_environment.session.open(entry);
+    else
+        download(entry);
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::NoModifier && current.isValid()) {
+            activate(entryAt(current));
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (modifiers == Qt::NoModifier) {
+            const QList<RemoteEntry> entries = selectedEntries();
+            if (!entries.isEmpty())
+                confirmDelete(entries);
+            return;
+        }
+        break;
+    case Qt::Key_F2:
+        if (modifiers == Qt::NoModifier && current.isValid()) {
+            showRenameSheet(entryAt(current));
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (modifiers == Qt::NoModifier && selectionModel()->hasSelection()) {
+            selectionModel()->clearSelection();
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        showMenuAtCurrentRow();
+        return;
+    case Qt::Key_F10:
+        if (modifiers == Qt::ShiftModifier) {
+            showMenuAtCurrentRow();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void FileList::showMenuAtCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        showContextMenu(QPoint(viewport()->width() / 2, 0));
+        return;
+    }
+    const QRect row = visualRect(current);
+    showContextMenu(QPoint(row.left() + row.height(), row.center().y()));
 }
 
 QMenu *FileList::createRowMenu(const QModelIndex &index)
 {
-    const auto entry = index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>();
+    if (!selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+        selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    const QList<RemoteEntry> entries = selectedEntries();
     auto *menu = new QMenu(this);
-    if (entry.kind == RemoteEntry::Kind::file) {
+    if (entries.size() > 1) {
+        QAction *download = menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")),
+            tr("Download %1 Items…").arg(entries.size()), this,
+            [this, entries] { downloadIntoFolder(entries); });
+        download->setEnabled(std::any_of(entries.begin(), entries.end(),
+            [](const RemoteEntry &entry) { return !isDirectory(entry); }));
+        menu->addAction(Icons::symbol(QStringLiteral("trash")),
+            tr("Delete %1 Items…").arg(entries.size()), this,
+            [this, entries] { confirmDelete(entries); });
+        return menu;
+    }
+    const RemoteEntry entry = entryAt(index);
+    if (!isDirectory(entry)) {
         menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download"), this,
             [this, entry] { download(entry); });
     }
     menu->addAction(Icons::symbol(QStringLiteral("trash")), tr("Delete"), this,
-        [this, entry] { confirmDelete(entry); });
+        [this, entry] { confirmDelete({entry}); });
     menu->addAction(Icons::symbol(QStringLiteral("pencil")), tr("Rename…"), this,
         [this, entry] { showRenameSheet(entry); });
+    return menu;
+}
+
+QMenu *FileList::createEmptyAreaMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(Icons::symbol(QStringLiteral("folder.badge.plus")), tr("New Folder…"), this,
+        &FileList::newFolderRequested);
     return menu;
 }
 
 void FileList::showContextMenu(const QPoint &position)
 {
     const QModelIndex index = indexAt(position);
-    if (!index.isValid())
-        return;
-    QMenu *menu = createRowMenu(index);
+    QMenu *menu = index.isValid() ? createRowMenu(index) : createEmptyAreaMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(viewport()->mapToGlobal(position));
 }
@@ -151,23 +377,21 @@ void FileList::forgetClosedDialogs()
     });
 }
 
-void FileList::confirmDelete(const RemoteEntry &entry)
+void FileList::confirmDelete(const QList<RemoteEntry> &entries)
 {
+    if (entries.isEmpty())
+        return;
+    if (entries.size() > 1) {
+        showMultipleDeleteAlert(entries);
+        return;
+    }
+    const RemoteEntry &entry = entries.constFirst();
     RowDialogs &dialogs = dialogsFor(entry);
     if (isOpen(dialogs.deleteAlert)) {
         dialogs.deleteAlert->raise();
         return;
     }
-    auto *alert = new QMessageBox(window());
-    alert->setObjectName(QStringLiteral("deleteAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setTextFormat(Qt::PlainText);
-    const QString title = tr("Delete %1?").arg(entry.name);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    alert->setInformativeText(tr("This cannot be undone."));
+    QMessageBox *alert = makeDeleteAlert(tr("Delete %1?").arg(entry.name), window());
     QPushButton *remove = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
@@ -175,6 +399,22 @@ void FileList::confirmDelete(const RemoteEntry &entry)
     SessionManager &session = m_environment.session;
     connect(remove, &QPushButton::clicked, &session, [&session, entry] { session.remove(entry); });
     dialogs.deleteAlert = alert;
+    alert->open();
+}
+
+void FileList::showMultipleDeleteAlert(const QList<RemoteEntry> &entries)
+{
+    if (isOpen(m_multipleDeleteAlert))
+        m_multipleDeleteAlert->close();
+    QMessageBox *alert = makeDeleteAlert(tr("Delete %1 items?").arg(entries.size()), window());
+    QPushButton *remove = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    SessionManager &session = m_environment.session;
+    connect(remove, &QPushButton::clicked, &session,
+        [&session, entries] { session.removeAll(entries); });
+    m_multipleDeleteAlert = alert;
     alert->open();
 }
 
@@ -207,14 +447,52 @@ void FileList::download(const RemoteEntry &entry)
         });
 }
 
+void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
+{
+    const QString directory = m_environment.session.currentPath();
+    QList<RemoteEntry> files;
+    for (const RemoteEntry &entry : entries) {
+        if (!isDirectory(entry))
+            files.append(entry);
+    }
+    const qsizetype folders = entries.size() - files.size();
+    if (files.isEmpty())
+        return;
+    TransferManager &transfers = m_environment.transferManager;
+    QPointer<FileList> self(this);
+    m_environment.dialogs.chooseFolder(
+        window(), [self, &transfers, directory, files, folders](std::optional<QString> folder) {
+            if (!folder || folder->isEmpty())
+                return;
+            for (const RemoteEntry &file : files) {
+                const QString local = joined(*folder, proposedSaveName(file.name));
+                transfers.enqueue(Transfer(QUrl::fromLocalFile(local), joined(directory, file.name),
+                    Transfer::Direction::download));
+            }
+            if (folders > 0 && self) {
+                auto *note = new QMessageBox(QMessageBox::Information,
+                    folders == 1 ? tr("1 folder was left out")
+                                 : tr("%1 folders were left out").arg(folders),
+                    tr("Only files are downloaded for now; folders have to be downloaded file by "
+                       "file."),
+                    QMessageBox::Ok, self->window());
+                note->setObjectName(QStringLiteral("foldersLeftOutNote"));
+                note->setAttribute(Qt::WA_DeleteOnClose);
+                note->setWindowModality(Qt::WindowModal);
+                note->setTextFormat(Qt::PlainText);
+                note->open();
+            }
+        });
+}
+
 void FileList::closeDialogsOfVanishedEntries()
 {
     forgetClosedDialogs();
     if (m_rowDialogs.isEmpty())
         return;
     QSet<QString> present;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        present.insert(m_model->index(row).data(RemoteEntryListModel::IdRole).toString());
+    for (const RemoteEntry &entry : m_model->entries())
+        present.insert(entry.id());
     for (RowDialogs &dialogs : m_rowDialogs) {
         if (present.contains(dialogs.entry.id()))
             continue;

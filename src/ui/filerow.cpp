@@ -1,10 +1,14 @@
 #include "ui/filerow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "common/bytecountformatter.h"
 #include "ftp/remoteentry.h"
+#include "session/entrysorter.h"
 #include "session/remoteentrylistmodel.h"
 #include "ui/entrydateformatter.h"
 #include "ui/icons.h"
@@ -25,6 +29,11 @@ bool isDirectory(const QModelIndex &index)
         == rawValue(RemoteEntry::Kind::directory);
 }
 
+EntryColumn columnOf(const QModelIndex &index)
+{
+    return EntryColumn(index.column());
+}
+
 } // namespace
 
 FileRow::FileRow(QObject *parent)
@@ -36,7 +45,7 @@ FileRow::~FileRow() = default;
 
 QString FileRow::nameText(const QModelIndex &index) const
 {
-    return index.data(Qt::DisplayRole).toString();
+    return index.siblingAtColumn(int(EntryColumn::name)).data(Qt::DisplayRole).toString();
 }
 
 QString FileRow::sizeText(const QModelIndex &index) const
@@ -55,46 +64,66 @@ QString FileRow::dateText(const QModelIndex &index) const
     return m_dates->format(modified);
 }
 
+QString FileRow::dateToolTip(const QModelIndex &index) const
+{
+    const QDateTime modified = index.data(RemoteEntryListModel::ModifiedRole).toDateTime();
+    // A listing line with a year instead of a time of day gives local midnight.
+    if (!modified.isValid() || modified.toLocalTime().time() == QTime(0, 0))
+        return {};
+    return m_dates->formatWithTime(modified);
+}
+
 void FileRow::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.text.clear();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+
+    // The view sets the palette's colour group (active or not) for the row.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::Text;
+    const QColor text = option.palette.color(role);
+    const QColor dimmed = TextStyle::secondary(option.palette, role);
 
     const QRect area = option.rect.adjusted(
         horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    const QColor dimmed = TextStyle::secondary(option.palette, QPalette::Text);
-
-    const bool directory = isDirectory(index);
-    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-    const QRect iconRect(area.left() + (iconFrame - iconSize) / 2,
-        area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    painter->drawPixmap(iconRect.topLeft(),
-        Icons::colored(directory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-            QSize(iconSize, iconSize), directory ? SystemColor::blue : dimmed, ratio));
-
-    const QFont body = option.font;
-    const QFont caption = TextStyle::caption(body);
-    const QFontMetrics captionMetrics(caption);
-    int right = area.right() + 1;
     painter->save();
-    painter->setFont(caption);
-    painter->setPen(dimmed);
-    for (const QString &text : {dateText(index), sizeText(index)}) {
-        if (text.isEmpty())
-            continue;
-        const int width = captionMetrics.horizontalAdvance(text);
-        painter->drawText(QRect(right - width, area.top(), width, area.height()),
-            Qt::AlignRight | Qt::AlignVCenter, text);
-        right -= width + spacing;
+    switch (columnOf(index)) {
+    case EntryColumn::name: {
+        const bool directory = isDirectory(index);
+        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        const QRect iconRect(area.left() + (iconFrame - iconSize) / 2,
+            area.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+        const QColor iconColor = selected ? text : (directory ? SystemColor::blue : dimmed);
+        painter->drawPixmap(iconRect.topLeft(),
+            Icons::colored(directory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
+                QSize(iconSize, iconSize), iconColor, ratio));
+        const int nameLeft = area.left() + iconFrame + spacing;
+        const QRect nameRect(
+            nameLeft, area.top(), std::max(0, area.right() + 1 - nameLeft), area.height());
+        painter->setFont(option.font);
+        painter->setPen(text);
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(option.font)
+                .elidedText(nameText(index), Qt::ElideMiddle, nameRect.width()));
+        break;
     }
-    const int nameLeft = area.left() + iconFrame + spacing;
-    const QRect nameRect(nameLeft, area.top(), std::max(0, right - nameLeft), area.height());
-    painter->setFont(body);
-    painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(body).elidedText(nameText(index), Qt::ElideMiddle, nameRect.width()));
+    case EntryColumn::size:
+    case EntryColumn::modified: {
+        const bool isSize = columnOf(index) == EntryColumn::size;
+        const QString value = isSize ? sizeText(index) : dateText(index);
+        const QFont caption = TextStyle::caption(option.font);
+        painter->setFont(caption);
+        painter->setPen(dimmed);
+        painter->drawText(area, (isSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+            QFontMetrics(caption).elidedText(value, Qt::ElideRight, area.width()));
+        break;
+    }
+    }
     painter->restore();
 }
 
@@ -102,6 +131,20 @@ QSize FileRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &)
 {
     const int height = std::max(iconSize, QFontMetrics(option.font).height());
     return {iconFrame + 2 * horizontalPadding, height + 2 * verticalPadding + 6};
+}
+
+bool FileRow::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || columnOf(index) != EntryColumn::modified)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = dateToolTip(index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    return true;
 }
 
 } // namespace Orvanta

@@ -41,6 +41,7 @@ constexpr std::array symbolTable {
     SymbolIcon {u"arrow.down", u"go-down", QStyle::SP_ArrowDown, true, u":/images/arrow-down.svg"},
     SymbolIcon {u"folder", u"folder", QStyle::SP_DirIcon, true},
     SymbolIcon {u"folder.fill", u"folder", QStyle::SP_DirIcon, true},
+    SymbolIcon {u"folder.badge.plus", u"folder-new", QStyle::SP_FileDialogNewFolder},
     SymbolIcon {u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon, true},
     SymbolIcon {u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
     SymbolIcon {u"trash", u"edit-delete", QStyle::SP_TrashIcon},

@@ -2,8 +2,10 @@
 
 #include <QMenuBar>
 
+#include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "ui/aboutview.h"
+#include "ui/browsersettings.h"
 #include "ui/contentview.h"
 #include "ui/siteeditorview.h"
 #include "ui/sitespane.h"
@@ -38,6 +40,21 @@ void MainWindow::setupMenus()
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    QAction *hidden = view->addAction(tr("Show Hidden Files"));
+    hidden->setObjectName(QStringLiteral("showHiddenFiles"));
+    hidden->setCheckable(true);
+    hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    SessionManager &session = m_environment.session;
+    hidden->setChecked(session.showsHiddenFiles());
+    connect(hidden, &QAction::toggled, &session, [&session](bool shows) {
+        BrowserSettings::setShowsHiddenFiles(shows);
+        session.setShowsHiddenFiles(shows);
+    });
+    // Every window shows the one session: a toggle in another window shows here too.
+    connect(&session, &SessionManager::showsHiddenFilesChanged, hidden,
+        [hidden, &session] { hidden->setChecked(session.showsHiddenFiles()); });
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);

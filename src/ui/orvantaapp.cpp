@@ -2,6 +2,7 @@
 
 #include "ui/help/helpwindow.h"
 #include "sites/sitestore.h"
+#include "ui/browsersettings.h"
 #include "ui/mainwindow.h"
 
 namespace Orvanta {
@@ -11,7 +12,9 @@ OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *p
     , m_secrets(secrets)
     , m_dialogs(dialogs)
     , m_session(m_transferManager)
-{ }
+{
+    m_session.setShowsHiddenFiles(BrowserSettings::showsHiddenFiles());
+}
 
 OrvantaApp::~OrvantaApp()
 {

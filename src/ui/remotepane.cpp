@@ -1,16 +1,23 @@
 #include "ui/remotepane.h"
 
+#include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
 #include "ui/connectionbar.h"
 #include "ui/divider.h"
 #include "ui/emptystateview.h"
 #include "ui/filelist.h"
+#include "ui/filelistsummary.h"
+#include "ui/newfoldersheet.h"
 #include "ui/pathbar.h"
+#include "ui/viewstyle.h"
 #include "ui/transferqueueview.h"
 
 namespace Orvanta {
@@ -28,12 +35,19 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     m_pages->addWidget(m_notConnectedPage);
     m_pages->addWidget(m_connectedPage);
     layout->addWidget(m_pages);
+    setupActions();
 
     connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
         &RemotePane::updateLayout);
     connect(&m_environment.transferManager, &TransferManager::transfersChanged, this,
         &RemotePane::updateLayout);
+    connect(m_pathBar, &PathBar::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_fileList, &FileList::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_fileList, &FileList::selectionSummaryChanged, this, &RemotePane::updateStatusLine);
+    connect(&m_environment.session, &SessionManager::entriesChanged, this,
+        &RemotePane::updateStatusLine);
     updateLayout();
+    updateStatusLine();
 }
 
 bool RemotePane::showsConnectedLayout() const
@@ -63,6 +77,15 @@ QWidget *RemotePane::setupConnectedPage()
     layout->addWidget(makeDivider(page));
     m_fileList = new FileList(m_environment, page);
     layout->addWidget(m_fileList, 1);
+    layout->addWidget(makeDivider(page));
+    m_statusLine = new QLabel(page);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setFont(TextStyle::caption(font()));
+    m_statusLine->setForegroundRole(QPalette::PlaceholderText);
+    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    m_statusLine->setContentsMargins(side, 4, side, 4);
+    layout->addWidget(m_statusLine);
     m_queueDivider = makeDivider(page);
     layout->addWidget(m_queueDivider);
     m_transferQueue = new TransferQueueView(m_environment.transferManager, page);
@@ -70,13 +93,73 @@ QWidget *RemotePane::setupConnectedPage()
     return page;
 }
 
+QAction *RemotePane::addPaneAction(
+    const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(context);
+    addAction(action);
+    m_connectedActions.append(action);
+    return action;
+}
+
+void RemotePane::setupActions()
+{
+    // Backspace goes up only from inside the pane: elsewhere it edits text.
+    QAction *up = addPaneAction(QStringLiteral("goUpAction"),
+        {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)},
+        Qt::WidgetWithChildrenShortcut);
+    connect(up, &QAction::triggered, m_pathBar, &PathBar::goUp);
+    QAction *refresh = addPaneAction(QStringLiteral("refreshAction"),
+        {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, Qt::WindowShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { m_environment.session.refresh(); });
+    QAction *editPath = addPaneAction(
+        QStringLiteral("editPathAction"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, Qt::WindowShortcut);
+    connect(editPath, &QAction::triggered, m_pathBar, &PathBar::startEditing);
+    // Ctrl+Shift+N is "New Site…"; F10 is the new-folder key of KDE's file manager.
+    QAction *newFolder = addPaneAction(
+        QStringLiteral("newFolderAction"), {QKeySequence(Qt::Key_F10)}, Qt::WindowShortcut);
+    connect(newFolder, &QAction::triggered, this, &RemotePane::showNewFolderSheet);
+}
+
+void RemotePane::showNewFolderSheet()
+{
+    if (m_newFolderSheet && m_newFolderSheet->isVisible()) {
+        m_newFolderSheet->raise();
+        return;
+    }
+    m_newFolderSheet = new NewFolderSheet(window());
+    connect(m_newFolderSheet, &NewFolderSheet::createRequested, this, [this](const QString &name) {
+        QPointer<FileList> list(m_fileList);
+        m_environment.session.makeDirectory(name).then([list, name] {
+            if (!list)
+                return;
+            list->selectName(name);
+            list->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    m_newFolderSheet->open();
+}
+
 void RemotePane::updateLayout()
 {
-    m_pages->setCurrentWidget(
-        m_environment.session.isConnected() ? m_connectedPage : m_notConnectedPage);
+    const bool connected = m_environment.session.isConnected();
+    m_pages->setCurrentWidget(connected ? m_connectedPage : m_notConnectedPage);
+    for (QAction *action : m_connectedActions)
+        action->setEnabled(connected);
     const bool hasTransfers = m_environment.transferManager.count() > 0;
     m_queueDivider->setVisible(hasTransfers);
     m_transferQueue->setVisible(hasTransfers);
+}
+
+void RemotePane::updateStatusLine()
+{
+    const QList<RemoteEntry> selected = m_fileList->selectedEntries();
+    m_statusLine->setText(selected.isEmpty()
+            ? FileListSummary::directoryText(m_environment.session.entries())
+            : FileListSummary::selectionText(selected));
 }
 
 } // namespace Orvanta

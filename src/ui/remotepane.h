@@ -1,22 +1,27 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ui/viewenvironment.h"
 
+class QAction;
 class QFrame;
+class QLabel;
 class QStackedWidget;
 
 namespace Orvanta {
 
 class ConnectionBar;
 class FileList;
+class NewFolderSheet;
 class PathBar;
 class TransferQueueView;
 
 /// @brief The right side of the main window. Disconnected, a message that points to the
-/// sidebar; connected, the connection bar, the path bar, the listing and, while the queue
-/// holds anything, the transfer panel.
+/// sidebar; connected, the connection bar, the path bar, the listing with its status line
+/// and, while the queue holds anything, the transfer panel. Its keys: Backspace and Alt+Up
+/// to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new folder.
 class RemotePane final : public QWidget
 {
     Q_OBJECT
@@ -27,14 +32,22 @@ public:
     ConnectionBar *connectionBar() const { return m_connectionBar; }
     PathBar *pathBar() const { return m_pathBar; }
     FileList *fileList() const { return m_fileList; }
+    QLabel *statusLine() const { return m_statusLine; }
     TransferQueueView *transferQueue() const { return m_transferQueue; }
     /// True while the connected layout is the one on screen.
     bool showsConnectedLayout() const;
 
+    /// Opens the sheet that asks for a new folder's name, or raises it.
+    void showNewFolderSheet();
+
 private:
     QWidget *setupNotConnectedPage();
     QWidget *setupConnectedPage();
+    void setupActions();
+    QAction *addPaneAction(
+        const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
     void updateLayout();
+    void updateStatusLine();
 
     ViewEnvironment m_environment;
     QStackedWidget *m_pages = nullptr;
@@ -43,8 +56,11 @@ private:
     ConnectionBar *m_connectionBar = nullptr;
     PathBar *m_pathBar = nullptr;
     FileList *m_fileList = nullptr;
+    QLabel *m_statusLine = nullptr;
     QFrame *m_queueDivider = nullptr;
     TransferQueueView *m_transferQueue = nullptr;
+    QList<QAction *> m_connectedActions;
+    QPointer<NewFolderSheet> m_newFolderSheet;
 };
 
 } // namespace Orvanta

@@ -54,6 +54,7 @@ class MainWindowTest : public testing::Test
 {
 protected:
     TemporaryDataHome m_dataHome;
+    TemporarySettings m_settings;
     MemorySecretStore m_secrets;
     FakeDialogProvider m_dialogs;
     OrvantaApp m_app {m_secrets, m_dialogs};
@@ -78,7 +79,7 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
 {
     MainWindow *window = m_app.newWindow();
     const QList<QAction *> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     QStringList file;
     for (QAction *item : menus.at(0)->menu()->actions()) {
         if (!item->isSeparator())
@@ -96,6 +97,9 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
         (QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Question),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
     EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
+    EXPECT_EQ(action(window, "showHiddenFiles")->text(), QStringLiteral("Show Hidden Files"));
+    EXPECT_EQ(action(window, "showHiddenFiles")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    EXPECT_TRUE(action(window, "showHiddenFiles")->isCheckable());
 
     // Each help key triggers once: two of its sequences matching one press would be an
     // ambiguous shortcut, which triggers nothing. A US layout types "?" as Shift+/, so that

@@ -44,6 +44,15 @@ QByteArray patterned(int size)
     return bytes;
 }
 
+/// The folder names the path bar's buttons show.
+QStringList crumbTexts(const PathBar *bar)
+{
+    QStringList texts;
+    for (const QToolButton *button : bar->crumbButtons())
+        texts.append(button->accessibleName());
+    return texts;
+}
+
 // File names cannot hold "/", so the markup here closes no tags.
 const QString htmlName = QStringLiteral("<b>x<img src=x.png>");
 
@@ -208,7 +217,7 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
     EXPECT_FALSE(row->dateText(file).isEmpty());
     EXPECT_TRUE(row->sizeText(directory).isEmpty());
     EXPECT_EQ(row->nameText(markup), htmlName);
-    EXPECT_EQ(list()->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     EXPECT_EQ(menuTexts(QStringLiteral("a.txt")),
         (QStringList {
@@ -246,7 +255,7 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
 {
     connectAndWait();
     PathBar *bar = m_pane->pathBar();
-    EXPECT_EQ(bar->pathLabel()->text(), QStringLiteral("/"));
+    EXPECT_EQ(crumbTexts(bar), QStringList {QStringLiteral("/")});
     EXPECT_FALSE(bar->upButton()->isEnabled());
     EXPECT_TRUE(bar->refreshButton()->isEnabled());
 
@@ -271,7 +280,7 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
     EXPECT_FALSE(whileLoading.last().refreshEnabled);
     waitIdle();
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
-    EXPECT_EQ(bar->pathLabel()->text(), QStringLiteral("/pub"));
+    EXPECT_EQ(crumbTexts(bar), (QStringList {QStringLiteral("/"), QStringLiteral("pub")}));
     EXPECT_TRUE(bar->upButton()->isEnabled());
     EXPECT_TRUE(rowNamed(QStringLiteral("big.bin")).isValid());
 
@@ -281,7 +290,8 @@ TEST_F(RemotePaneTest, NavigationAndPathBarEnableRules)
     EXPECT_TRUE(whileLoading.last().upEnabled);
     EXPECT_FALSE(whileLoading.last().refreshEnabled);
     waitIdle();
-    EXPECT_EQ(bar->pathLabel()->text(), QStringLiteral("/pub/incoming"));
+    EXPECT_EQ(crumbTexts(bar),
+        (QStringList {QStringLiteral("/"), QStringLiteral("pub"), QStringLiteral("incoming")}));
     auto *empty = list()->viewport()->findChild<QWidget *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
@@ -308,9 +318,8 @@ TEST_F(RemotePaneTest, MarkupPathIsShownLiterally)
     connectAndWait();
     doubleClick(rowNamed(directory));
     waitIdle();
-    QLabel *path = m_pane->pathBar()->pathLabel();
-    EXPECT_EQ(path->textFormat(), Qt::PlainText);
-    EXPECT_EQ(path->text(), u'/' + directory);
+    EXPECT_EQ(crumbTexts(m_pane->pathBar()), (QStringList {QStringLiteral("/"), directory}));
+    EXPECT_EQ(m_pane->pathBar()->crumbButtons().last()->text(), directory);
 }
 
 TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)

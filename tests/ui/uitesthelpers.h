@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,7 +14,7 @@
 
 namespace Orvanta::Testing {
 
-/// A save dialog that answers at once with a prepared path, or cancels without one.
+/// Save and folder dialogs that answer at once with a prepared path, or cancel without one.
 class FakeDialogProvider final : public DialogProvider
 {
 public:
@@ -24,8 +25,32 @@ public:
         handler(answer);
     }
 
+    void chooseFolder(QWidget *, LocationHandler handler) override
+    {
+        ++folderQuestions;
+        handler(folderAnswer);
+    }
+
     std::optional<QString> answer;
     QList<QString> proposedNames;
+    std::optional<QString> folderAnswer;
+    int folderQuestions = 0;
+};
+
+/// Points the user's settings at a fresh temporary directory for as long as it lives, so
+/// that remembered choices never leak from one test into another.
+class TemporarySettings final
+{
+public:
+    TemporarySettings()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 /// Points the data directory at a fresh temporary directory for as long as it lives, so
