@@ -540,6 +540,59 @@ TEST(ScriptedPassive, ListingFailures)
     }
 }
 
+TEST(ScriptedPassive, HiddenFilesAskWithListAllAndFallBackToPlainListWhereRefused)
+{
+    const auto sendListing = [](ScriptedFtpConnection &conn) {
+        conn.answer(conn.openPassive());
+        conn.answer("150 Here");
+        if (conn.acceptData()) {
+            conn.sendData("-rw-r--r-- 1 o g 1 Jan 05 2020 .profile\r\n");
+            conn.closeData();
+        }
+        conn.reply("226 Done");
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray answerToListAll; // empty: the option is taken
+        QList<QByteArray> commands;
+    } cases[] = {
+        {"taken", {}, {"PASV", "LIST -a", "PASV", "LIST -a", "CWD /", "QUIT"}},
+        // Refused once, the option is not offered again on that connection.
+        {"refused", "501 Unknown option -a",
+            {"PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
+        {"taken as a missing path", "550 -a: No such file or directory",
+            {"PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray refusal = c.answerToListAll;
+        const auto server = [&sendListing, refusal](ScriptedFtpConnection &conn) {
+            conn.login();
+            if (!refusal.isEmpty()) {
+                conn.answer(conn.openPassive());
+                conn.answer(refusal);
+            }
+            sendListing(conn);
+            sendListing(conn);
+            conn.answer("250 OK");
+            conn.serveUntilClosed();
+        };
+        EXPECT_EQ(scriptedExchange(server,
+                      [](FTPClient &client) {
+                          for (int round = 0; round < 2; ++round) {
+                              QFuture<QList<RemoteEntry>> listing = client.list(true);
+                              ASSERT_FALSE(failureOf(listing));
+                              ASSERT_EQ(listing.result().size(), 1);
+                              EXPECT_EQ(listing.result().at(0).name, QStringLiteral(".profile"));
+                          }
+                          // Nothing of the refusal is left to be read as another answer.
+                          EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
+                      }),
+            afterLogin(c.commands));
+    }
+}
+
 // listInBatches() hands entries on while the listing still arrives: the peer sends the rest
 // only once the client has seen the first batch.
 TEST(ScriptedListing, BatchesArriveWhileTheListingIsSent)
