@@ -470,12 +470,12 @@ void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
                     Transfer::Direction::download));
             }
             if (folders > 0 && self) {
-                auto *note = new QMessageBox(QMessageBox::Information,
+                auto *note = new QMessageBox(QMessageBox::Information, tr("Download"),
                     folders == 1 ? tr("1 folder was left out")
                                  : tr("%1 folders were left out").arg(folders),
-                    tr("Only files are downloaded for now; folders have to be downloaded file by "
-                       "file."),
                     QMessageBox::Ok, self->window());
+                note->setInformativeText(tr("Only files are downloaded for now; folders have "
+                                            "to be downloaded file by file."));
                 note->setObjectName(QStringLiteral("foldersLeftOutNote"));
                 note->setAttribute(Qt::WA_DeleteOnClose);
                 note->setWindowModality(Qt::WindowModal);

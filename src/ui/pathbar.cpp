@@ -191,6 +191,13 @@ void PathBar::rebuildCrumbs()
         m_crumbRow->insertWidget(int(i), button);
         m_crumbButtons.append(button);
     }
+    // Tab goes along the bar: up, the folders, new folder, refresh.
+    QWidget *previous = m_up;
+    for (QToolButton *button : std::as_const(m_crumbButtons)) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, m_newFolder);
 }
 
 void PathBar::updateContents()
