@@ -403,6 +403,8 @@ TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
     // Below the root, so that the up button is enabled and can take the focus.
     m_session.navigate(QStringLiteral("/pub"));
     waitIdle();
+    // New folder buttons are shown by their layout on a later turn of the event loop.
+    ASSERT_TRUE(eventually([&] { return bar()->crumbButtons().last()->isVisible(); }));
     QList<QWidget *> reached;
     m_view->sitesPane()->findChild<QToolButton *>(QStringLiteral("addSite"))->setFocus();
     for (int step = 0; step < 40; ++step) {
@@ -420,9 +422,6 @@ TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
     for (QWidget *widget : expected) {
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(reached.contains(widget)) << widget->objectName().toStdString();
-        for (QWidget *widget : reached)
-            std::cerr << "reached " << widget->metaObject()->className() << " "
-                      << widget->objectName().toStdString() << "\n";
     }
 
     int iconButtons = 0;
