@@ -67,6 +67,7 @@ protected:
         m_site.host = m_server.host();
         m_site.port = m_server.port();
         m_site.username = m_server.user();
+        m_site.security = ConnectionSecurity::plain;
         openWindow();
         m_session.connect(m_site, m_server.password());
         waitIdle();
