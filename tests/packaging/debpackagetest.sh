@@ -2,7 +2,8 @@
 # Builds the Debian package of a build into a temporary folder and checks it without
 # installing it: its name and control fields, its file list, that every program in it finds
 # its libraries and the installed help lookup finds the pages, and that lintian reports no
-# error.  Usage: debpackagetest.sh <build dir> <source dir> <version> <help lookup probe>
+# error or warning.
+# Usage: debpackagetest.sh <build dir> <source dir> <version> <help lookup probe>
 set -euo pipefail
 build=$1 source=$2 version=$3 probe=$4
 work=$(mktemp -d)
@@ -37,7 +38,8 @@ expected=(./usr/bin/orvanta ./usr/bin/orvanta-ftp
   ./usr/share/applications/org.orvanta.Orvanta.desktop
   ./usr/share/metainfo/org.orvanta.Orvanta.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/org.orvanta.Orvanta.svg
-  ./usr/share/doc/orvanta/copyright ./usr/share/doc/orvanta/changelog.gz)
+  ./usr/share/doc/orvanta/copyright ./usr/share/doc/orvanta/changelog.gz
+  ./usr/share/man/man1/orvanta.1.gz ./usr/share/man/man1/orvanta-ftp.1.gz)
 for page in "$source"/resources/Help/*; do
   expected+=("./usr/share/orvanta/Help/$(basename "$page")")
 done
@@ -65,8 +67,10 @@ for program in "$work"/root/usr/bin/*; do
     fail "$(basename "$program") misses libraries: $(grep "not found" <<<"$libraries")"
   fi
 done
-[[ $("$work/root/usr/bin/orvanta-ftp" --version) == "orvanta-ftp $version" ]] ||
-  fail "orvanta-ftp --version from the unpacked tree"
+for program in orvanta orvanta-ftp; do
+  [[ $("$work/root/usr/bin/$program" --version) == "$program $version" ]] ||
+    fail "$program --version from the unpacked tree"
+done
 
 # The installed lookup (share/orvanta/Help beside bin/) finds every shipped page.
 cp "$probe" "$work/root/usr/bin/"
@@ -74,8 +78,8 @@ found=$("$work/root/usr/bin/$(basename "$probe")" | sort)
 shipped=$(for page in "$source"/resources/Help/*.md; do basename "$page" .md; done | sort)
 [[ $found == "$shipped" ]] || fail "help pages found from usr/bin: [$found], shipped: [$shipped]"
 
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || {
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log" >&2
-  fail "lintian reports errors"
+  fail "lintian reports errors or warnings"
 }
 echo "package $(basename "$deb") checked"
