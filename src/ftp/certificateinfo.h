@@ -7,8 +7,8 @@
 
 namespace Orvanta {
 
-/// @brief What a user needs to decide whether to trust a server's certificate that did
-/// not pass the checks.
+/// @brief A server's certificate as a user sees it: to decide whether to trust one that
+/// did not pass the checks, or to look at the one a connection is encrypted with.
 struct CertificateInfo
 {
     /// The distinguished names, one "key=value" per part, joined by ", ".
@@ -16,7 +16,8 @@ struct CertificateInfo
     QString issuer;
     QDateTime notBefore;
     QDateTime notAfter;
-    /// Why the certificate was not trusted, as a short sentence.
+    /// The outcome of the checks in a few words: why the certificate was refused, or how it
+    /// was trusted.
     QString reason;
     CertificateFingerprint fingerprint;
     /// True when the site had trusted another certificate, so this one has changed.

@@ -70,6 +70,14 @@ QFuture<void> FTPClient::connect()
     return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->ensureSession(); });
 }
 
+QFuture<std::optional<CertificateInfo>> FTPClient::serverCertificate()
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        return self->m_session ? self->m_session->serverCertificate()
+                               : std::optional<CertificateInfo>();
+    });
+}
+
 QFuture<void> FTPClient::disconnect()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {

@@ -11,6 +11,7 @@
 
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
+#include "ftp/certificateinfo.h"
 #include "ftp/remoteentry.h"
 
 namespace Orvanta {
@@ -76,6 +77,9 @@ public:
     std::shared_ptr<FTPClient> sibling() const;
 
     QFuture<void> connect();
+    /// The certificate the current connection is encrypted with; nothing when there is no
+    /// connection or it is plain FTP. Never connects.
+    QFuture<std::optional<CertificateInfo>> serverCertificate();
     /// Never fails; waits behind every operation already queued.
     QFuture<void> disconnect();
     /// With @p includeHidden, lists with "LIST -a" so that names starting with "." come

@@ -58,6 +58,7 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     QPointer<SessionManager> self(this);
     setIsLoading(true);
     setError(std::nullopt);
+    setConnectionCertificate(std::nullopt);
     const ClientPointer client = FTPClient::create(configurationFor(site, password));
     m_client = client;
     setCurrentSite(site);
@@ -78,8 +79,9 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
         co_return;
     }
     if (failure) {
-        setError(failure);
-        setUntrustedCertificate(refused);
+        setFailure(failure,
+            refused ? std::optional<UntrustedServer>(UntrustedServer {site, *refused})
+                    : std::nullopt);
         // The clean-up ends only this failed connection, never one begun after it.
         QTimer::singleShot(0, this, [this, client] { endConnection(client); });
         setIsLoading(false);
@@ -87,6 +89,12 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     }
     setCurrentPath(QStringLiteral("/"));
     setIsConnected(true);
+    const std::optional<CertificateInfo> certificate = co_await client->serverCertificate();
+    if (!stillCurrent(self, client)) {
+        settleStale(self);
+        co_return;
+    }
+    setConnectionCertificate(certificate);
     co_await finishWithListing(client);
 }
 
@@ -264,6 +272,7 @@ QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expecte
             co_return;
     }
     m_client.reset();
+    setConnectionCertificate(std::nullopt);
     setCurrentSite(std::nullopt);
     setIsConnected(false);
     setCurrentPath(QStringLiteral("/"));
@@ -321,19 +330,31 @@ void SessionManager::setIsLoading(bool isLoading)
 
 void SessionManager::setError(const std::optional<QString> &error)
 {
-    if (m_error == error)
-        return;
-    setUntrustedCertificate(std::nullopt);
-    m_error = error;
-    Q_EMIT errorChanged();
+    setFailure(error, std::nullopt);
 }
 
-void SessionManager::setUntrustedCertificate(const std::optional<CertificateInfo> &certificate)
+// The server is stored and notified first, so that a view reacting to the error already
+// sees whether a certificate can be trusted.
+void SessionManager::setFailure(
+    const std::optional<QString> &error, const std::optional<UntrustedServer> &server)
 {
-    if (m_untrustedCertificate == certificate)
+    const bool errorChanges = m_error != error;
+    if (m_untrustedServer != server) {
+        m_untrustedServer = server;
+        Q_EMIT untrustedServerChanged();
+    }
+    if (errorChanges) {
+        m_error = error;
+        Q_EMIT errorChanged();
+    }
+}
+
+void SessionManager::setConnectionCertificate(const std::optional<CertificateInfo> &certificate)
+{
+    if (m_connectionCertificate == certificate)
         return;
-    m_untrustedCertificate = certificate;
-    Q_EMIT untrustedCertificateChanged();
+    m_connectionCertificate = certificate;
+    Q_EMIT connectionCertificateChanged();
 }
 
 void SessionManager::setCurrentSite(const std::optional<Site> &site)

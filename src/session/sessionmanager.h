@@ -20,6 +20,16 @@ namespace Orvanta {
 class FTPClient;
 class TransferManager;
 
+/// @brief A server whose certificate a connect refused: the site it was for and the
+/// certificate, which the user may choose to trust for that site.
+struct UntrustedServer
+{
+    Site site;
+    CertificateInfo certificate;
+
+    friend bool operator==(const UntrustedServer &, const UntrustedServer &) = default;
+};
+
 /// @brief The observable model of the server connection: whether a site is connected,
 /// which one, the current remote directory with its listing, whether an operation is under
 /// way and the text of the last failure. Operations never throw or return results; every
@@ -56,11 +66,13 @@ public:
     bool hasError() const { return m_error.has_value(); }
     /// The error's text, empty when there is none.
     QString errorText() const { return m_error.value_or(QString()); }
-    /// The server certificate the last connect refused, which the user may choose to
-    /// trust for the site; set together with the error, cleared with it.
-    const std::optional<CertificateInfo> &untrustedCertificate() const
+    /// The server whose certificate the last connect refused; set together with the
+    /// error (and notified before it), cleared with it.
+    const std::optional<UntrustedServer> &untrustedServer() const { return m_untrustedServer; }
+    /// The certificate the connection is encrypted with, while connected over TLS.
+    const std::optional<CertificateInfo> &connectionCertificate() const
     {
-        return m_untrustedCertificate;
+        return m_connectionCertificate;
     }
     const std::optional<Site> &currentSite() const { return m_currentSite; }
     bool hasCurrentSite() const { return m_currentSite.has_value(); }
@@ -95,7 +107,8 @@ Q_SIGNALS:
     void isLoadingChanged();
     void errorChanged();
     void currentSiteChanged();
-    void untrustedCertificateChanged();
+    void untrustedServerChanged();
+    void connectionCertificateChanged();
     void showsHiddenFilesChanged();
 
 private:
@@ -117,7 +130,9 @@ private:
     void setEntries(const QList<RemoteEntry> &entries);
     void setIsLoading(bool isLoading);
     void setError(const std::optional<QString> &error);
-    void setUntrustedCertificate(const std::optional<CertificateInfo> &certificate);
+    void setFailure(
+        const std::optional<QString> &error, const std::optional<UntrustedServer> &server);
+    void setConnectionCertificate(const std::optional<CertificateInfo> &certificate);
     void setCurrentSite(const std::optional<Site> &site);
 
     TransferManager &m_transferManager;
@@ -127,7 +142,8 @@ private:
     QList<RemoteEntry> m_entries;
     bool m_isLoading = false;
     std::optional<QString> m_error;
-    std::optional<CertificateInfo> m_untrustedCertificate;
+    std::optional<UntrustedServer> m_untrustedServer;
+    std::optional<CertificateInfo> m_connectionCertificate;
     std::optional<Site> m_currentSite;
     bool m_showsHiddenFiles = false;
 };

@@ -206,9 +206,21 @@ TEST(ScriptedTlsCertificates, OnlyATrustedOrPinnedCertificateGetsTheLogin)
         const auto client = tlsClient(c.host, peer.port(), QStringLiteral("user"),
             QStringLiteral("secret"), ConnectionSecurity::requireTLS, c.trust);
         const std::optional<FTPError> error = ftpErrorOf(client->connect());
+        QFuture<std::optional<CertificateInfo>> accepted = client->serverCertificate();
+        accepted.waitForFinished();
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
         const CertificateFingerprint served = TestCertificates::fingerprint(c.served);
+        if (c.reason.isEmpty()) {
+            // The connection tells which certificate it is encrypted with, and why it is trusted.
+            ASSERT_TRUE(accepted.result().has_value());
+            EXPECT_EQ(accepted.result()->fingerprint, served);
+            EXPECT_EQ(accepted.result()->reason,
+                c.trust.pinned ? QStringLiteral("trusted by you for this site")
+                               : QStringLiteral("verified by a trusted authority"));
+        } else {
+            EXPECT_FALSE(accepted.result().has_value());
+        }
         if (c.reason.isEmpty()) {
             EXPECT_EQ(descriptionOf(error), QStringLiteral("(no error)"));
             EXPECT_EQ(peer.commands(0), tlsLoginLines() + Lines {"QUIT"});

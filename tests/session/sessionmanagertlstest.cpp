@@ -1,4 +1,5 @@
 #include <QCoroTask>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,24 +40,34 @@ protected:
 TEST_F(SessionManagerTlsTest, ARefusedCertificateIsOfferedForTrustAndAPinnedOneConnects)
 {
     const CertificateFingerprint served = TestCertificates::fingerprint(m_identity);
-    QCoro::waitFor(m_session.connect(tlsSite(), m_server.password()));
+    const Site site = tlsSite();
+    QCoro::waitFor(m_session.connect(site, m_server.password()));
     EXPECT_FALSE(m_session.isConnected());
     EXPECT_EQ(m_session.errorText(),
         QStringLiteral("TLS failed: the certificate is self-signed. SHA-256 ") + served.text());
-    ASSERT_TRUE(m_session.untrustedCertificate().has_value());
-    EXPECT_EQ(m_session.untrustedCertificate()->fingerprint, served);
-    EXPECT_FALSE(m_session.untrustedCertificate()->changedSincePinned);
+    ASSERT_TRUE(m_session.untrustedServer().has_value());
+    EXPECT_EQ(m_session.untrustedServer()->site, site);
+    EXPECT_EQ(m_session.untrustedServer()->certificate.fingerprint, served);
+    EXPECT_FALSE(m_session.untrustedServer()->certificate.changedSincePinned);
+    EXPECT_FALSE(m_session.connectionCertificate().has_value());
 
     m_session.clearError();
-    EXPECT_FALSE(m_session.untrustedCertificate().has_value());
+    EXPECT_FALSE(m_session.untrustedServer().has_value());
 
-    Site pinned = tlsSite();
+    Site pinned = site;
     pinned.pinnedCertificate = served;
     QCoro::waitFor(m_session.connect(pinned, m_server.password()));
     ASSERT_TRUE(m_session.isConnected()) << m_session.errorText().toStdString();
-    EXPECT_FALSE(m_session.untrustedCertificate().has_value());
+    EXPECT_FALSE(m_session.untrustedServer().has_value());
+    ASSERT_TRUE(m_session.connectionCertificate().has_value());
+    EXPECT_EQ(m_session.connectionCertificate()->fingerprint, served);
     ASSERT_EQ(m_session.entries().size(), 1);
     EXPECT_EQ(m_session.entries().first().name, QStringLiteral("readme.txt"));
+
+    // The lock goes with the connection.
+    m_session.disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_session.isConnected(); }));
+    EXPECT_FALSE(m_session.connectionCertificate().has_value());
 }
 
 TEST_F(SessionManagerTlsTest, AChangedCertificateIsRefusedAsChanged)
@@ -69,8 +80,8 @@ TEST_F(SessionManagerTlsTest, AChangedCertificateIsRefusedAsChanged)
     EXPECT_TRUE(m_session.errorText().startsWith(
         QStringLiteral("TLS failed: the certificate has changed since it was trusted. SHA-256 ")))
         << m_session.errorText().toStdString();
-    ASSERT_TRUE(m_session.untrustedCertificate().has_value());
-    EXPECT_TRUE(m_session.untrustedCertificate()->changedSincePinned);
+    ASSERT_TRUE(m_session.untrustedServer().has_value());
+    EXPECT_TRUE(m_session.untrustedServer()->certificate.changedSincePinned);
 }
 
 // A new site asks for TLS; a server that cannot speak it is refused, never used in plain.
@@ -89,7 +100,7 @@ TEST(SessionManagerTlsDefault, ANewSiteNeverFallsBackToPlainFtp)
     EXPECT_TRUE(
         session.errorText().startsWith(QStringLiteral("TLS failed: the server refused AUTH TLS: ")))
         << session.errorText().toStdString();
-    EXPECT_FALSE(session.untrustedCertificate().has_value());
+    EXPECT_FALSE(session.untrustedServer().has_value());
 }
 
 } // namespace

@@ -93,21 +93,26 @@ CertificateFingerprint peerFingerprint(SSL *ssl)
     return fingerprintOf(peerCertificate(ssl).get());
 }
 
-void checkPeerCertificate(
+CertificateInfo checkPeerCertificate(
     SSL *ssl, const QString &host, const std::optional<CertificateFingerprint> &pinned)
 {
     const CertificatePointer certificate = peerCertificate(ssl);
-    const CertificateFingerprint fingerprint = fingerprintOf(certificate.get());
+    X509 *x = certificate.get();
+    const CertificateFingerprint fingerprint = fingerprintOf(x);
     const long result = SSL_get_verify_result(ssl);
-    if (pinned ? fingerprint == *pinned : result == X509_V_OK)
-        return;
-    CertificateInfo info {nameText(X509_get_subject_name(certificate.get())),
-        nameText(X509_get_issuer_name(certificate.get())),
-        timeOf(X509_get0_notBefore(certificate.get())),
-        timeOf(X509_get0_notAfter(certificate.get())),
-        pinned ? QStringLiteral("the certificate has changed since it was trusted")
-               : reasonFor(result, host),
-        fingerprint, pinned.has_value()};
+    CertificateInfo info {nameText(X509_get_subject_name(x)), nameText(X509_get_issuer_name(x)),
+        timeOf(X509_get0_notBefore(x)), timeOf(X509_get0_notAfter(x)), {}, fingerprint, false};
+    if (pinned && fingerprint == *pinned) {
+        info.reason = QStringLiteral("trusted by you for this site");
+        return info;
+    }
+    if (!pinned && result == X509_V_OK) {
+        info.reason = QStringLiteral("verified by a trusted authority");
+        return info;
+    }
+    info.reason = pinned ? QStringLiteral("the certificate has changed since it was trusted")
+                         : reasonFor(result, host);
+    info.changedSincePinned = pinned.has_value();
     throw FTPError::untrustedCertificate(info);
 }
 

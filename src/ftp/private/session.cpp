@@ -316,9 +316,8 @@ void Session::requestTls()
 void Session::startControlTls()
 {
     m_control.startTls(m_tls->newControlStream(), m_configuration.host);
-    checkPeerCertificate(
+    m_certificate = checkPeerCertificate(
         m_control.tlsHandle(), m_configuration.host, m_configuration.pinnedCertificate);
-    m_serverCertificate = peerFingerprint(m_control.tlsHandle());
 }
 
 void Session::protectData()
@@ -335,7 +334,7 @@ void Session::protectData()
 void Session::startDataTls(Socket &data)
 {
     data.startTls(m_tls->newDataStream(), m_configuration.host);
-    if (peerFingerprint(data.tlsHandle()) != m_serverCertificate)
+    if (!m_certificate || peerFingerprint(data.tlsHandle()) != m_certificate->fingerprint)
         throw FTPError::tlsFailed(QStringLiteral(
             "the data connection presented another certificate than the control connection"));
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include "ftp/certificateinfo.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftperror.h"
 #include "ftp/private/connection.h"
@@ -44,6 +45,9 @@ public:
     Session &operator=(const Session &) = delete;
 
     bool isOpen() const noexcept { return m_control.isOpen(); }
+
+    /// The certificate the connection is encrypted with; nothing for plain FTP.
+    const std::optional<CertificateInfo> &serverCertificate() const { return m_certificate; }
 
     /// QUIT, read and ignore the reply, close. Never fails.
     void quit();
@@ -138,7 +142,7 @@ private:
     std::unique_ptr<TlsContext> m_tls;
     /// The certificate the control connection accepted; every data connection must
     /// present the same one.
-    std::optional<CertificateFingerprint> m_serverCertificate;
+    std::optional<CertificateInfo> m_certificate;
     std::optional<bool> m_supportsRestStream;
 };
 
