@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
+#include "ui/certificatedetails.h"
 #include "ui/toolbutton.h"
 #include "ui/viewstyle.h"
 
@@ -45,6 +47,9 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
     m_title->setFont(TextStyle::headline(font()));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
+    m_lock = makeToolButton(
+        QStringLiteral("lock"), QStringLiteral("lock.fill"), tr("Encrypted connection"), this);
+    row->addWidget(m_lock);
     m_disconnect = makeToolButton(
         QStringLiteral("disconnect"), QStringLiteral("power"), tr("Disconnect"), this);
     row->addWidget(m_disconnect);
@@ -52,7 +57,11 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
     connect(m_disconnect, &QToolButton::clicked, &m_session, &SessionManager::disconnect);
     connect(&m_session, &SessionManager::isConnectedChanged, this, &ConnectionBar::updateContents);
     connect(&m_session, &SessionManager::currentSiteChanged, this, &ConnectionBar::updateContents);
+    connect(m_lock, &QToolButton::clicked, this, &ConnectionBar::showCertificate);
+    connect(&m_session, &SessionManager::connectionCertificateChanged, this,
+        &ConnectionBar::updateLock);
     updateContents();
+    updateLock();
 }
 
 QString ConnectionBar::title() const
@@ -72,6 +81,37 @@ void ConnectionBar::updateContents()
     m_dot->setPixmap(
         dot(m_session.isConnected() ? SystemColor::green : SystemColor::gray, devicePixelRatioF()));
     updateElidedTitle();
+}
+
+void ConnectionBar::updateLock()
+{
+    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
+    m_lock->setVisible(certificate.has_value());
+    if (!certificate)
+        return;
+    const QString details = certificateDetailText(*certificate);
+    // The details are the server's own text: escaped, so that none of it is read as markup.
+    m_lock->setToolTip(QStringLiteral("<p style='white-space:pre'>")
+        + (tr("Encrypted connection") + u'\n' + details).toHtmlEscaped() + QStringLiteral("</p>"));
+    m_lock->setAccessibleDescription(details);
+}
+
+void ConnectionBar::showCertificate()
+{
+    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
+    if (!certificate)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Information, tr("Encrypted Connection"),
+        tr("The connection is encrypted with TLS. The server's certificate was %1.")
+                .arg(certificate->reason)
+            + QStringLiteral("\n\n") + certificateDetailText(*certificate),
+        QMessageBox::Ok, window());
+    box->setObjectName(QStringLiteral("certificateDetails"));
+    // The server's own words are never taken as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 void ConnectionBar::updateElidedTitle()

@@ -10,7 +10,8 @@ namespace Orvanta {
 class SessionManager;
 
 /// @brief The bar at the top of the connected pane: a green dot, the connected site's name
-/// on one line ("Connected" without a site) and the disconnect button.
+/// on one line ("Connected" without a site), a lock while the connection is encrypted
+/// (the certificate's details on hover and on click) and the disconnect button.
 class ConnectionBar final : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
     /// The full name the bar shows, before eliding it to the bar's width.
     QString title() const;
+    QToolButton *lock() const { return m_lock; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -27,10 +29,13 @@ protected:
 private:
     void updateContents();
     void updateElidedTitle();
+    void updateLock();
+    void showCertificate();
 
     SessionManager &m_session;
     QLabel *m_dot = nullptr;
     QLabel *m_title = nullptr;
+    QToolButton *m_lock = nullptr;
     QToolButton *m_disconnect = nullptr;
 };
 

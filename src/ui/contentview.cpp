@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "session/sessionmanager.h"
+#include "sites/sitestore.h"
 #include "ui/remotepane.h"
 #include "ui/sitespane.h"
+#include "ui/trustcertificatesheet.h"
 
 namespace Orvanta {
 
@@ -50,6 +52,11 @@ QMessageBox *ContentView::errorAlert() const
     return m_alert;
 }
 
+TrustCertificateSheet *ContentView::trustSheet() const
+{
+    return m_trustSheet;
+}
+
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -63,10 +70,20 @@ void ContentView::updateErrorAlert()
     if (!session.hasError()) {
         if (m_alert)
             m_alert->done(QMessageBox::Ok);
+        if (m_trustSheet)
+            m_trustSheet->done(QDialog::Rejected);
         return;
     }
     if (!isVisible())
         return;
+    if (session.untrustedServer()) {
+        if (m_alert)
+            m_alert->done(QMessageBox::Ok);
+        openTrustSheet();
+        return;
+    }
+    if (m_trustSheet)
+        m_trustSheet->done(QDialog::Rejected);
     const QString message = session.error().value_or(tr("Unknown error"));
     // A closed alert lingers until it is deleted; a new error needs a new one.
     if (m_alert && m_alert->isVisible()) {
@@ -84,6 +101,27 @@ void ContentView::updateErrorAlert()
     m_alert->setEscapeButton(ok);
     connect(ok, &QPushButton::clicked, &session, &SessionManager::clearError);
     m_alert->open();
+}
+
+void ContentView::openTrustSheet()
+{
+    const UntrustedServer server = *m_environment.session.untrustedServer();
+    if (m_trustSheet && m_trustSheet->isVisible())
+        m_trustSheet->done(QDialog::Rejected);
+    m_trustSheet = new TrustCertificateSheet(server.site.name, server.certificate, window());
+    // Closing the sheet either way settles the error; trusting then connects again.
+    connect(m_trustSheet, &QDialog::finished, &m_environment.session, &SessionManager::clearError);
+    connect(m_trustSheet, &TrustCertificateSheet::trustRequested, this,
+        [this, server] { trustAndReconnect(server.site, server.certificate.fingerprint); });
+    m_trustSheet->open();
+}
+
+void ContentView::trustAndReconnect(Site site, const CertificateFingerprint &fingerprint)
+{
+    site.pinnedCertificate = fingerprint;
+    SiteStore &store = m_environment.siteStore;
+    store.updateKeepingPassword(site);
+    m_environment.session.connect(site, store.password(site).value_or(QString()));
 }
 
 } // namespace Orvanta

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "sites/site.h"
 #include "ui/viewenvironment.h"
 
 class QMessageBox;
@@ -12,11 +13,13 @@ namespace Orvanta {
 
 class RemotePane;
 class SitesPane;
+class TrustCertificateSheet;
 
 /// @brief The content of a main window: the sites sidebar beside the remote pane, and the
 /// window's error alert. The alert follows the session's error: shown while there is one,
 /// its text the latest message, closed as soon as the error is gone by any means; its OK
-/// clears the error.
+/// clears the error. When the error is a certificate the user may trust, the trust sheet
+/// takes the alert's place; trusting pins the certificate for the site and connects again.
 class ContentView final : public QWidget
 {
     Q_OBJECT
@@ -29,18 +32,23 @@ public:
     QSplitter *splitter() const { return m_splitter; }
     /// The open error alert, or null.
     QMessageBox *errorAlert() const;
+    /// The open trust sheet, or null.
+    TrustCertificateSheet *trustSheet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void updateErrorAlert();
+    void openTrustSheet();
+    void trustAndReconnect(Site site, const CertificateFingerprint &fingerprint);
 
     ViewEnvironment m_environment;
     QSplitter *m_splitter = nullptr;
     SitesPane *m_sitesPane = nullptr;
     RemotePane *m_remotePane = nullptr;
     QPointer<QMessageBox> m_alert;
+    QPointer<TrustCertificateSheet> m_trustSheet;
 };
 
 } // namespace Orvanta

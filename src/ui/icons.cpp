@@ -36,6 +36,8 @@ constexpr std::array symbolTable {
     SymbolIcon {u"server.rack", u"network-server", QStyle::SP_DriveNetIcon},
     SymbolIcon {u"network", u"network-workgroup", QStyle::SP_DriveNetIcon},
     SymbolIcon {u"power", u"system-shutdown", QStyle::SP_BrowserStop, false, u":/images/power.svg"},
+    SymbolIcon {
+        u"lock.fill", u"channel-secure", QStyle::SP_DialogApplyButton, false, u":/images/lock.svg"},
     SymbolIcon {u"arrow.up", u"go-up", QStyle::SP_ArrowUp, true, u":/images/arrow-up.svg"},
     SymbolIcon {u"arrow.clockwise", u"view-refresh", QStyle::SP_BrowserReload},
     SymbolIcon {u"arrow.down", u"go-down", QStyle::SP_ArrowDown, true, u":/images/arrow-down.svg"},

@@ -1,6 +1,7 @@
 #include "ui/siteeditorview.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,9 @@
 namespace Orvanta {
 
 namespace {
+
+constexpr qint64 ftpPort = 21;
+constexpr qint64 implicitTlsPort = 990;
 
 QString capitalised(const QString &text)
 {
@@ -69,6 +73,30 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     m_password = addField(tr("Password:"), QStringLiteral("password"), initialPassword);
     m_password->setEchoMode(QLineEdit::Password);
 
+    m_security = new QComboBox(container);
+    m_security->setObjectName(QStringLiteral("security"));
+    m_security->addItem(
+        tr("Require TLS"), QVariant::fromValue(int(ConnectionSecurity::requireTLS)));
+    m_security->addItem(
+        tr("Implicit TLS"), QVariant::fromValue(int(ConnectionSecurity::implicitTLS)));
+    m_security->addItem(
+        tr("Plain FTP (not encrypted)"), QVariant::fromValue(int(ConnectionSecurity::plain)));
+    m_security->setCurrentIndex(m_security->findData(int(m_site.security)));
+    form->addRow(tr("Security:"), m_security);
+    m_plainWarning = new QLabel(
+        tr("The password and every file travel unencrypted: anyone on the way can read them."),
+        container);
+    m_plainWarning->setObjectName(QStringLiteral("plainWarning"));
+    m_plainWarning->setWordWrap(true);
+    m_plainWarning->setFont(TextStyle::caption(font()));
+    QPalette warningPalette = m_plainWarning->palette();
+    warningPalette.setColor(QPalette::WindowText, SystemColor::orange);
+    m_plainWarning->setPalette(warningPalette);
+    m_plainWarning->setVisible(m_site.security == ConnectionSecurity::plain);
+    form->addRow(QString(), m_plainWarning);
+    connect(
+        m_security, &QComboBox::currentIndexChanged, this, &SiteEditorView::handleSecurityChosen);
+
     auto *colorRow = new QHBoxLayout;
     colorRow->addStretch();
     auto *swatches = new QHBoxLayout;
@@ -120,6 +148,23 @@ bool SiteEditorView::canSave() const
     return *port >= 1 && *port <= 65535;
 }
 
+ConnectionSecurity SiteEditorView::chosenSecurity() const
+{
+    return ConnectionSecurity(m_security->currentData().toInt());
+}
+
+void SiteEditorView::handleSecurityChosen()
+{
+    const ConnectionSecurity security = chosenSecurity();
+    m_plainWarning->setVisible(security == ConnectionSecurity::plain);
+    // Implicit TLS has a port of its own; a port left at the other's default follows.
+    const std::optional<qint64> port = parseDecimalInteger(m_port->text());
+    if (security == ConnectionSecurity::implicitTLS && port == ftpPort)
+        m_port->setText(QString::number(implicitTlsPort));
+    else if (security != ConnectionSecurity::implicitTLS && port == implicitTlsPort)
+        m_port->setText(QString::number(ftpPort));
+}
+
 void SiteEditorView::updateConfirmButton()
 {
     m_confirm->setEnabled(canSave());
@@ -135,6 +180,7 @@ void SiteEditorView::save()
     site.port = parseDecimalInteger(m_port->text()).value_or(21);
     site.username = m_username->text();
     site.color = m_selectedColor;
+    site.security = chosenSecurity();
     Q_EMIT saveRequested(site, m_password->text());
     accept();
 }

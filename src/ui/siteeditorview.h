@@ -5,6 +5,8 @@
 #include "sites/site.h"
 
 class QButtonGroup;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -13,7 +15,7 @@ namespace Orvanta {
 /// @brief The sheet in which a site is created or edited. It edits copies of the site's
 /// fields and a password, enables its confirm button only while the input can be saved,
 /// and on confirming announces the finished site and the password, then closes. It never
-/// touches the site store itself.
+/// touches the site store itself. The security choice warns while plain FTP is chosen.
 class SiteEditorView final : public QDialog
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ private:
     void setupButtons(QWidget *container);
     bool canSave() const;
     void updateConfirmButton();
+    ConnectionSecurity chosenSecurity() const;
+    void handleSecurityChosen();
     void save();
 
     Site m_site;
@@ -42,6 +46,8 @@ private:
     QLineEdit *m_port = nullptr;
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
+    QComboBox *m_security = nullptr;
+    QLabel *m_plainWarning = nullptr;
     QPushButton *m_confirm = nullptr;
     QButtonGroup *m_swatches = nullptr;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +129,12 @@ TEST(SiteEditorViewTest, NewSiteStartsWithPort21GraySelectedAndAddDisabled)
     QWidget window;
     auto *editor = new SiteEditorView(Site(), SiteEditorView::Mode::add, QString(), &window);
     EXPECT_EQ(editor->size(), QSize(420, 400));
+    // Everything fits the fixed size, the plain-FTP warning included.
+    auto *security = editor->findChild<QComboBox *>(QStringLiteral("security"));
+    ASSERT_NE(security, nullptr);
+    security->setCurrentIndex(2);
+    EXPECT_LE(editor->layout()->minimumSize().height(), editor->height());
+    security->setCurrentIndex(0);
     EXPECT_EQ(field(*editor, "port")->text(), QStringLiteral("21"));
     EXPECT_EQ(field(*editor, "password")->echoMode(), QLineEdit::Password);
     for (const char *name : {"name", "host", "username", "password"})
