@@ -91,8 +91,9 @@ TEST_P(CancelRunningTransfer, StopsItAndLeavesTheConnectionUsable)
     // A download is caught reading, so its data connection is cut and ABOR ends it; an
     // upload may have handed every byte to the system already and be waiting for the
     // server's word, and then its control connection is cut instead.
-    if (download)
+    if (download) {
         EXPECT_TRUE(proxy.commands().contains("ABOR"));
+    }
 
     // The next command gets its own reply, on this connection or a fresh one.
     proxy.unlimit();
