@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Shows Orvanta working against a local FTP server without touching the user's own files:
-# a sample tree served by pyftpdlib on a free loopback port, a temporary data directory, a
-# throwaway secret store in a private D-Bus session, and one saved site "Demo server".
+# a sample tree served over TLS by pyftpdlib on a free loopback port with a certificate made
+# for this run, a temporary data directory, a throwaway secret store in a private D-Bus
+# session, and one saved site "Demo server" that trusts that certificate.
 #
 #   scripts/demo.sh [BUILD_DIR]                       run the demo until Orvanta quits
 #   scripts/demo.sh BUILD_DIR --screenshot FILE.png   connect, take a picture, quit
+#   scripts/demo.sh BUILD_DIR --trust-screenshot FILE.png
+#                                                     the same with the certificate not yet
+#                                                     trusted: the picture shows the trust sheet
 set -euo pipefail
 build_dir=${1:-build}
 mode=${2:-}
@@ -51,12 +55,22 @@ touch -d 2023-11-21T16:30 "$root/notes.bin" "$root/Annual report 2024.pdf"
 touch -d 2025-06-02T09:15 "$root/Menü für Café Zoë.txt" "$root"/Photos/*
 touch -d 2024-01-15T12:00 "$root/Documents" "$root/Photos" "$root/Releases" "$root/Empty folder"
 
+# A certificate of the server's own, as a home server has; the demo site trusts exactly it.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 7 \
+  -subj "/O=Orvanta Demo/CN=localhost" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+  -keyout "$work/demo-key.pem" -out "$work/demo-cert.pem" 2>/dev/null
+fingerprint=$(openssl x509 -in "$work/demo-cert.pem" -noout -fingerprint -sha256 | cut -d= -f2)
+pin=$fingerprint
+[[ "$mode" == --trust-screenshot ]] && pin=""
+
 # The server exits when its standard input closes, so it never outlives this script.
 coproc FTPSERVER { exec "$python" "$here/tests/support/ftpserver.py" --root "$root" \
-  --user demo --password "demo-password"; }
+  --user demo --password "demo-password" \
+  --certfile "$work/demo-cert.pem" --keyfile "$work/demo-key.pem"; }
 server_pid=$FTPSERVER_PID
 read -r port <&"${FTPSERVER[0]}"
-echo "Demo FTP server on 127.0.0.1:$port (user demo, password demo-password)"
+echo "Demo FTP server on 127.0.0.1:$port over TLS (user demo, password demo-password)"
+echo "Its certificate: SHA-256 $fingerprint"
 
 # Orvanta keeps its instance socket in the runtime directory; under Xvfb there may be none.
 app_runtime=${XDG_RUNTIME_DIR:-}
@@ -68,7 +82,7 @@ mkdir -p "$work/data" "$work/run"
 chmod 700 "$work/run"
 export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
-export ORVANTA_DEMO_RUNTIME="$app_runtime"
+export ORVANTA_DEMO_RUNTIME="$app_runtime" ORVANTA_DEMO_PIN="$pin"
 # The private bus and every service it starts see only the work directory: the keyring's
 # files and control socket live there, never beside the user's own.
 XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
@@ -81,9 +95,10 @@ dbus-run-session -- bash -c '
       | grep -q "boolean true" && break
     sleep 0.1
   done
-  "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password
+  "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password \
+    ${ORVANTA_DEMO_PIN:+"$ORVANTA_DEMO_PIN"}
   export XDG_RUNTIME_DIR="$ORVANTA_DEMO_RUNTIME"
-  if [[ "$ORVANTA_DEMO_MODE" != --screenshot ]]; then
+  if [[ "$ORVANTA_DEMO_MODE" != --screenshot && "$ORVANTA_DEMO_MODE" != --trust-screenshot ]]; then
     exec "$ORVANTA_DEMO_APP"
   fi
   "$ORVANTA_DEMO_APP" &
@@ -95,7 +110,13 @@ dbus-run-session -- bash -c '
   sleep 4
   xdotool mousemove --window "$wid" 700 600
   sleep 1
-  xwd -silent -id "$wid" > "$ORVANTA_DEMO_WORK/shot.xwd"
+  if [[ "$ORVANTA_DEMO_MODE" == --trust-screenshot ]]; then
+    # The sheet is a window of its own over the main one: the picture is of the sheet.
+    sheet=$(xdotool search --onlyvisible --name "Certificate Not Trusted" | head -n 1)
+    xwd -silent -id "$sheet" > "$ORVANTA_DEMO_WORK/shot.xwd"
+  else
+    xwd -silent -id "$wid" > "$ORVANTA_DEMO_WORK/shot.xwd"
+  fi
   convert-im6.q16 "$ORVANTA_DEMO_WORK/shot.xwd" "$ORVANTA_DEMO_SHOT"
   kill "$app_pid"
   wait "$app_pid" || true

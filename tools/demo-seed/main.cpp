@@ -1,6 +1,7 @@
 // Demo helper: saves one site through the site store, the way the site editor does, so the
-// demo starts with a ready site whose password lives in the (throwaway) secret store.
-//   orvanta-demo-seed-site NAME HOST PORT USERNAME PASSWORD
+// demo starts with a ready site whose password lives in the (throwaway) secret store. The
+// site requires TLS; with a fingerprint it trusts that certificate, as if the user had.
+//   orvanta-demo-seed-site NAME HOST PORT USERNAME PASSWORD [SHA256-FINGERPRINT]
 
 #include <cstdio>
 
@@ -15,10 +16,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const std::optional<qint64> port
-        = arguments.size() == 6 ? Orvanta::parseDecimalInteger(arguments.at(3)) : std::nullopt;
-    if (!port) {
-        std::fputs("usage: orvanta-demo-seed-site NAME HOST PORT USERNAME PASSWORD\n", stderr);
+    const bool withPin = arguments.size() == 7;
+    const std::optional<qint64> port = arguments.size() == 6 || withPin
+        ? Orvanta::parseDecimalInteger(arguments.at(3))
+        : std::nullopt;
+    const std::optional<Orvanta::CertificateFingerprint> pin
+        = withPin ? Orvanta::CertificateFingerprint::fromText(arguments.at(6)) : std::nullopt;
+    if (!port || (withPin && !pin)) {
+        std::fputs("usage: orvanta-demo-seed-site NAME HOST PORT USERNAME PASSWORD "
+                   "[SHA256-FINGERPRINT]\n",
+            stderr);
         return 2;
     }
     Orvanta::KeychainStore secrets;
@@ -29,6 +36,8 @@ int main(int argc, char **argv)
     site.port = *port;
     site.username = arguments.at(4);
     site.color = Orvanta::SiteColor::blue;
+    site.security = Orvanta::ConnectionSecurity::requireTLS;
+    site.pinnedCertificate = pin;
     store.add(site, arguments.at(5));
     if (store.password(site) != arguments.at(5)) {
         std::fputs("the secret store did not keep the password\n", stderr);
