@@ -1,5 +1,6 @@
 // Hostile and broken servers against the whole client: every failure ends with a readable
 // error, leaves no descriptor open, keeps the main thread free and never costs local data.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <future>
@@ -10,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -34,11 +36,16 @@ using Orvanta::Testing::ScriptedFtpPeer;
 using Orvanta::Testing::writeFile;
 using Case = FTPError::Case;
 
+// Open files and sockets. Event descriptors are left out: each thread of the I/O pool has
+// one for its event dispatcher, and the pool starts and retires threads as it likes.
 int openFileDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
+    const QFileInfoList entries
+        = QDir(QStringLiteral("/proc/self/fd"))
+              .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return int(std::count_if(entries.begin(), entries.end(), [](const QFileInfo &entry) {
+        return !entry.symLinkTarget().contains(QStringLiteral("anon_inode:"));
+    }));
 }
 
 QStringList directoryEntries(const QString &path)
