@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "sites/site.h"
 #include "sites/sitelistmodel.h"
 #include "ui/icons.h"
 #include "ui/viewstyle.h"
@@ -17,6 +18,7 @@ using namespace ViewMetrics;
 constexpr int ballSize = 18;
 constexpr int spacing = 8;
 constexpr int lineSpacing = 2;
+constexpr int connectedDot = 8;
 
 } // namespace
 
@@ -28,6 +30,12 @@ QString SiteRow::nameLine(const QModelIndex &index)
 {
     const QString name = index.data(SiteListModel::NameRole).toString();
     return name.isEmpty() ? tr("Untitled") : name;
+}
+
+bool SiteRow::isConnectedRow(const QModelIndex &index) const
+{
+    return m_connectedSite
+        && index.data(SiteListModel::SiteRole).value<Site>().id == *m_connectedSite;
 }
 
 QString SiteRow::hostLine(const QModelIndex &index)
@@ -53,14 +61,24 @@ void SiteRow::paint(
     const int hostHeight = QFontMetrics(caption).height();
     const int textLeft = ball.right() + 1 + spacing;
     const int top = area.center().y() - (nameHeight + lineSpacing + hostHeight) / 2 + 1;
-    const int width = area.right() - textLeft;
+    const bool connected = isConnectedRow(index);
+    const int width = area.right() - textLeft - (connected ? connectedDot + spacing : 0);
 
     painter->save();
-    painter->setFont(body);
+    if (connected) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(SystemColor::green);
+        painter->drawEllipse(QRect(area.right() - connectedDot,
+            area.center().y() - connectedDot / 2, connectedDot, connectedDot));
+    }
+    QFont name = body;
+    name.setBold(connected);
+    painter->setFont(name);
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect nameRect(textLeft, top, width, nameHeight);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(body).elidedText(nameLine(index), Qt::ElideRight, width));
+        QFontMetrics(name).elidedText(nameLine(index), Qt::ElideRight, width));
     painter->setFont(caption);
     const QColor dimmed = TextStyle::secondary(option.palette, QPalette::Text);
     painter->setPen(dimmed);

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <optional>
+
 #include <QStyledItemDelegate>
+#include <QUuid>
 
 namespace Orvanta {
 
 /// @brief Draws one saved site in the sidebar: its colour ball, its name ("Untitled" when
-/// empty) and under it the host, dimmed. The texts are drawn as they are, never as markup.
+/// empty) and under it the host, dimmed; the connected site's name in bold with a green dot
+/// at the end. The texts are drawn as they are, never as markup.
 class SiteRow final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
     explicit SiteRow(QObject *parent = nullptr);
+
+    /// The site whose row is marked as connected; nothing marks none.
+    void setConnectedSite(std::optional<QUuid> id) { m_connectedSite = id; }
+    bool isConnectedRow(const QModelIndex &index) const;
 
     /// The two lines the row shows for a site of the list model.
     static QString nameLine(const QModelIndex &index);
@@ -20,6 +28,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    std::optional<QUuid> m_connectedSite;
 };
 
 } // namespace Orvanta

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QListView>
@@ -58,8 +59,11 @@ void SitesPane::setupList()
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("siteList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new SiteRow(m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rowDelegate = new SiteRow(m_list);
+    m_list->setItemDelegate(m_rowDelegate);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(tr("Sites"));
+    m_list->installEventFilter(this);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -76,7 +80,55 @@ void SitesPane::setupList()
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SitesPane::updateEmptyState);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SitesPane::updateEmptyState);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SitesPane::updateEmptyState);
+    SessionManager &session = m_environment.session;
+    connect(&session, &SessionManager::currentSiteChanged, this, &SitesPane::updateConnectedMark);
+    connect(&session, &SessionManager::isConnectedChanged, this, &SitesPane::updateConnectedMark);
     updateEmptyState();
+    updateConnectedMark();
+}
+
+void SitesPane::updateConnectedMark()
+{
+    const SessionManager &session = m_environment.session;
+    std::optional<QUuid> connected;
+    if (session.isConnected() && session.currentSite())
+        connected = session.currentSite()->id;
+    m_rowDelegate->setConnectedSite(connected);
+    m_list->viewport()->update();
+}
+
+std::optional<Site> SitesPane::currentSite() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return m_model->siteAt(current.row());
+}
+
+bool SitesPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const std::optional<Site> site = currentSite();
+    if (!site)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        connectTo(*site);
+        return true;
+    case Qt::Key_Delete:
+        deleteSite(*site);
+        return true;
+    case Qt::Key_F2:
+        showEditSheet(*site);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SitesPane::updateEmptyState()
@@ -93,7 +145,7 @@ void SitesPane::showContextMenu(const QPoint &position)
         const Site site = m_model->siteAt(index.row());
         menu->addAction(tr("Connect"), this, [this, site] { connectTo(site); });
         menu->addAction(tr("Edit…"), this, [this, site] { showEditSheet(site); });
-        menu->addAction(tr("Delete"), this, [this, site] { m_environment.siteStore.remove(site); });
+        menu->addAction(tr("Delete"), this, [this, site] { deleteSite(site); });
     } else {
         menu->addAction(tr("New Site…"), this, &SitesPane::newSiteRequested);
     }
@@ -116,6 +168,11 @@ void SitesPane::showEditSheet(const Site &site)
                 store.update(edited, password);
         });
     m_editSheet->open();
+}
+
+void SitesPane::deleteSite(const Site &site)
+{
+    m_environment.siteStore.remove(site);
 }
 
 void SitesPane::connectTo(const Site &site)

@@ -111,7 +111,7 @@ TEST_F(SitesPaneTest, EmptyListShowsItsMessageAndAsksForANewSite)
     EXPECT_TRUE(emptyState()->isVisible());
     EXPECT_EQ(emptyState()->title(), QStringLiteral("No Saved Sites"));
     EXPECT_EQ(emptyState()->description(), QStringLiteral("Add a site to get started."));
-    EXPECT_EQ(m_pane->list()->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(m_pane->list()->selectionMode(), QAbstractItemView::SingleSelection);
 
     // The list's menu and the add button ask for a new site; the window opens the sheet.
     QSignalSpy requests(m_pane, &SitesPane::newSiteRequested);
@@ -211,6 +211,53 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     // Connect from the menu of the remaining site replaces the connection attempt.
     trigger(menuAt(rowCenter(0)), QStringLiteral("Connect"));
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Other"));
+}
+
+TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRowIsMarked)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    m_store.add(makeSite(QStringLiteral("First"), QStringLiteral("nowhere.invalid")), {});
+    Site real = makeSite(QStringLiteral("Real"), server.host(), server.port());
+    real.username = server.user();
+    m_store.add(real, server.password());
+    m_store.add(makeSite(QStringLiteral("Last"), QStringLiteral("h")), {});
+    QListView *list = m_pane->list();
+    auto *rows = static_cast<SiteRow *>(list->itemDelegate());
+    const auto marked = [&] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (rows->isConnectedRow(list->model()->index(row, 0)))
+                names.append(SiteRow::nameLine(list->model()->index(row, 0)));
+        }
+        return names;
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_TRUE(marked().isEmpty());
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Real"));
+    EXPECT_EQ(marked(), QStringList {QStringLiteral("Real")});
+
+    QTest::keyClick(list, Qt::Key_F2);
+    SiteEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(
+        editor->findChild<QLineEdit *>(QStringLiteral("name"))->text(), QStringLiteral("Real"));
+    editor->reject();
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(m_store.sites().size(), 2);
+    EXPECT_EQ(m_store.sites().at(1).name, QStringLiteral("Real"));
+
+    m_session.disconnect();
+    ASSERT_TRUE(eventually([&] { return !m_session.isConnected(); }));
+    EXPECT_TRUE(marked().isEmpty());
 }
 
 // A password that cannot be read opens as an empty field; saving the sheet without
