@@ -23,6 +23,12 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     setupMenus();
     connect(
         m_content->sitesPane(), &SitesPane::newSiteRequested, this, &MainWindow::showNewSiteSheet);
+    SessionManager &session = m_environment.session;
+    connect(&session, &SessionManager::currentSiteChanged, this, &MainWindow::updateSaveAsSite);
+    connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateSaveAsSite);
+    connect(
+        &m_environment.siteStore, &SiteStore::sitesChanged, this, &MainWindow::updateSaveAsSite);
+    updateSaveAsSite();
     resize(1000, 640);
 }
 
@@ -35,6 +41,12 @@ void MainWindow::setupMenus()
     QAction *newSite = file->addAction(tr("New Site…"), this, &MainWindow::showNewSiteSheet);
     newSite->setObjectName(QStringLiteral("newSite"));
     newSite->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QAction *quickConnect
+        = file->addAction(tr("Connect to Server…"), this, &MainWindow::showQuickConnectSheet);
+    quickConnect->setObjectName(QStringLiteral("connectToServer"));
+    quickConnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_saveAsSite = file->addAction(tr("Save as Site…"), this, &MainWindow::showSaveAsSiteSheet);
+    m_saveAsSite->setObjectName(QStringLiteral("saveAsSite"));
     file->addSeparator();
     QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::quitRequested);
     quit->setObjectName(QStringLiteral("quit"));
@@ -81,6 +93,60 @@ void MainWindow::showNewSiteSheet()
     connect(m_newSiteSheet, &SiteEditorView::saveRequested, &store,
         [&store](const Site &site, const QString &password) { store.add(site, password); });
     m_newSiteSheet->open();
+}
+
+void MainWindow::showQuickConnectSheet()
+{
+    if (m_quickConnectSheet && m_quickConnectSheet->isVisible()) {
+        m_quickConnectSheet->raise();
+        return;
+    }
+    m_quickConnectSheet
+        = new SiteEditorView(Site(), SiteEditorView::Mode::connect, QString(), this);
+    m_quickConnectSheet->setWindowTitle(tr("Connect to Server"));
+    connect(m_quickConnectSheet, &SiteEditorView::saveRequested, this,
+        [this](const Site &site, const QString &password) {
+            m_quickConnection = QuickConnection {site, password};
+            m_environment.session.connect(site, password);
+        });
+    m_quickConnectSheet->open();
+}
+
+std::optional<MainWindow::QuickConnection> MainWindow::unsavedQuickConnection() const
+{
+    const std::optional<Site> &current = m_environment.session.currentSite();
+    if (!m_quickConnection || !m_environment.session.isConnected() || !current
+        || current->id != m_quickConnection->site.id)
+        return std::nullopt;
+    const QList<Site> &saved = m_environment.siteStore.sites();
+    const bool isSaved = std::any_of(
+        saved.begin(), saved.end(), [&](const Site &site) { return site.id == current->id; });
+    if (isSaved)
+        return std::nullopt;
+    return m_quickConnection;
+}
+
+void MainWindow::updateSaveAsSite()
+{
+    m_saveAsSite->setEnabled(unsavedQuickConnection().has_value());
+}
+
+void MainWindow::showSaveAsSiteSheet()
+{
+    const std::optional<QuickConnection> quick = unsavedQuickConnection();
+    if (!quick)
+        return;
+    if (m_saveAsSiteSheet && m_saveAsSiteSheet->isVisible()) {
+        m_saveAsSiteSheet->raise();
+        return;
+    }
+    // The same id, so that the sidebar marks the saved site as the connected one.
+    m_saveAsSiteSheet
+        = new SiteEditorView(quick->site, SiteEditorView::Mode::add, quick->password, this);
+    SiteStore &store = m_environment.siteStore;
+    connect(m_saveAsSiteSheet, &SiteEditorView::saveRequested, &store,
+        [&store](const Site &site, const QString &password) { store.add(site, password); });
+    m_saveAsSiteSheet->open();
 }
 
 void MainWindow::showAbout()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QMainWindow>
 #include <QPointer>
 
+#include "sites/site.h"
 #include "ui/viewenvironment.h"
 
 namespace Orvanta {
@@ -11,10 +14,12 @@ class AboutView;
 class ContentView;
 class SiteEditorView;
 
-/// @brief One main window: the content view, the File and Help menus, and the new-site
-/// and About sheets, which open over this window only, one of each at a time; the new-site
-/// sheet opens from the menu and at the sidebar's request. Requests that concern the whole
-/// application (another window, help, quit) are announced for the shell to carry out.
+/// @brief One main window: the content view, the File, View and Help menus, and the new-site,
+/// quick-connect and About sheets, which open over this window only, one of each at a time;
+/// the new-site sheet opens from the menu and at the sidebar's request. A server reached
+/// through "Connect to Server…" is not saved until "Save as Site…". Requests that concern
+/// the whole application (another window, help, quit) are announced for the shell to carry
+/// out.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -25,6 +30,9 @@ public:
     ContentView *contentView() const { return m_content; }
 
     void showNewSiteSheet();
+    void showQuickConnectSheet();
+    /// Offers the server of the quick connection to be kept as a site.
+    void showSaveAsSiteSheet();
     void showAbout();
 
 Q_SIGNALS:
@@ -33,11 +41,25 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    /// A server connected to without a saved site, with the password it was given.
+    struct QuickConnection
+    {
+        Site site;
+        QString password;
+    };
+
     void setupMenus();
+    /// The quick connection when it is the current connection and not saved yet.
+    std::optional<QuickConnection> unsavedQuickConnection() const;
+    void updateSaveAsSite();
 
     ViewEnvironment m_environment;
     ContentView *m_content = nullptr;
     QPointer<SiteEditorView> m_newSiteSheet;
+    QPointer<SiteEditorView> m_quickConnectSheet;
+    QPointer<SiteEditorView> m_saveAsSiteSheet;
+    std::optional<QuickConnection> m_quickConnection;
+    QAction *m_saveAsSite = nullptr;
     QPointer<AboutView> m_about;
 };
 

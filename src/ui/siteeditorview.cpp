@@ -114,6 +114,10 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     }
     colorRow->addLayout(swatches);
     form->addRow(tr("Color:"), colorRow);
+    if (m_mode == Mode::connect) {
+        form->setRowVisible(m_name, false);
+        form->setRowVisible(colorRow, false);
+    }
 
     for (QLineEdit *field : {m_name, m_host, m_port})
         connect(field, &QLineEdit::textChanged, this, &SiteEditorView::updateConfirmButton);
@@ -125,7 +129,10 @@ void SiteEditorView::setupButtons(QWidget *container)
     row->addStretch();
     auto *cancel = new QPushButton(tr("Cancel"), container);
     cancel->setAutoDefault(false);
-    m_confirm = new QPushButton(m_mode == Mode::add ? tr("Add") : tr("Save"), container);
+    const QString confirm = m_mode == Mode::add ? tr("Add")
+        : m_mode == Mode::edit                  ? tr("Save")
+                                                : tr("Connect");
+    m_confirm = new QPushButton(confirm, container);
     m_confirm->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(m_confirm);
@@ -135,7 +142,7 @@ void SiteEditorView::setupButtons(QWidget *container)
 
 bool SiteEditorView::canSave() const
 {
-    if (m_name->text().trimmed().isEmpty())
+    if (m_mode != Mode::connect && m_name->text().trimmed().isEmpty())
         return false;
     if (m_host->text().trimmed().isEmpty())
         return false;
@@ -175,8 +182,8 @@ void SiteEditorView::save()
     if (!canSave())
         return;
     Site site = m_site;
-    site.name = m_name->text().trimmed();
     site.host = m_host->text().trimmed();
+    site.name = m_mode == Mode::connect ? site.host : m_name->text().trimmed();
     site.port = parseDecimalInteger(m_port->text()).value_or(21);
     site.username = m_username->text();
     site.color = m_selectedColor;

@@ -12,17 +12,19 @@ class QPushButton;
 
 namespace Orvanta {
 
-/// @brief The sheet in which a site is created or edited. It edits copies of the site's
-/// fields and a password, enables its confirm button only while the input can be saved,
-/// and on confirming announces the finished site and the password, then closes. It never
-/// touches the site store itself. The security choice warns while plain FTP is chosen.
+/// @brief The sheet in which a site is created or edited, or a server is named for a
+/// connection without saving it. It edits copies of the site's fields and a password,
+/// enables its confirm button only while the input can be used, and on confirming announces
+/// the finished site and the password, then closes. It never touches the site store itself.
+/// The security choice warns while plain FTP is chosen.
 class SiteEditorView final : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Whether the sheet adds a new site or edits a saved one: it names the confirm button.
-    enum class Mode { add, edit };
+    /// Whether the sheet adds a new site, edits a saved one, or asks for a server to connect
+    /// to without saving it (no name and no colour then; the name becomes the address).
+    enum class Mode { add, edit, connect };
 
     SiteEditorView(const Site &site, Mode mode, const QString &initialPassword, QWidget *parent);
 

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
 #include "ui/aboutview.h"
@@ -86,8 +87,12 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
             file << item->text();
     }
     EXPECT_EQ(file,
-        (QStringList {
-            QStringLiteral("New Window"), QStringLiteral("New Site…"), QStringLiteral("Quit")}));
+        (QStringList {QStringLiteral("New Window"), QStringLiteral("New Site…"),
+            QStringLiteral("Connect to Server…"), QStringLiteral("Save as Site…"),
+            QStringLiteral("Quit")}));
+    EXPECT_EQ(action(window, "connectToServer")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    // Nothing to save while no quick connection is up.
+    EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
     EXPECT_EQ(action(window, "newWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(
         action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
@@ -186,6 +191,39 @@ TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
     EXPECT_EQ(added.color, SiteColor::gray);
     EXPECT_EQ(m_app.siteStore()->password(added), QStringLiteral("pw"));
     EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
+}
+
+TEST_F(MainWindowTest, ConnectToServerAsksForAServerWithoutANameAndSavesNothing)
+{
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = nullptr;
+    for (SiteEditorView *candidate : window->findChildren<SiteEditorView *>()) {
+        if (candidate->isVisible())
+            sheet = candidate;
+    }
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->findChild<QLineEdit *>(QStringLiteral("name"))->isVisible());
+    QAbstractButton *connectButton = buttonWithText(sheet, QStringLiteral("Connect"));
+    ASSERT_NE(connectButton, nullptr);
+    EXPECT_FALSE(connectButton->isEnabled());
+    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("127.0.0.1"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QStringLiteral("1"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(QStringLiteral("me"));
+    EXPECT_TRUE(connectButton->isEnabled());
+    connectButton->click();
+
+    // The attempt goes to the typed server under its address; no site is kept.
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(session.currentSite().has_value());
+    EXPECT_EQ(session.currentSite()->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session.currentSite()->name, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session.currentSite()->port, 1);
+    EXPECT_EQ(session.currentSite()->username, QStringLiteral("me"));
+    EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
+    ASSERT_TRUE(eventually([&] { return !session.isLoading(); }));
+    EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
