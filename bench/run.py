@@ -205,6 +205,7 @@ class Tools:
         self.manyfiles = self.find(build_dir, "manyfilesbench")
         self.window = self.find(build_dir, "windowbench")
         self.parser = self.find(build_dir, "listingparserbench")
+        self.sorter = self.find(build_dir, "entrysorterbench")
         for tool in ("curl", "lftp", "socat"):
             if not shutil.which(tool):
                 raise BenchFailure(f"{tool} is missing: run make deps")
@@ -460,6 +461,33 @@ def measure_parser(args, tools):
     return table
 
 
+def measure_sorting(args, tools):
+    command = [tools.sorter]
+    if args.smoke:
+        command += ["--entries=1000", "--benchmark_min_time=0.001"]
+    else:
+        command += [f"--benchmark_repetitions={args.runs}", "--benchmark_report_aggregates_only=true"]
+    result = subprocess.run(command, capture_output=True)
+    if result.returncode != 0:
+        raise BenchFailure("entrysorterbench failed: " + result.stderr.decode(errors="replace"))
+    table = result.stdout.decode(errors="replace").strip()
+    if "byName" not in table:
+        raise BenchFailure("entrysorterbench printed no table")
+    return table
+
+
+def sorting_milliseconds(table):
+    """Wall time of each sorting case from the benchmark's table (the median row when there
+    are repetitions), in milliseconds."""
+    times = {}
+    for line in table.splitlines():
+        words = line.split()
+        if len(words) < 3 or words[2] != "ms" or words[0].endswith(("_mean", "_stddev", "_cv")):
+            continue
+        times[words[0].removesuffix("_median")] = float(words[1])
+    return times
+
+
 def window_env(work):
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -535,7 +563,8 @@ def parser_rates(table):
     return rates
 
 
-def write_report(args, command, notes, transfers, many, listing, memory, parser, window, path):
+def write_report(args, command, notes, transfers, many, listing, memory, parser, sorting, window,
+                 path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
@@ -633,8 +662,18 @@ def write_report(args, command, notes, transfers, many, listing, memory, parser,
         if case in rates:
             verdicts.append((f"parser: {case} at least {floor:,} lines/s",
                              f"{rates[case]:,.0f} lines/s", rates[case] >= floor))
+    sorting_entries = 1000 if args.smoke else 100000
+    times = sorting_milliseconds(sorting)
+    if "byName" in times:
+        verdicts.append((f"sorting {sorting_entries:,} entries by name under 100 ms",
+                         f"{times['byName']:.1f} ms", times["byName"] < 100))
     lines += ["", "## The listing parser alone (bench/listingparserbench.cpp, Google Benchmark)",
               "", "```", parser, "```", "",
+              f"## Sorting {sorting_entries:,} entries for the file list "
+              "(bench/entrysorterbench.cpp, Google Benchmark)", "",
+              "Folders first, then by the column; names in natural order (en_US collation, "
+              "numeric). Each run starts from the server's order.", "",
+              "```", sorting, "```", "",
               "## The window (offscreen platform, real models and widgets)", "",
               f"Paint: from a listing of {args.entries:,} entries arriving in SessionManager "
               "(its entriesChanged, after a small listing was shown) to the end of the first "
@@ -697,10 +736,12 @@ def main():
         measure_listing_memory(args, tools, memory)
         step("parser")
         parser = measure_parser(args, tools)
+        step("sorting")
+        sorting = measure_sorting(args, tools)
         step("window")
         measure_window(args, tools, base, local, window)
-        write_report(args, command, notes, transfers, many, listing, memory, parser, window,
-                     args.out)
+        write_report(args, command, notes, transfers, many, listing, memory, parser, sorting,
+                     window, args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)

@@ -19,7 +19,6 @@ QLocale collationLocale(const QLocale &locale)
 
 struct SortItem
 {
-    qsizetype index;
     bool isDirectory;
     qint64 value; // the size or modification time compared first; 0 for names
     QCollatorSortKey name;
@@ -55,27 +54,30 @@ QList<RemoteEntry> EntrySorter::sorted(
 {
     std::vector<SortItem> items;
     items.reserve(size_t(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const RemoteEntry &entry = entries[i];
-        items.push_back({i, entry.kind == RemoteEntry::Kind::directory,
+    for (const RemoteEntry &entry : entries) {
+        items.push_back({entry.kind == RemoteEntry::Kind::directory,
             columnValue(entry, order.column), m_collator.sortKey(entry.name)});
     }
+    std::vector<int> positions(items.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = int(i);
     const bool descending = order.order == Qt::DescendingOrder;
-    // A merge sort reads the keys in sequence, which is much kinder to the cache than a
-    // quicksort on 100,000 keys; being stable, equal names keep the server's order.
-    std::stable_sort(
-        items.begin(), items.end(), [descending](const SortItem &a, const SortItem &b) {
-            if (a.isDirectory != b.isDirectory)
-                return a.isDirectory;
-            int comparison = a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
-            if (comparison == 0)
-                comparison = a.name.compare(b.name);
-            return descending ? comparison > 0 : comparison < 0;
-        });
+    // A merge sort of small positions reads the keys in long runs, which is much kinder to
+    // the cache than a quicksort; being stable, equal names keep the server's order.
+    std::stable_sort(positions.begin(), positions.end(), [&items, descending](int left, int right) {
+        const SortItem &a = items[size_t(left)];
+        const SortItem &b = items[size_t(right)];
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        int comparison = a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+        if (comparison == 0)
+            comparison = a.name.compare(b.name);
+        return descending ? comparison > 0 : comparison < 0;
+    });
     QList<RemoteEntry> result;
     result.reserve(entries.size());
-    for (const SortItem &item : items)
-        result.append(entries[item.index]);
+    for (const int position : positions)
+        result.append(entries[position]);
     return result;
 }
 
