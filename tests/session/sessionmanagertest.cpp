@@ -1,4 +1,5 @@
 #include <QCoroTask>
+#include <QFileInfo>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,68 @@ TEST_P(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/"));
     QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("deeper"))));
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/deeper"));
+}
+
+// pyftpdlib sends hidden names to a plain LIST, vsftpd only to LIST -a; either way the
+// choice decides what is shown.
+TEST_P(SessionManagerTest, HiddenNamesAreShownOnlyWhenAskedFor)
+{
+    writeServerFile(m_server, QStringLiteral(".profile"), "p");
+    ASSERT_TRUE(QDir(m_server.rootPath()).mkpath(QStringLiteral(".cache")));
+    connectToServer();
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+
+    QSignalSpy listed(&m_session, &SessionManager::entriesChanged);
+    m_session.setShowsHiddenFiles(true);
+    ASSERT_TRUE(listed.wait(20000));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub"), QStringLiteral(".profile"),
+            QStringLiteral(".cache")}));
+
+    m_session.setShowsHiddenFiles(false);
+    ASSERT_TRUE(listed.wait(20000));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+}
+
+TEST_P(SessionManagerTest, MakesFoldersAndDeletesSeveralEntries)
+{
+    connectToServer();
+    QCoro::waitFor(m_session.makeDirectory(QStringLiteral("new folder")));
+    EXPECT_TRUE(QFileInfo(m_server.rootPath() + QStringLiteral("/new folder")).isDir());
+    EXPECT_TRUE(namesOf(m_session.entries()).contains(QStringLiteral("new folder")));
+    EXPECT_FALSE(m_session.isLoading());
+
+    // An existing name is refused by the server; the listing stays.
+    QCoro::waitFor(m_session.makeDirectory(QStringLiteral("pub")));
+    EXPECT_TRUE(m_session.hasError());
+    EXPECT_FALSE(m_session.isLoading());
+    m_session.clearError();
+
+    writeServerFile(m_server, QStringLiteral("b.txt"), "b");
+    QCoro::waitFor(m_session.refresh());
+    QCoro::waitFor(m_session.removeAll(
+        {entryNamed(QStringLiteral("b.txt")), entryNamed(QStringLiteral("new folder"))}));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("b.txt")));
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("new folder")));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
+
+    // The first refusal stops the rest; the listing shows what is gone and what is left.
+    writeServerFile(m_server, QStringLiteral("c.txt"), "c");
+    writeServerFile(m_server, QStringLiteral("d.txt"), "d");
+    QCoro::waitFor(m_session.refresh());
+    QCoro::waitFor(m_session.removeAll({entryNamed(QStringLiteral("c.txt")),
+        entryNamed(QStringLiteral("pub")), entryNamed(QStringLiteral("d.txt"))}));
+    EXPECT_TRUE(m_session.hasError());
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("c.txt")));
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("pub")));
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("d.txt")));
+    EXPECT_EQ(namesOf(m_session.entries()),
+        (Names {QStringLiteral("readme.txt"), QStringLiteral("pub"), QStringLiteral("d.txt")}));
+    EXPECT_FALSE(m_session.isLoading());
 }
 
 TEST_P(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ui/dialogprovider.h"
+#include "uitesthelpers.h"
 
 using namespace Orvanta;
 
@@ -21,6 +24,7 @@ QFileDialog *openFileDialog(QWidget &window)
 
 TEST(StandardDialogProviderTest, SaveDialogIsWindowModalProposesTheNameAndReportsTheAnswer)
 {
+    Orvanta::Testing::TemporarySettings settings;
     QTemporaryDir directory;
     QWidget window;
     window.show();
@@ -57,6 +61,53 @@ TEST(StandardDialogProviderTest, SaveDialogIsWindowModalProposesTheNameAndReport
             EXPECT_FALSE(answer.has_value());
         }
     }
+}
+
+TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderUsedLast)
+{
+    Orvanta::Testing::TemporarySettings settings;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    QTemporaryDir saved;
+    QTemporaryDir chosen;
+    QWidget window;
+    window.show();
+    StandardDialogProvider provider;
+    std::optional<QString> answer;
+    const auto remember = [&](std::optional<QString> path) { answer = path; };
+
+    provider.chooseSaveLocation(&window, QStringLiteral("a.txt"), remember);
+    QFileDialog *dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(downloads).absolutePath());
+    dialog->setDirectory(saved.path());
+    dialog->selectFile(saved.filePath(QStringLiteral("a.txt")));
+    static_cast<QDialog *>(dialog)->accept();
+    ASSERT_TRUE(answer.has_value());
+
+    provider.chooseFolder(&window, remember);
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(saved.path()).absolutePath());
+    dialog->setDirectory(chosen.path());
+    dialog->selectFile(chosen.path());
+    static_cast<QDialog *>(dialog)->accept();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(QDir(*answer).absolutePath(), QDir(chosen.path()).absolutePath());
+
+    // A cancelled dialog leaves the remembered folder as it was.
+    provider.chooseSaveLocation(&window, QStringLiteral("b.txt"), remember);
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+    dialog->reject();
+    EXPECT_FALSE(answer.has_value());
+    provider.chooseFolder(&window, remember);
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+    dialog->reject();
 }
 
 } // namespace

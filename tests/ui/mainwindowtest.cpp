@@ -10,6 +10,7 @@
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
 #include "ui/aboutview.h"
+#include "ui/browsersettings.h"
 #include "ui/help/helpview.h"
 #include "ui/contentview.h"
 #include "ui/mainwindow.h"
@@ -224,6 +225,25 @@ TEST_F(MainWindowTest, ConnectToServerAsksForAServerWithoutANameAndSavesNothing)
     EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
     ASSERT_TRUE(eventually([&] { return !session.isLoading(); }));
     EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ShowHiddenFilesFollowsCtrlHInEveryWindowAndIsRemembered)
+{
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    EXPECT_FALSE(m_app.session().showsHiddenFiles());
+    ASSERT_TRUE(activate(first));
+    QTest::keyClick(first, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(m_app.session().showsHiddenFiles());
+    EXPECT_TRUE(action(second, "showHiddenFiles")->isChecked());
+    EXPECT_TRUE(BrowserSettings::showsHiddenFiles());
+
+    // The next run starts with the choice made.
+    OrvantaApp next {m_secrets, m_dialogs};
+    EXPECT_TRUE(next.session().showsHiddenFiles());
+    QTest::keyClick(first, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(m_app.session().showsHiddenFiles());
+    EXPECT_FALSE(BrowserSettings::showsHiddenFiles());
 }
 
 TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
