@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
+#include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
 #include "ui/aboutview.h"
 #include "ui/browsersettings.h"
@@ -23,6 +25,15 @@ using namespace Orvanta;
 using namespace Orvanta::Testing;
 
 namespace {
+
+SiteEditorView *openEditor(QWidget *window)
+{
+    for (SiteEditorView *candidate : window->findChildren<SiteEditorView *>()) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
 
 QAction *action(MainWindow *window, const char *name)
 {
@@ -194,37 +205,53 @@ TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
     EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
 }
 
-TEST_F(MainWindowTest, ConnectToServerAsksForAServerWithoutANameAndSavesNothing)
+TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
 {
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     MainWindow *window = m_app.newWindow();
     ASSERT_TRUE(activate(window));
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
-    SiteEditorView *sheet = nullptr;
-    for (SiteEditorView *candidate : window->findChildren<SiteEditorView *>()) {
-        if (candidate->isVisible())
-            sheet = candidate;
-    }
+    SiteEditorView *sheet = openEditor(window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->findChild<QLineEdit *>(QStringLiteral("name"))->isVisible());
+    // The security choice of the site editor is there too.
+    auto *security = sheet->findChild<QComboBox *>(QStringLiteral("security"));
+    ASSERT_NE(security, nullptr);
+    EXPECT_TRUE(security->isVisible());
     QAbstractButton *connectButton = buttonWithText(sheet, QStringLiteral("Connect"));
     ASSERT_NE(connectButton, nullptr);
     EXPECT_FALSE(connectButton->isEnabled());
-    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("127.0.0.1"));
-    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QStringLiteral("1"));
-    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(QStringLiteral("me"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(server.host());
+    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QString::number(server.port()));
+    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(server.user());
+    sheet->findChild<QLineEdit *>(QStringLiteral("password"))->setText(server.password());
+    security->setCurrentIndex(security->findData(int(ConnectionSecurity::plain)));
     EXPECT_TRUE(connectButton->isEnabled());
     connectButton->click();
 
-    // The attempt goes to the typed server under its address; no site is kept.
     SessionManager &session = m_app.session();
-    ASSERT_TRUE(session.currentSite().has_value());
-    EXPECT_EQ(session.currentSite()->host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session.currentSite()->name, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session.currentSite()->port, 1);
-    EXPECT_EQ(session.currentSite()->username, QStringLiteral("me"));
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }));
+    EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
+    EXPECT_EQ(session.currentSite()->name, server.host());
     EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
-    ASSERT_TRUE(eventually([&] { return !session.isLoading(); }));
-    EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
+    QAction *saveAsSite = action(window, "saveAsSite");
+    ASSERT_TRUE(saveAsSite->isEnabled());
+
+    // Saved under the same id with the password typed, so the sidebar marks it connected.
+    saveAsSite->trigger();
+    SiteEditorView *save = openEditor(window);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->findChild<QLineEdit *>(QStringLiteral("password"))->text(), server.password());
+    save->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Kept"));
+    buttonWithText(save, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site kept = m_app.siteStore()->sites().first();
+    EXPECT_EQ(kept.name, QStringLiteral("Kept"));
+    EXPECT_EQ(kept.id, session.currentSite()->id);
+    EXPECT_EQ(kept.security, ConnectionSecurity::plain);
+    EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
+    EXPECT_FALSE(saveAsSite->isEnabled());
 }
 
 TEST_F(MainWindowTest, ShowHiddenFilesFollowsCtrlHInEveryWindowAndIsRemembered)
