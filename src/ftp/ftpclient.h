@@ -56,7 +56,8 @@ public:
         /// Stops the transfer when cancelled; it then fails with FTPError::cancelled.
         std::shared_ptr<TransferCancellation> cancellation;
         /// Where a download keeps its bytes until the server confirms them. The file is
-        /// kept when the download fails, and a later download into it continues after the
+        /// kept when the download fails (not when it is cancelled, nor once the engine is
+        /// shut down), and a later download into it continues after the
         /// bytes it holds (REST) when the server offers REST STREAM, or else starts over.
         /// Empty: a temporary file of the engine's own, removed on failure.
         QString partialPath;

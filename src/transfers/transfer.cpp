@@ -1,7 +1,12 @@
 #include "transfers/transfer.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include "common/bytecountformatter.h"
 
@@ -14,12 +19,29 @@ constexpr std::array<std::pair<Transfer::Direction, QLatin1StringView>, 2> direc
     {Transfer::Direction::download, QLatin1StringView("download")},
 }};
 
-constexpr std::array<std::pair<Transfer::Status, QLatin1StringView>, 4> statusNames {{
+constexpr std::array<std::pair<Transfer::Status, QLatin1StringView>, 5> statusNames {{
     {Transfer::Status::queued, QLatin1StringView("queued")},
     {Transfer::Status::transferring, QLatin1StringView("transferring")},
     {Transfer::Status::completed, QLatin1StringView("completed")},
     {Transfer::Status::failed, QLatin1StringView("failed")},
+    {Transfer::Status::cancelled, QLatin1StringView("cancelled")},
 }};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Orvanta::Transfer", text);
+}
+
+// "12 s", "4 min", "2 h": the one unit that matters at a glance, rounded up.
+QString durationText(double seconds)
+{
+    const auto up = [](double value) { return qint64(std::ceil(value)); };
+    if (seconds < 60)
+        return tr("%1 s").arg(std::max<qint64>(1, up(seconds)));
+    if (seconds < 3600)
+        return tr("%1 min").arg(up(seconds / 60));
+    return tr("%1 h").arg(up(seconds / 3600));
+}
 
 template<typename Enum, std::size_t N>
 QString nameOf(const std::array<std::pair<Enum, QLatin1StringView>, N> &names, Enum value)
@@ -73,6 +95,61 @@ QString Transfer::formattedProgress() const
     return text;
 }
 
+QString Transfer::statusText() const
+{
+    switch (status) {
+    case Status::queued:
+        return tr("Waiting");
+    case Status::transferring: {
+        QStringList parts;
+        if (const std::optional<double> fraction = progress())
+            parts.append(tr("%1%").arg(qint64(std::clamp(*fraction, 0.0, 1.0) * 100)));
+        if (bytesPerSecond && *bytesPerSecond > 0) {
+            parts.append(tr("%1/s").arg(formatByteCount(qint64(*bytesPerSecond))));
+            if (totalBytes && *totalBytes >= bytesTransferred)
+                parts.append(tr("%1 left").arg(
+                    durationText(double(*totalBytes - bytesTransferred) / *bytesPerSecond)));
+        }
+        return parts.isEmpty() ? tr("Transferring") : parts.join(QStringLiteral(" · "));
+    }
+    case Status::completed:
+        return tr("Completed");
+    case Status::failed:
+        return error.value_or(tr("Failed"));
+    case Status::cancelled:
+        return remotePartLeft ? tr("Cancelled; the server keeps the part sent") : tr("Cancelled");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString Transfer::accessibleText() const
+{
+    return tr("%1, %2").arg(displayName(), statusText());
+}
+
+QString Transfer::accessibleDescription() const
+{
+    return tr("%1, %2, %3")
+        .arg(direction == Direction::upload ? tr("Upload") : tr("Download"), formattedProgress(),
+            statusText());
+}
+
+bool Transfer::canRetry() const
+{
+    return status == Status::failed || status == Status::cancelled;
+}
+
+bool Transfer::canCancel() const
+{
+    return status == Status::queued || status == Status::transferring;
+}
+
+bool Transfer::isFinished() const
+{
+    return !canCancel();
+}
+
 QString rawValue(Transfer::Direction direction)
 {
     return nameOf(directionNames, direction);
@@ -98,7 +175,8 @@ size_t qHash(const Transfer &transfer, size_t seed) noexcept
     return qHashMulti(seed, transfer.id, transfer.localURL, transfer.remotePath,
         int(transfer.direction), int(transfer.status), transfer.bytesTransferred,
         transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
-        transfer.error.has_value(), transfer.error.value_or(QString()));
+        transfer.error.has_value(), transfer.error.value_or(QString()),
+        transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft);
 }
 
 } // namespace Orvanta

@@ -15,7 +15,7 @@ namespace Orvanta {
 struct Transfer
 {
     enum class Direction { upload, download };
-    enum class Status { queued, transferring, completed, failed };
+    enum class Status { queued, transferring, completed, failed, cancelled };
 
     Transfer() = default;
     Transfer(QUrl localURL, QString remotePath, Direction direction, Status status = Status::queued,
@@ -31,8 +31,12 @@ struct Transfer
     Status status = Status::queued;
     qint64 bytesTransferred = 0;
     std::optional<qint64> totalBytes;
-    /// The failure's message, or "Cancelled".
+    /// The failure's message, when failed.
     std::optional<QString> error;
+    /// Bytes a second of the running attempt, once it can be told.
+    std::optional<double> bytesPerSecond;
+    /// A cancelled upload left the part it had sent on the server.
+    bool remotePartLeft = false;
 
     /// The file name of the local file.
     QString displayName() const;
@@ -40,6 +44,18 @@ struct Transfer
     std::optional<double> progress() const;
     /// "1.5 MB" alone, or "1.5 MB / 3 MB" when the total is known.
     QString formattedProgress() const;
+    /// Where the transfer is, in words: "Waiting"; "45% · 1.2 MB/s · 2 min left" (each
+    /// part once known); "Completed"; the failure's message; "Cancelled", or for an upload
+    /// that left its part on the server "Cancelled; the server keeps the part sent".
+    QString statusText() const;
+    /// What a screen reader says for the row: name, direction, state and sizes.
+    QString accessibleText() const;
+    QString accessibleDescription() const;
+    /// Failed or cancelled: it can be put back in the queue.
+    bool canRetry() const;
+    /// Waiting or running: it can be stopped.
+    bool canCancel() const;
+    bool isFinished() const;
 
     friend bool operator==(const Transfer &, const Transfer &) = default;
 };

@@ -46,6 +46,18 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return transfer.formattedProgress();
     case ErrorRole:
         return transfer.error ? QVariant(*transfer.error) : QVariant();
+    case StatusTextRole:
+        return transfer.statusText();
+    case CanRetryRole:
+        return transfer.canRetry();
+    case CanCancelRole:
+        return transfer.canCancel();
+    case RemotePartLeftRole:
+        return transfer.remotePartLeft;
+    case Qt::AccessibleTextRole:
+        return transfer.accessibleText();
+    case Qt::AccessibleDescriptionRole:
+        return transfer.accessibleDescription();
     default:
         return {};
     }
@@ -61,6 +73,10 @@ QHash<int, QByteArray> TransferListModel::roleNames() const
     names.insert(ProgressRole, "progress");
     names.insert(FormattedProgressRole, "formattedProgress");
     names.insert(ErrorRole, "error");
+    names.insert(StatusTextRole, "statusText");
+    names.insert(CanRetryRole, "canRetry");
+    names.insert(CanCancelRole, "canCancel");
+    names.insert(RemotePartLeftRole, "remotePartLeft");
     return names;
 }
 

@@ -15,7 +15,10 @@ class TransferManager;
 /// transfer's id. A progress report changes one row; clearing removes only the rows that
 /// went. Roles: Qt::DisplayRole (displayName), TransferRole (the Transfer), IdRole,
 /// DirectionRole and StatusRole (raw values), ProgressRole (double, invalid when
-/// unknown), FormattedProgressRole, ErrorRole (invalid when absent).
+/// unknown), FormattedProgressRole, ErrorRole (invalid when absent), StatusTextRole (the
+/// row's state in words), CanRetryRole, CanCancelRole, RemotePartLeftRole, and
+/// Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole (what the row shows, for screen
+/// readers).
 class TransferListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,6 +32,10 @@ public:
         ProgressRole,
         FormattedProgressRole,
         ErrorRole,
+        StatusTextRole,
+        CanRetryRole,
+        CanCancelRole,
+        RemotePartLeftRole,
     };
     Q_ENUM(Role)
 

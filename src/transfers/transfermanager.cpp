@@ -4,20 +4,49 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <QCoroFuture>
 
 #include "ftp/failuretext.h"
-#include "ftp/ftpclient.h"
+#include "ftp/ftperror.h"
+#include "ftp/transfercancellation.h"
 
 namespace Orvanta {
 
+namespace {
+
+constexpr std::chrono::milliseconds defaultIdleTimeout {15000};
+/// A speed shown before this much time has passed would mostly be noise.
+constexpr qint64 speedAfterMilliseconds = 500;
+
+QString remoteDirectory(const QString &remotePath)
+{
+    const qsizetype slash = remotePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : remotePath.left(slash);
+}
+
+} // namespace
+
 TransferManager::TransferManager(QObject *parent)
     : QObject(parent)
-{ }
+{
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(defaultIdleTimeout);
+    connect(&m_idleTimer, &QTimer::timeout, this, &TransferManager::closeIdleConnection);
+}
 
-TransferManager::~TransferManager() = default;
+TransferManager::~TransferManager()
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.cancellation)
+            entry.cancellation->cancel();
+        removePartialFile(entry);
+    }
+}
 
 QList<Transfer> TransferManager::transfers() const
 {
@@ -28,9 +57,40 @@ QList<Transfer> TransferManager::transfers() const
     return transfers;
 }
 
-void TransferManager::setClient(std::shared_ptr<FTPClient> client)
+qsizetype TransferManager::activeCount() const
 {
-    m_client = std::move(client);
+    return std::count_if(m_entries.begin(), m_entries.end(),
+        [](const Entry &entry) { return entry.transfer.canCancel(); });
+}
+
+qint64 TransferManager::bytesLeft() const
+{
+    qint64 left = 0;
+    for (const Entry &entry : m_entries) {
+        if (!entry.transfer.canCancel())
+            continue;
+        const std::optional<qint64> total
+            = entry.transfer.totalBytes ? entry.transfer.totalBytes : entry.expectedBytes;
+        if (total)
+            left += std::max<qint64>(0, *total - entry.transfer.bytesTransferred);
+    }
+    return left;
+}
+
+QString TransferManager::partialPath(const Transfer &transfer)
+{
+    const QFileInfo destination(transfer.localURL.toLocalFile());
+    return destination.dir().filePath(
+        QStringLiteral(".%1.%2.part")
+            .arg(destination.fileName(), transfer.id.toString(QUuid::Id128).left(8)));
+}
+
+void TransferManager::setClient(const std::shared_ptr<FTPClient> &client)
+{
+    // Transfers get a connection of their own, so the session's browsing never waits
+    // behind them; it is made from the configuration now, password included, and kept
+    // only in memory.
+    m_client = client ? client->sibling() : nullptr;
     if (!m_client)
         return;
     for (Entry &entry : m_entries)
@@ -39,31 +99,102 @@ void TransferManager::setClient(std::shared_ptr<FTPClient> client)
     processQueue();
 }
 
+void TransferManager::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    m_idleTimer.setInterval(timeout);
+}
+
 void TransferManager::enqueue(const Transfer &transfer)
 {
-    m_entries.append({transfer, transfer.status == Transfer::Status::queued ? m_client : nullptr});
+    Entry entry {
+        transfer, transfer.status == Transfer::Status::queued ? m_client : nullptr, m_nextTicket++};
+    if (transfer.direction == Transfer::Direction::upload) {
+        const QFileInfo local(transfer.localURL.toLocalFile());
+        if (local.isFile())
+            entry.expectedBytes = local.size();
+    }
+    m_entries.append(std::move(entry));
     Q_EMIT transferAdded(int(m_entries.size() - 1));
     Q_EMIT transfersChanged();
     processQueue();
 }
 
-void TransferManager::cancel(const Transfer &transfer)
+void TransferManager::cancel(const QUuid &id)
 {
-    const qsizetype index = indexOf(transfer.id);
+    const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    // A running operation keeps its own hold on its client.
-    m_entries[index].client.reset();
-    changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::failed; });
-    changeEntry(index, [](Transfer &entry) { entry.error = tr("Cancelled"); });
+    Entry &entry = m_entries[index];
+    if (entry.transfer.status == Transfer::Status::transferring) {
+        // The running job settles the entry once the engine has stopped.
+        if (entry.cancellation)
+            entry.cancellation->cancel();
+        return;
+    }
+    if (entry.transfer.status != Transfer::Status::queued)
+        return;
+    entry.client.reset();
+    removePartialFile(entry);
+    changeEntry(index, [](Transfer &transfer) {
+        transfer.status = Transfer::Status::cancelled;
+        transfer.bytesPerSecond.reset();
+    });
     processQueue();
+}
+
+void TransferManager::retry(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || !m_entries[index].transfer.canRetry())
+        return;
+    Entry &entry = m_entries[index];
+    // The same server as before, on a fresh connection of its own when the old one is gone.
+    if (!entry.client)
+        entry.client = m_client;
+    entry.ticket = m_nextTicket++;
+    changeEntry(index, [](Transfer &transfer) {
+        transfer.status = Transfer::Status::queued;
+        transfer.error.reset();
+        transfer.bytesTransferred = 0;
+        transfer.totalBytes.reset();
+        transfer.bytesPerSecond.reset();
+        transfer.remotePartLeft = false;
+    });
+    processQueue();
+}
+
+QCoro::Task<> TransferManager::removeRemotePart(QUuid id)
+{
+    QPointer<TransferManager> self(this);
+    const qsizetype index = indexOf(id);
+    if (index < 0 || !m_entries[index].transfer.remotePartLeft || !m_entries[index].client)
+        co_return;
+    const std::shared_ptr<FTPClient> client = m_entries[index].client;
+    std::optional<QString> failure;
+    try {
+        co_await client->remove(m_entries[index].transfer.remotePath, false);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const qsizetype now = indexOf(id);
+    if (now < 0 || m_entries[now].transfer.status != Transfer::Status::cancelled)
+        co_return;
+    changeEntry(now, [&failure](Transfer &transfer) {
+        transfer.remotePartLeft = failure.has_value();
+        transfer.error = failure;
+    });
+    keepConnectionFor(client);
 }
 
 void TransferManager::clearCompleted()
 {
-    const qsizetype removed = m_entries.removeIf([](const Entry &entry) {
-        const Transfer::Status status = entry.transfer.status;
-        return status == Transfer::Status::completed || status == Transfer::Status::failed;
+    const qsizetype removed = m_entries.removeIf([this](const Entry &entry) {
+        if (!entry.transfer.isFinished())
+            return false;
+        removePartialFile(entry);
+        return true;
     });
     if (removed == 0)
         return;
@@ -75,31 +206,47 @@ void TransferManager::processQueue()
 {
     if (m_isProcessing)
         return;
-    qsizetype next = 0;
-    while (next < m_entries.size() && m_entries[next].transfer.status != Transfer::Status::queued)
-        ++next;
-    // Entries after one still waiting for its client were enqueued later and wait too.
-    if (next == m_entries.size() || !m_entries[next].client)
+    qsizetype next = -1;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].transfer.status == Transfer::Status::queued
+            && (next < 0 || m_entries[i].ticket < m_entries[next].ticket))
+            next = i;
+    // Entries queued after one still waiting for its server wait too.
+    if (next < 0 || !m_entries[next].client)
         return;
     m_isProcessing = true;
-    runNext(m_entries[next].transfer, m_entries[next].client);
+    runNext(m_entries[next].transfer.id, m_entries[next].client);
 }
 
-QCoro::Task<> TransferManager::runNext(Transfer transfer, std::shared_ptr<FTPClient> client)
+QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<FTPClient> client)
 {
     QPointer<TransferManager> self(this);
-    co_await process(std::move(transfer), std::move(client));
+    if (client == m_idleClient) {
+        m_idleTimer.stop();
+        m_idleClient.reset();
+    } else {
+        closeIdleConnection();
+    }
+    const qsizetype index = indexOf(id);
+    const auto cancellation = std::make_shared<TransferCancellation>();
+    Entry &entry = m_entries[index];
+    entry.cancellation = cancellation;
+    entry.clock.start();
+    entry.bytesAtStart = 0;
+    const Transfer transfer = entry.transfer;
+    changeEntry(index, [](Transfer &changed) { changed.status = Transfer::Status::transferring; });
+    co_await process(transfer, client, cancellation);
     if (!self)
         co_return;
     m_isProcessing = false;
+    keepConnectionFor(client);
     processQueue();
 }
 
-QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPClient> client)
+QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPClient> client,
+    std::shared_ptr<TransferCancellation> cancellation)
 {
     QPointer<TransferManager> self(this);
-    if (const qsizetype index = indexOf(transfer.id); index >= 0)
-        changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::transferring; });
 
     // Runs on the I/O thread: it only copies the guard and posts the report.
     auto onProgress = [self, id = transfer.id](qint64 bytes, std::optional<qint64> total) {
@@ -112,39 +259,117 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
             Qt::QueuedConnection);
     };
 
+    FTPClient::TransferOptions options;
+    options.cancellation = cancellation;
     std::optional<QString> failure;
     try {
-        if (transfer.direction == Transfer::Direction::download)
+        if (transfer.direction == Transfer::Direction::download) {
+            options.partialPath = partialPath(transfer);
             co_await client->download(
-                transfer.remotePath, transfer.localURL.toLocalFile(), onProgress);
-        else
+                transfer.remotePath, transfer.localURL.toLocalFile(), onProgress, options);
+        } else {
             co_await client->upload(
-                transfer.localURL.toLocalFile(), transfer.remotePath, onProgress);
+                transfer.localURL.toLocalFile(), transfer.remotePath, onProgress, options);
+        }
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!self)
         co_return;
+    if (const qsizetype index = indexOf(transfer.id); index >= 0)
+        finish(index, failure);
+}
 
-    const qsizetype index = indexOf(transfer.id);
-    if (index < 0)
-        co_return;
-    m_entries[index].client.reset();
-    if (!failure) {
-        changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::completed; });
-        co_return;
+void TransferManager::finish(qsizetype index, const std::optional<QString> &failure)
+{
+    Entry &entry = m_entries[index];
+    const bool cancelled = failure && entry.cancellation && entry.cancellation->isCancelled();
+    entry.cancellation.reset();
+    const bool upload = entry.transfer.direction == Transfer::Direction::upload;
+    if (cancelled) {
+        // A cancelled download starts over if retried; its part is of no more use.
+        removePartialFile(entry);
+        changeEntry(index, [upload](Transfer &transfer) {
+            transfer.status = Transfer::Status::cancelled;
+            transfer.bytesPerSecond.reset();
+            transfer.remotePartLeft = upload;
+        });
+    } else if (failure) {
+        changeEntry(index, [&failure](Transfer &transfer) {
+            transfer.status = Transfer::Status::failed;
+            transfer.error = failure;
+            transfer.bytesPerSecond.reset();
+        });
+    } else {
+        changeEntry(index, [](Transfer &transfer) {
+            transfer.status = Transfer::Status::completed;
+            transfer.bytesPerSecond.reset();
+        });
     }
-    changeEntry(index, [](Transfer &entry) { entry.status = Transfer::Status::failed; });
-    changeEntry(index, [&failure](Transfer &entry) { entry.error = failure; });
+    if (!upload || !entry.client)
+        return;
+    const FTPClient *server = entry.client.get();
+    const QString directory = remoteDirectory(entry.transfer.remotePath);
+    const std::pair<const FTPClient *, QString> key {server, directory};
+    if (!failure && !m_uploadedInto.contains(key))
+        m_uploadedInto.append(key);
+    if (m_uploadedInto.contains(key) && !uploadsPendingInto(server, directory)) {
+        m_uploadedInto.removeAll(key);
+        Q_EMIT uploadsFinished(entry.client->configuration(), directory);
+    }
+}
+
+bool TransferManager::uploadsPendingInto(const FTPClient *client, const QString &directory) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
+        return entry.client.get() == client && entry.transfer.canCancel()
+            && entry.transfer.direction == Transfer::Direction::upload
+            && remoteDirectory(entry.transfer.remotePath) == directory;
+    });
 }
 
 void TransferManager::updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total)
 {
     const qsizetype index = indexOf(id);
-    if (index < 0)
+    if (index < 0 || m_entries[index].transfer.status != Transfer::Status::transferring)
         return;
-    changeEntry(index, [bytes](Transfer &entry) { entry.bytesTransferred = bytes; });
-    changeEntry(index, [total](Transfer &entry) { entry.totalBytes = total; });
+    Entry &entry = m_entries[index];
+    // The first report of an attempt says where it started (a resumed download starts
+    // with the bytes it kept); the speed counts only what this attempt moved.
+    if (entry.bytesAtStart == 0 && entry.transfer.bytesTransferred == 0) {
+        entry.bytesAtStart = bytes;
+        entry.clock.restart();
+    }
+    const qint64 elapsed = entry.clock.elapsed();
+    std::optional<double> speed;
+    if (elapsed >= speedAfterMilliseconds)
+        speed = double(bytes - entry.bytesAtStart) * 1000.0 / double(elapsed);
+    changeEntry(index, [bytes, speed](Transfer &transfer) {
+        transfer.bytesTransferred = bytes;
+        transfer.bytesPerSecond = speed;
+    });
+    changeEntry(index, [total](Transfer &transfer) { transfer.totalBytes = total; });
+}
+
+void TransferManager::keepConnectionFor(const std::shared_ptr<FTPClient> &client)
+{
+    if (m_idleClient && m_idleClient != client)
+        closeIdleConnection();
+    m_idleClient = client;
+    m_idleTimer.start();
+}
+
+void TransferManager::closeIdleConnection()
+{
+    m_idleTimer.stop();
+    if (const std::shared_ptr<FTPClient> client = std::exchange(m_idleClient, nullptr))
+        client->disconnect();
+}
+
+void TransferManager::removePartialFile(const Entry &entry) const
+{
+    if (entry.transfer.direction == Transfer::Direction::download)
+        QFile::remove(partialPath(entry.transfer));
 }
 
 qsizetype TransferManager::indexOf(const QUuid &id) const

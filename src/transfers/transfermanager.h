@@ -3,23 +3,30 @@
 #include <memory>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <QCoroTask>
 
+#include "ftp/ftpclient.h"
 #include "transfers/transfer.h"
 
 namespace Orvanta {
 
-class FTPClient;
+class TransferCancellation;
 
-/// @brief The observable transfer queue: runs one transfer at a time in enqueue order and
-/// keeps finished and failed entries until they are cleared. Each transfer runs on the
-/// client that was current when it was enqueued (or, enqueued with no client, on the next
-/// one given), so switching servers never sends a queued file to the wrong server.
-/// Lives on the main thread; progress reports from the I/O thread are posted to it.
+/// @brief The observable transfer queue: runs one transfer at a time in queue order and
+/// keeps finished entries until they are cleared. Transfers run on a connection of their
+/// own to the server that was current when they were queued (a sibling of the session's
+/// client, opened when needed and closed after an idle time), so browsing never waits
+/// behind a transfer and switching servers never sends a queued file to the wrong server.
+/// A running transfer can be cancelled; a failed or cancelled one retried under its id,
+/// a download continuing from the part it kept (in a hidden file beside the destination,
+/// which lives as long as the row). Lives on the main thread; progress reports from the
+/// I/O thread are posted to it.
 ///
 /// Besides transfersChanged, which accompanies every change (twice for every progress
 /// report, so thousands of times a second on a fast link), it announces each change
@@ -31,22 +38,38 @@ class TransferManager final : public QObject
 
 public:
     explicit TransferManager(QObject *parent = nullptr);
+    /// Stops the running transfer and removes the parts kept for retries.
     ~TransferManager() override;
     Q_DISABLE_COPY_MOVE(TransferManager)
 
-    /// Every transfer in enqueue order, finished ones included.
+    /// Every transfer in queue order, finished ones included.
     QList<Transfer> transfers() const;
     qsizetype count() const { return m_entries.size(); }
     const Transfer &transferAt(qsizetype index) const { return m_entries[index].transfer; }
+    /// Transfers waiting or running.
+    qsizetype activeCount() const;
+    /// Bytes still to move for the waiting and running transfers whose size is known.
+    qint64 bytesLeft() const;
 
-    /// The client later transfers run on; transfers waiting for a client are given it.
-    void setClient(std::shared_ptr<FTPClient> client);
+    /// The server later transfers run on (a connection of their own to the client's
+    /// server); transfers waiting for a server are given it.
+    void setClient(const std::shared_ptr<FTPClient> &client);
     void enqueue(const Transfer &transfer);
-    /// Marks the entry with the transfer's id failed with "Cancelled"; a running
-    /// operation is not interrupted.
-    void cancel(const Transfer &transfer);
-    /// Removes every completed and failed entry in one change.
+    /// Stops the transfer with the id: a waiting one never runs, a running one is cut
+    /// within a second. A cancelled download leaves its destination as it was.
+    void cancel(const QUuid &id);
+    void cancel(const Transfer &transfer) { cancel(transfer.id); }
+    /// Puts a failed or cancelled transfer back in the queue, same id and same server.
+    void retry(const QUuid &id);
+    /// Deletes the part a cancelled upload left on the server.
+    QCoro::Task<> removeRemotePart(QUuid id);
+    /// Removes every finished entry (completed, failed, cancelled) in one change.
     void clearCompleted();
+    /// How long a transfer connection stays open with nothing to do.
+    void setIdleTimeout(std::chrono::milliseconds timeout);
+
+    /// The hidden file beside a download's destination where its bytes wait.
+    static QString partialPath(const Transfer &transfer);
 
 Q_SIGNALS:
     void transfersChanged();
@@ -56,26 +79,48 @@ Q_SIGNALS:
     void transferChanged(int index);
     /// Some entries were removed; the rest kept their order.
     void transfersRemoved();
+    /// Uploads into @p directory of @p server have completed and no more into it wait or
+    /// run: once per batch.
+    void uploadsFinished(const Orvanta::FTPClient::Configuration &server, const QString &directory);
 
 private:
-    void processQueue();
-    QCoro::Task<> runNext(Transfer transfer, std::shared_ptr<FTPClient> client);
-    QCoro::Task<> process(Transfer transfer, std::shared_ptr<FTPClient> client);
-    void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
-    qsizetype indexOf(const QUuid &id) const;
-    template<typename Change> void changeEntry(qsizetype index, Change change);
-
     struct Entry
     {
         Transfer transfer;
-        /// The client the transfer runs on; empty while it waits for one and once it has
-        /// finished.
+        /// The transfer connection it runs on; empty while it waits for a server.
         std::shared_ptr<FTPClient> client;
+        /// Order in the queue: a retried entry goes to the back without moving its row.
+        quint64 ticket = 0;
+        std::shared_ptr<TransferCancellation> cancellation;
+        QElapsedTimer clock;
+        qint64 bytesAtStart = 0;
+        /// An upload's local size, known before the server reports it.
+        std::optional<qint64> expectedBytes;
     };
+
+    void processQueue();
+    QCoro::Task<> runNext(QUuid id, std::shared_ptr<FTPClient> client);
+    QCoro::Task<> process(Transfer transfer, std::shared_ptr<FTPClient> client,
+        std::shared_ptr<TransferCancellation> cancellation);
+    void finish(qsizetype index, const std::optional<QString> &failure);
+    void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
+    qsizetype indexOf(const QUuid &id) const;
+    template<typename Change> void changeEntry(qsizetype index, Change change);
+    void removePartialFile(const Entry &entry) const;
+    void keepConnectionFor(const std::shared_ptr<FTPClient> &client);
+    void closeIdleConnection();
+    bool uploadsPendingInto(const FTPClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
     std::shared_ptr<FTPClient> m_client;
+    quint64 m_nextTicket = 0;
     bool m_isProcessing = false;
+    /// The transfer connection that ran last, closed when the timer fires.
+    std::shared_ptr<FTPClient> m_idleClient;
+    QTimer m_idleTimer;
+    /// Folders (per transfer connection) that had an upload complete since they were last
+    /// announced.
+    QList<std::pair<const FTPClient *, QString>> m_uploadedInto;
 };
 
 } // namespace Orvanta

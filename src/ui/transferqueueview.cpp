@@ -75,8 +75,7 @@ void TransferQueueView::updateHeaderAndBody()
     const bool empty = m_transferManager.count() == 0;
     bool anyFinished = false;
     for (qsizetype i = 0; i < m_transferManager.count() && !anyFinished; ++i) {
-        const Transfer::Status status = m_transferManager.transferAt(i).status;
-        anyFinished = status == Transfer::Status::completed || status == Transfer::Status::failed;
+        anyFinished = m_transferManager.transferAt(i).isFinished();
     }
     m_clear->setVisible(!empty);
     m_clear->setEnabled(anyFinished);

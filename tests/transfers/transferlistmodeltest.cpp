@@ -61,14 +61,22 @@ TEST(TransferListModelTest, FollowsTheQueueRowByRow)
     EXPECT_FALSE(second.data(TransferListModel::ErrorRole).isValid());
     EXPECT_EQ(second.data(TransferListModel::TransferRole).value<Transfer>(), transfers[1]);
 
+    EXPECT_EQ(second.data(TransferListModel::StatusTextRole).toString(), QStringLiteral("Waiting"));
+    EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.txt, Waiting"));
+    EXPECT_EQ(second.data(Qt::AccessibleDescriptionRole).toString(),
+        QStringLiteral("Upload, Zero KB, Waiting"));
+    EXPECT_TRUE(second.data(TransferListModel::CanCancelRole).toBool());
+    EXPECT_FALSE(second.data(TransferListModel::CanRetryRole).toBool());
+
     manager.cancel(transfers[1]);
-    ASSERT_EQ(changed.count(), 2);
-    for (const auto &arguments : changed) {
-        EXPECT_EQ(arguments[0].toModelIndex().row(), 1);
-        EXPECT_EQ(arguments[1].toModelIndex().row(), 1);
-    }
-    EXPECT_EQ(second.data(TransferListModel::StatusRole).toString(), QStringLiteral("failed"));
-    EXPECT_EQ(second.data(TransferListModel::ErrorRole).toString(), QStringLiteral("Cancelled"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(second.data(TransferListModel::StatusRole).toString(), QStringLiteral("cancelled"));
+    EXPECT_FALSE(second.data(TransferListModel::ErrorRole).isValid());
+    EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.txt, Cancelled"));
+    EXPECT_TRUE(second.data(TransferListModel::CanRetryRole).toBool());
+    EXPECT_FALSE(second.data(TransferListModel::CanCancelRole).toBool());
 
     manager.clearCompleted();
     EXPECT_EQ(rowIds(model), QList<QUuid> {transfers[3].id});

@@ -4,16 +4,22 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "ftp/ftpclient.h"
+#include "ftp/private/ioqueue.h"
+#include "support/ftpscriptedclient.h"
 #include "support/ftpserverprocess.h"
+#include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
+#include "support/throttlingproxy.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
@@ -33,8 +39,7 @@ QByteArray patterned(qint64 size, char seed)
 
 bool isFinished(const Transfer &transfer)
 {
-    return transfer.status == Transfer::Status::completed
-        || transfer.status == Transfer::Status::failed;
+    return transfer.isFinished();
 }
 
 /// What one entry looked like at each of its change notifications.
@@ -254,13 +259,14 @@ TEST_F(TransferManagerTest, ACancelledQueuedTransferNeverRuns)
     m_manager.enqueue(last);
     m_manager.cancel(cancelled);
 
-    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::failed);
-    EXPECT_EQ(m_manager.transferAt(1).error, QStringLiteral("Cancelled"));
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::cancelled);
+    EXPECT_EQ(m_manager.transferAt(1).statusText(), QStringLiteral("Cancelled"));
+    EXPECT_FALSE(m_manager.transferAt(1).error);
     waitUntilAllFinished();
 
     EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
     EXPECT_EQ(m_manager.transferAt(2).status, Transfer::Status::completed);
-    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::failed);
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::cancelled);
     EXPECT_FALSE(m_started.contains(cancelled.id));
     EXPECT_FALSE(QFile::exists(remoteFile(QStringLiteral("cancelled.bin"))));
     EXPECT_TRUE(QFile::exists(remoteFile(QStringLiteral("last.bin"))));
@@ -280,50 +286,6 @@ TEST_F(TransferManagerTest, ATransferEnqueuedWithoutAClientWaitsForTheNextOne)
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("waiting.bin"))), patterned(5000, 'w'));
 }
 
-TEST_F(TransferManagerTest, CancellingARunningTransferOnlyMarksIt)
-{
-    const Transfer running = uploadOf(QStringLiteral("running.bin"), 400000, 'r');
-    m_manager.setClient(m_client);
-    m_manager.enqueue(running);
-    m_manager.cancel(running);
-    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::failed);
-
-    // Until the operation ends, its reports change only the byte counts; an ending in
-    // failure would replace the mark's message with its own.
-    QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
-    while (m_manager.transferAt(0).status != Transfer::Status::completed
-        && m_manager.transferAt(0).error == QStringLiteral("Cancelled"))
-        ASSERT_TRUE(changes.wait(60000));
-
-    // The operation went on and its outcome was written over the mark.
-    ASSERT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed)
-        << m_manager.transferAt(0).error.value_or(QString()).toStdString();
-    EXPECT_EQ(m_manager.transferAt(0).error, QStringLiteral("Cancelled"));
-    EXPECT_EQ(m_manager.transferAt(0).bytesTransferred, 400000);
-    EXPECT_EQ(readFile(remoteFile(QStringLiteral("running.bin"))), patterned(400000, 'r'));
-}
-
-TEST_F(TransferManagerTest, ReportsForAClearedEntryAreDroppedAndTheQueueMovesOn)
-{
-    const Transfer cleared = uploadOf(QStringLiteral("cleared.bin"), 400000, 'c');
-    const Transfer next = uploadOf(QStringLiteral("next.bin"), 1000, 'n');
-    m_manager.setClient(m_client);
-    m_manager.enqueue(cleared);
-    m_manager.enqueue(next);
-    m_manager.cancel(cleared);
-    m_manager.clearCompleted();
-    ASSERT_EQ(m_manager.transfers().size(), 1);
-
-    waitUntilAllFinished();
-
-    ASSERT_EQ(m_manager.transfers().size(), 1);
-    EXPECT_EQ(m_manager.transferAt(0).id, next.id);
-    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
-    EXPECT_EQ(m_manager.transferAt(0).bytesTransferred, 1000);
-    // The cleared upload itself still ran to its end before the next one.
-    EXPECT_EQ(readFile(remoteFile(QStringLiteral("cleared.bin"))), patterned(400000, 'c'));
-}
-
 TEST_F(TransferManagerTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
 {
     ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L')));
@@ -332,16 +294,222 @@ TEST_F(TransferManagerTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
     manager->enqueue(downloadOf(QStringLiteral("long.bin")));
     {
         QSignalSpy changes(manager.get(), &TransferManager::transferChanged);
-        while (manager->transfers()[0].bytesTransferred == 0)
+        while (manager->transferAt(0).bytesTransferred == 0)
             ASSERT_TRUE(changes.wait(60000));
     }
     manager.reset();
 
-    // Queued behind the download on the one I/O queue: done once the download is.
-    auto awaitDisconnect = [](QFuture<void> done) -> QCoro::Task<> { co_await done; };
-    QCoro::waitFor(awaitDisconnect(m_client->disconnect()));
+    // A manager that goes (the application quitting) stops its transfer and leaves no
+    // part behind; the last reports find nobody.
+    ASSERT_TRUE(Private::waitForIoQueues(60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(readFile(localPath(QStringLiteral("long.bin"))).size(), 2000000);
+    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+/// A transfer caught running: the proxy lets @p budget bytes through, then holds it.
+class RunningTransferTest : public TransferManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        TransferManagerTest::SetUp();
+        m_proxyClient = FTPClient::create(
+            m_proxy.host(), m_proxy.port(), m_server.user(), m_server.password());
+        m_manager.setClient(m_proxyClient);
+    }
+
+    /// Waits until the entry has moved bytes and the proxy holds it.
+    void waitUntilHeld(qsizetype index)
+    {
+        ASSERT_TRUE(m_proxy.waitUntilSpent());
+        QSignalSpy changes(&m_manager, &TransferManager::transferChanged);
+        while (m_manager.transferAt(index).bytesTransferred == 0)
+            ASSERT_TRUE(changes.wait(20000));
+    }
+
+    void waitUntilFinished(qsizetype index)
+    {
+        QSignalSpy changes(&m_manager, &TransferManager::transfersChanged);
+        while (!m_manager.transferAt(index).isFinished())
+            ASSERT_TRUE(changes.wait(20000)) << "the transfer did not end";
+    }
+
+    Orvanta::Testing::ThrottlingProxy m_proxy {m_server.host(), m_server.port()};
+    std::shared_ptr<FTPClient> m_proxyClient;
+};
+
+TEST_F(RunningTransferTest, CancelledDownloadStopsAndLeavesTheDestinationAsItWas)
+{
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("big.bin")), patterned(4000000, 'b')));
+    ASSERT_TRUE(writeFile(localPath(QStringLiteral("big.bin")), "precious"));
+    const Transfer download = downloadOf(QStringLiteral("big.bin"));
+    const Transfer next = uploadOf(QStringLiteral("next.bin"), 1000, 'n');
+    m_proxy.limitData(500000);
+    m_manager.enqueue(download);
+    m_manager.enqueue(next);
+    waitUntilHeld(0);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::transferring);
+    EXPECT_TRUE(m_manager.transferAt(0).canCancel());
+
+    m_manager.cancel(download);
+    waitUntilFinished(0);
+    m_proxy.unlimit();
+    waitUntilAllFinished();
+
+    const Transfer &cancelled = m_manager.transferAt(0);
+    EXPECT_EQ(cancelled.status, Transfer::Status::cancelled);
+    EXPECT_EQ(cancelled.statusText(), QStringLiteral("Cancelled"));
+    EXPECT_FALSE(cancelled.remotePartLeft);
+    EXPECT_EQ(readFile(localPath(QStringLiteral("big.bin"))), QByteArray("precious"));
+    EXPECT_FALSE(QFile::exists(TransferManager::partialPath(cancelled)));
+    // The connection carried on with the next transfer.
+    EXPECT_EQ(m_manager.transferAt(1).status, Transfer::Status::completed)
+        << m_manager.transferAt(1).statusText().toStdString();
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("next.bin"))), patterned(1000, 'n'));
+}
+
+TEST_F(RunningTransferTest, CancelledUploadSaysTheServerKeepsThePartAndCanRemoveIt)
+{
+    const Transfer upload = uploadOf(QStringLiteral("up.bin"), 4000000, 'u');
+    m_proxy.limitData(300000);
+    m_manager.enqueue(upload);
+    waitUntilHeld(0);
+    m_manager.cancel(upload);
+    waitUntilFinished(0);
+    m_proxy.unlimit();
+
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::cancelled);
+    EXPECT_TRUE(m_manager.transferAt(0).remotePartLeft);
+    EXPECT_EQ(m_manager.transferAt(0).statusText(),
+        QStringLiteral("Cancelled; the server keeps the part sent"));
+    ASSERT_TRUE(QFile::exists(remoteFile(QStringLiteral("up.bin"))));
+
+    QCoro::waitFor(m_manager.removeRemotePart(upload.id));
+    EXPECT_FALSE(QFile::exists(remoteFile(QStringLiteral("up.bin"))));
+    EXPECT_FALSE(m_manager.transferAt(0).remotePartLeft);
+    EXPECT_EQ(m_manager.transferAt(0).statusText(), QStringLiteral("Cancelled"));
+}
+
+TEST_F(RunningTransferTest, AFailedDownloadIsRetriedUnderItsIdAndResumesWhereItStopped)
+{
+    const QByteArray bytes = patterned(12000000, 'd');
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("big.bin")), bytes));
+    const Transfer download = downloadOf(QStringLiteral("big.bin"));
+    m_proxy.limitData(3000000, Orvanta::Testing::ThrottlingProxy::WhenSpent::cut);
+    m_manager.enqueue(download);
+    waitUntilFinished(0);
+
+    const Transfer failed = m_manager.transferAt(0);
+    ASSERT_EQ(failed.status, Transfer::Status::failed);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.statusText(), *failed.error);
+    EXPECT_TRUE(failed.canRetry());
+    const qint64 kept = QFileInfo(TransferManager::partialPath(failed)).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_FALSE(QFile::exists(localPath(QStringLiteral("big.bin"))));
+
+    m_proxy.unlimit();
+    m_manager.retry(download.id);
+    EXPECT_EQ(m_manager.transferAt(0).id, download.id);
+    EXPECT_NE(m_manager.transferAt(0).status, Transfer::Status::failed);
+    waitUntilFinished(0);
+
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed)
+        << m_manager.transferAt(0).statusText().toStdString();
+    EXPECT_EQ(readFile(localPath(QStringLiteral("big.bin"))), bytes);
+    EXPECT_FALSE(QFile::exists(TransferManager::partialPath(failed)));
+    EXPECT_TRUE(m_proxy.commands().contains("REST " + QByteArray::number(kept)));
+    // Only the retried attempt's own bytes count towards its speed, and the first report
+    // already counts the bytes kept.
+    EXPECT_GT(m_history[download.id][m_history[download.id].size() - 3].bytes, kept);
+}
+
+TEST_F(RunningTransferTest, ACancelledUploadIsRetriedFromTheStart)
+{
+    const Transfer upload = uploadOf(QStringLiteral("up.bin"), 2000000, 'u');
+    m_proxy.limitData(300000);
+    m_manager.enqueue(upload);
+    waitUntilHeld(0);
+    m_manager.cancel(upload);
+    waitUntilFinished(0);
+    m_proxy.unlimit();
+
+    m_manager.retry(upload.id);
+    waitUntilFinished(0);
+    EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::completed);
+    EXPECT_EQ(readFile(remoteFile(QStringLiteral("up.bin"))), patterned(2000000, 'u'));
+    EXPECT_FALSE(m_manager.transferAt(0).remotePartLeft);
+}
+
+TEST_F(RunningTransferTest, ARunningRowTellsHowFarItIsAndWhatIsLeft)
+{
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("big.bin")), patterned(4000000, 'b')));
+    m_proxy.limitData(1000000);
+    m_manager.enqueue(downloadOf(QStringLiteral("big.bin")));
+    waitUntilHeld(0);
+    const Transfer running = m_manager.transferAt(0);
+    const qint64 percent = running.bytesTransferred * 100 / 4000000;
+    EXPECT_TRUE(running.statusText().startsWith(QStringLiteral("%1%").arg(percent)))
+        << running.statusText().toStdString();
+    EXPECT_EQ(m_manager.activeCount(), 1);
+    EXPECT_EQ(m_manager.bytesLeft(), 4000000 - running.bytesTransferred);
+    m_proxy.unlimit();
+    waitUntilAllFinished();
+    EXPECT_EQ(m_manager.transferAt(0).statusText(), QStringLiteral("Completed"));
+    EXPECT_EQ(m_manager.activeCount(), 0);
+    EXPECT_EQ(m_manager.bytesLeft(), 0);
+}
+
+TEST_F(TransferManagerTest, UploadsIntoOneFolderAreAnnouncedOncePerBatch)
+{
+    ASSERT_TRUE(QDir(m_server.rootPath()).mkdir(QStringLiteral("pub")));
+    QList<QString> announced;
+    QObject::connect(&m_manager, &TransferManager::uploadsFinished, &m_manager,
+        [&](const FTPClient::Configuration &server, const QString &directory) {
+            EXPECT_EQ(server.port, m_server.port());
+            announced.append(directory);
+        });
+    m_manager.setClient(m_client);
+    for (int i = 0; i < 3; ++i) {
+        Transfer upload = uploadOf(QStringLiteral("p%1.bin").arg(i), 1000, 'p');
+        upload.remotePath = QStringLiteral("/pub/p%1.bin").arg(i);
+        m_manager.enqueue(upload);
+    }
+    m_manager.enqueue(uploadOf(QStringLiteral("root.bin"), 1000, 'r'));
+    waitUntilAllFinished();
+    EXPECT_EQ(announced, (QList<QString> {QStringLiteral("/pub"), QStringLiteral("/")}));
+}
+
+TEST(TransferManagerConnectionTest, TransfersUseAConnectionOfTheirOwnClosedWhenIdle)
+{
+    Orvanta::Testing::ScriptedFtpPeer peer([](Orvanta::Testing::ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answer(conn.openPassive());
+        conn.answer("150 Go ahead");
+        if (conn.acceptData()) {
+            conn.receiveData();
+            conn.closeData();
+        }
+        conn.reply("226 Stored");
+        conn.serveUntilClosed();
+    });
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.filePath(QStringLiteral("a.txt")), "abc"));
+    const auto session = Orvanta::Testing::clientOf(peer);
+    TransferManager manager;
+    manager.setIdleTimeout(std::chrono::milliseconds(0));
+    manager.setClient(session);
+    manager.enqueue(Transfer(QUrl::fromLocalFile(local.filePath(QStringLiteral("a.txt"))),
+        QStringLiteral("/a.txt"), Transfer::Direction::upload));
+    // Once idle the connection says goodbye by itself; the session's client never
+    // connected at all.
+    const QDeadlineTimer deadline(20000);
+    while (!peer.commands(0).contains("QUIT") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(manager.transferAt(0).status, Transfer::Status::completed);
+    EXPECT_EQ(peer.connectionCount(), 1);
+    EXPECT_EQ(peer.commands(0), Orvanta::Testing::afterLogin({"PASV", "STOR /a.txt", "QUIT"}));
 }
 
 struct ClearCase
@@ -388,7 +556,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClearCompletedTest,
     testing::Values(
         ClearCase {"Mixed", {S::completed, S::queued, S::failed, S::transferring}, {1, 3}},
         ClearCase {"NothingFinished", {S::queued, S::transferring, S::queued}, {0, 1, 2}},
-        ClearCase {"AllFinished", {S::failed, S::completed}, {}}, ClearCase {"Empty", {}, {}}),
+        ClearCase {"AllFinished", {S::failed, S::completed, S::cancelled}, {}},
+        ClearCase {"Empty", {}, {}}),
     [](const testing::TestParamInfo<ClearCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -86,6 +86,8 @@ TEST(TransferTest, EveryFieldTakesPartInEqualityAndEqualTransfersHashAlike)
         [](Transfer &t) { t.bytesTransferred = 1; },
         [](Transfer &t) { t.totalBytes = 0; },
         [](Transfer &t) { t.error = QString(); },
+        [](Transfer &t) { t.bytesPerSecond = 10.0; },
+        [](Transfer &t) { t.remotePartLeft = true; },
     };
     for (const auto &change : changes) {
         Transfer changed = original;
@@ -100,7 +102,7 @@ TEST(TransferTest, RawValuesRoundTripAndNothingElseReads)
     for (auto direction : {Transfer::Direction::upload, Transfer::Direction::download})
         EXPECT_EQ(transferDirectionFromRawValue(rawValue(direction)), direction);
     for (auto status : {Transfer::Status::queued, Transfer::Status::transferring,
-             Transfer::Status::completed, Transfer::Status::failed})
+             Transfer::Status::completed, Transfer::Status::failed, Transfer::Status::cancelled})
         EXPECT_EQ(transferStatusFromRawValue(rawValue(status)), status);
     EXPECT_EQ(rawValue(Transfer::Direction::download), QStringLiteral("download"));
     EXPECT_EQ(rawValue(Transfer::Status::transferring), QStringLiteral("transferring"));
@@ -112,5 +114,62 @@ TEST(TransferTest, RawValuesRoundTripAndNothingElseReads)
              QStringLiteral("done"), QStringLiteral("upload")})
         EXPECT_EQ(transferStatusFromRawValue(text), std::nullopt) << text.toStdString();
 }
+
+struct StatusTextCase
+{
+    const char *name;
+    Transfer::Status status;
+    qint64 bytes;
+    std::optional<qint64> total;
+    std::optional<double> speed;
+    std::optional<QString> error;
+    bool remotePartLeft;
+    const char *text;
+};
+
+class TransferStatusTextTest : public testing::TestWithParam<StatusTextCase>
+{
+};
+
+TEST_P(TransferStatusTextTest, SaysWhereTheTransferIsAndAScreenReaderHearsTheSame)
+{
+    const StatusTextCase &c = GetParam();
+    Transfer transfer = upload();
+    transfer.status = c.status;
+    transfer.bytesTransferred = c.bytes;
+    transfer.totalBytes = c.total;
+    transfer.bytesPerSecond = c.speed;
+    transfer.error = c.error;
+    transfer.remotePartLeft = c.remotePartLeft;
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(transfer.statusText(), text);
+    EXPECT_EQ(transfer.accessibleText(), QStringLiteral("report final.pdf, ") + text);
+    EXPECT_EQ(transfer.accessibleDescription(),
+        QStringLiteral("Upload, ") + transfer.formattedProgress() + QStringLiteral(", ") + text);
+}
+
+using S = Transfer::Status;
+INSTANTIATE_TEST_SUITE_P(Table, TransferStatusTextTest,
+    testing::Values(StatusTextCase {"Waiting", S::queued, 0, {}, {}, {}, false, "Waiting"},
+        StatusTextCase {"JustStarted", S::transferring, 0, {}, {}, {}, false, "Transferring"},
+        StatusTextCase {"NoSizeYet", S::transferring, 500, {}, 1000.0, {}, false, "1 KB/s"},
+        StatusTextCase {"NoSpeedYet", S::transferring, 250, 1000, {}, {}, false, "25%"},
+        StatusTextCase {"Seconds", S::transferring, 500000, 2000000, 100000.0, {}, false,
+            "25% · 100 KB/s · 15 s left"},
+        StatusTextCase {"Minutes", S::transferring, 0, 90000000, 1000000.0, {}, false,
+            "0% · 1 MB/s · 2 min left"},
+        StatusTextCase {"Hours", S::transferring, 0, 7200000000, 1000000.0, {}, false,
+            "0% · 1 MB/s · 2 h left"},
+        StatusTextCase {
+            "OverTheTotal", S::transferring, 300, 200, 10.0, {}, false, "100% · 10 bytes/s"},
+        StatusTextCase {"Completed", S::completed, 10, 10, {}, {}, false, "Completed"},
+        StatusTextCase {"Failed", S::failed, 10, 20, {},
+            QStringLiteral("Server error: 550 <b>No</b>"), false, "Server error: 550 <b>No</b>"},
+        StatusTextCase {"Cancelled", S::cancelled, 10, 20, {}, {}, false, "Cancelled"},
+        StatusTextCase {"CancelledUpload", S::cancelled, 10, 20, {}, {}, true,
+            "Cancelled; the server keeps the part sent"}),
+    [](const testing::TestParamInfo<StatusTextCase> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -81,6 +81,10 @@ TEST(QuitDuringDownloadTest, LeavesNoFileAtTheDestination)
     site.security = ConnectionSecurity::plain;
     app.session().connect(site, QStringLiteral("pw"));
     ASSERT_TRUE(eventually([&] { return app.session().isConnected(); }));
+    // The download runs on a connection of its own, and the scripted server serves one
+    // connection at a time: the browsing one ends first.
+    app.session().disconnect();
+    ASSERT_TRUE(eventually([&] { return !app.session().isConnected(); }));
     const QString destination = downloads.filePath(QStringLiteral("big.bin"));
     app.transferManager().enqueue(Transfer(QUrl::fromLocalFile(destination),
         QStringLiteral("/big.bin"), Transfer::Direction::download));

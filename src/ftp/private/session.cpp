@@ -16,6 +16,7 @@
 #include "ftp/transfercancellation.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
+#include "ftp/private/ioqueue.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/localfilemode.h"
 #include "ftp/private/passivereply.h"
@@ -88,7 +89,10 @@ public:
     {
         if (m_file.isOpen())
             m_file.close();
-        if (m_isTemporary && !m_committed && !m_path.isEmpty())
+        // The caller's part is kept for a later attempt, unless there will be none
+        // because the application is quitting.
+        if ((m_isTemporary || m_discarded || areIoQueuesClosed()) && !m_committed
+            && !m_path.isEmpty())
             QFile::remove(m_path);
     }
     DownloadFile(const DownloadFile &) = delete;
@@ -134,6 +138,8 @@ public:
     }
 
     int handle() const { return m_file.handle(); }
+    /// Removes the file on the way out even when it is the caller's.
+    void discard() { m_discarded = true; }
 
     /// Makes the bytes the destination's, in one step.
     void commit()
@@ -156,6 +162,7 @@ private:
     QString m_path;
     bool m_isTemporary;
     bool m_committed = false;
+    bool m_discarded = false;
     QFile m_file;
 };
 
@@ -636,23 +643,30 @@ void Session::download(const QString &remotePath, const QString &localPath,
     if (restartAt > 0 && !(total && restartAt <= *total && supportsRestStream()))
         restartAt = 0;
     qint64 received = 0;
-    withPassiveTransfer(
-        QStringLiteral("RETR ") + remotePath,
-        [&](Socket &data) {
-            file.open(restartAt);
-            QByteArray block(dataReadSize, Qt::Uninitialized);
-            received = restartAt;
-            for (;;) {
-                const qsizetype count = readDataBlock(data, block);
-                if (count == 0)
-                    return;
-                writeAll(file.handle(), block.constData(), count);
-                received += count;
-                if (onProgress)
-                    onProgress(received, total);
-            }
-        },
-        options.cancellation.get(), restartAt);
+    try {
+        withPassiveTransfer(
+            QStringLiteral("RETR ") + remotePath,
+            [&](Socket &data) {
+                file.open(restartAt);
+                QByteArray block(dataReadSize, Qt::Uninitialized);
+                received = restartAt;
+                for (;;) {
+                    const qsizetype count = readDataBlock(data, block);
+                    if (count == 0)
+                        return;
+                    writeAll(file.handle(), block.constData(), count);
+                    received += count;
+                    if (onProgress)
+                        onProgress(received, total);
+                }
+            },
+            options.cancellation.get(), restartAt);
+    } catch (const FTPError &error) {
+        // A cancelled download is not continued later.
+        if (error.errorCase() == FTPError::Case::cancelled)
+            file.discard();
+        throw;
+    }
     // A data connection that ended short of the size the server gave was cut, even when
     // the server, having handed everything to its own side, reports success.
     if (total && received < *total)
