@@ -30,23 +30,12 @@ using Orvanta::FTPClient;
 using Orvanta::FTPError;
 using Orvanta::Testing::clientOf;
 using Orvanta::Testing::ftpErrorOf;
+using Orvanta::Testing::openFileDescriptors;
 using Orvanta::Testing::readFile;
 using Orvanta::Testing::ScriptedFtpConnection;
 using Orvanta::Testing::ScriptedFtpPeer;
 using Orvanta::Testing::writeFile;
 using Case = FTPError::Case;
-
-// Open files and sockets. Event descriptors are left out: each thread of the I/O pool has
-// one for its event dispatcher, and the pool starts and retires threads as it likes.
-int openFileDescriptors()
-{
-    const QFileInfoList entries
-        = QDir(QStringLiteral("/proc/self/fd"))
-              .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    return int(std::count_if(entries.begin(), entries.end(), [](const QFileInfo &entry) {
-        return !entry.symLinkTarget().contains(QStringLiteral("anon_inode:"));
-    }));
-}
 
 QStringList directoryEntries(const QString &path)
 {

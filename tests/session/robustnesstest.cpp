@@ -8,12 +8,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 
 #include "ftp/ftpclient.h"
 #include "session/sessionmanager.h"
 #include "sites/site.h"
 #include "support/ftpfuturewait.h"
 #include "support/scriptedftppeer.h"
+#include "support/testfiles.h"
 #include "transfers/transfermanager.h"
 
 namespace {
@@ -21,15 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using Orvanta::SessionManager;
 using Orvanta::TransferManager;
+using Orvanta::Testing::openFileDescriptors;
 using Orvanta::Testing::ScriptedFtpConnection;
 using Orvanta::Testing::ScriptedFtpPeer;
-
-int openFileDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
-}
 
 // Turns the main event loop until the condition holds or 20 seconds have passed.
 template<typename Condition> bool spinUntil(Condition condition)

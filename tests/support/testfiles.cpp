@@ -23,4 +23,14 @@ bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     return !modified.isValid() || file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+int openFileDescriptors()
+{
+    int open = 0;
+    for (const QFileInfo &entry :
+        QDir(QStringLiteral("/proc/self/fd"))
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        open += entry.symLinkTarget().contains(QStringLiteral("anon_inode:[eventfd]")) ? 0 : 1;
+    return open;
+}
+
 } // namespace Orvanta::Testing

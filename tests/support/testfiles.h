@@ -14,4 +14,8 @@ QByteArray readFile(const QString &path);
 [[nodiscard]] bool writeFile(
     const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
 
+/// The process's open sockets and files, for leak checks. The event descriptor each I/O
+/// thread brings is left out: the engine's pool starts threads as its queues need them.
+int openFileDescriptors();
+
 } // namespace Orvanta::Testing
