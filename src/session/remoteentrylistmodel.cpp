@@ -62,7 +62,14 @@ QVariant RemoteEntryListModel::data(const QModelIndex &index, int role) const
     const RemoteEntry &entry = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == int(EntryColumn::name) ? QVariant(entry.name) : QVariant();
+        if (index.column() == int(EntryColumn::name))
+            return entry.name;
+        return m_columnText ? QVariant(m_columnText(entry, EntryColumn(index.column())))
+                            : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == int(EntryColumn::size)
+            ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+            : QVariant();
     case EntryRole:
         return QVariant::fromValue(entry);
     case IdRole:
@@ -80,6 +87,9 @@ QVariant RemoteEntryListModel::data(const QModelIndex &index, int role) const
 
 QVariant RemoteEntryListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return int((section == int(EntryColumn::size) ? Qt::AlignRight : Qt::AlignLeft)
+            | Qt::AlignVCenter);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (EntryColumn(section)) {
@@ -102,6 +112,14 @@ QHash<int, QByteArray> RemoteEntryListModel::roleNames() const
     names.insert(SizeRole, "size");
     names.insert(ModifiedRole, "modified");
     return names;
+}
+
+void RemoteEntryListModel::setColumnText(ColumnText text)
+{
+    m_columnText = std::move(text);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, int(EntryColumn::size)),
+            index(int(m_rows.size() - 1), int(EntryColumn::modified)), {Qt::DisplayRole});
 }
 
 void RemoteEntryListModel::sort(int column, Qt::SortOrder order)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -18,10 +20,11 @@ class SessionManager;
 /// selection where they can. listingAboutToChange and listingChanged bracket every new
 /// listing, for views that keep a selection by name.
 ///
-/// Roles, the same in every column: Qt::DisplayRole (the column's raw text: the name, in
-/// the other columns nothing; views format sizes and dates), EntryRole (the RemoteEntry),
-/// IdRole, KindRole (raw value), SizeRole (qint64, invalid when unknown), ModifiedRole
-/// (QDateTime, invalid when unknown).
+/// Roles, the same in every column: Qt::DisplayRole (the name; in the Size and Modified
+/// columns the text the view's column text function gives, so that what a view shows the
+/// accessibility layer reads too), Qt::TextAlignmentRole (sizes to the right), EntryRole (the
+/// RemoteEntry), IdRole, KindRole (raw value), SizeRole (qint64, invalid when unknown),
+/// ModifiedRole (QDateTime, invalid when unknown).
 class RemoteEntryListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,6 +52,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    /// The text of a Size or Modified cell; the model itself formats no numbers or dates.
+    using ColumnText = std::function<QString(const RemoteEntry &entry, EntryColumn column)>;
+    void setColumnText(ColumnText text);
+
     EntrySortOrder sortOrder() const { return m_sortOrder; }
     void setSortOrder(EntrySortOrder order);
     const QList<RemoteEntry> &entries() const { return m_rows; }
@@ -70,6 +77,7 @@ private:
     EntrySorter m_sorter;
     EntrySortOrder m_sortOrder;
     QList<RemoteEntry> m_rows;
+    ColumnText m_columnText;
 };
 
 } // namespace Orvanta

@@ -80,6 +80,11 @@ FileList::FileList(const ViewEnvironment &environment, QWidget *parent)
     setModel(m_model);
     m_rowDelegate = new FileRow(this);
     setItemDelegate(m_rowDelegate);
+    // The accessibility layer reads the model: it gets the texts the rows show.
+    m_model->setColumnText([delegate = QPointer<FileRow>(m_rowDelegate)](
+                               const RemoteEntry &entry, EntryColumn column) {
+        return delegate ? delegate->columnText(entry, column) : QString();
+    });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

@@ -48,20 +48,31 @@ QString FileRow::nameText(const QModelIndex &index) const
     return index.siblingAtColumn(int(EntryColumn::name)).data(Qt::DisplayRole).toString();
 }
 
+QString FileRow::columnText(const RemoteEntry &entry, EntryColumn column) const
+{
+    switch (column) {
+    case EntryColumn::name:
+        return entry.name;
+    case EntryColumn::size:
+        if (entry.kind == RemoteEntry::Kind::directory || !entry.size)
+            return {};
+        return formatByteCount(*entry.size);
+    case EntryColumn::modified:
+        return entry.modified ? m_dates->format(*entry.modified) : QString();
+    }
+    return {};
+}
+
 QString FileRow::sizeText(const QModelIndex &index) const
 {
-    const QVariant size = index.data(RemoteEntryListModel::SizeRole);
-    if (isDirectory(index) || !size.isValid())
-        return {};
-    return formatByteCount(size.toLongLong());
+    return columnText(
+        index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>(), EntryColumn::size);
 }
 
 QString FileRow::dateText(const QModelIndex &index) const
 {
-    const QDateTime modified = index.data(RemoteEntryListModel::ModifiedRole).toDateTime();
-    if (!modified.isValid())
-        return {};
-    return m_dates->format(modified);
+    return columnText(
+        index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>(), EntryColumn::modified);
 }
 
 QString FileRow::dateToolTip(const QModelIndex &index) const

@@ -4,6 +4,9 @@
 
 #include <QStyledItemDelegate>
 
+#include "ftp/remoteentry.h"
+#include "session/entrysorter.h"
+
 namespace Orvanta {
 
 class EntryDateFormatter;
@@ -21,6 +24,8 @@ public:
     explicit FileRow(QObject *parent = nullptr);
     ~FileRow() override;
 
+    /// The text of a column for an entry; empty when the listing gave nothing to show.
+    QString columnText(const RemoteEntry &entry, EntryColumn column) const;
     /// The texts the row shows for an entry of the listing model; empty when absent.
     QString nameText(const QModelIndex &index) const;
     QString sizeText(const QModelIndex &index) const;

@@ -269,8 +269,19 @@ TEST_F(FileListTest, SizesAlignRightAndDatesWithATimeShowItInTheirTooltip)
     EXPECT_FALSE(tip.isEmpty());
     EXPECT_TRUE(tip.contains(u":30")) << tip.toStdString();
     EXPECT_NE(tip, row->dateText(recent));
-    EXPECT_EQ(row->sizeText(model->index(model->rowOfName(QStringLiteral("file2.txt")), 1)),
-        formatByteCount(2000));
+    const int file2 = model->rowOfName(QStringLiteral("file2.txt"));
+    EXPECT_EQ(row->sizeText(model->index(file2, 1)), formatByteCount(2000));
+    EXPECT_EQ(model->index(file2, 1).data(Qt::TextAlignmentRole).toInt(),
+        int(Qt::AlignRight | Qt::AlignVCenter));
+    // What the columns show, the accessibility layer reads.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface *cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cellAt(file2, 0)->text(QAccessible::Name), QStringLiteral("file2.txt"));
+    EXPECT_EQ(cells->cellAt(file2, 1)->text(QAccessible::Name), formatByteCount(2000));
+    EXPECT_EQ(
+        cells->cellAt(file2, 2)->text(QAccessible::Name), row->dateText(model->index(file2, 2)));
 }
 
 TEST_F(FileListTest, SelectionByMouseAndKeysInTheHighlightColourSurvivesARefresh)
