@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Orvanta measured side by side with curl and lftp, in one run on this machine.
 
-Sets everything up (a tmpfs, vsftpd on loopback, the files), then measures transfers,
-many small downloads, listings, the listing parser and the window's responsiveness,
+Sets everything up (a tmpfs, vsftpd on loopback, the files), then measures transfers (plain
+and over TLS), many small downloads, listings, the listing parser and the window's responsiveness,
 alternating the contenders run by run, and writes a Markdown table of medians, minima,
 maxima and ratios of medians.
 
@@ -138,15 +138,19 @@ def is_listening(port):
 
 
 class Server:
-    """vsftpd on loopback through the test support script, in its own process group."""
+    """vsftpd on loopback through the test support script, in its own process group; with a
+    certificate and key, TLS is required for logins and data (and session reuse on data)."""
 
-    def __init__(self, work, root):
+    def __init__(self, work, root, name="vsftpd", tls=None):
         self.port = free_port()
-        self.log = open(os.path.join(work, "vsftpd.log"), "w")
+        self.log = open(os.path.join(work, f"{name}.log"), "w")
+        env = dict(os.environ)
+        if tls:
+            env["TLS_CERT"], env["TLS_KEY"] = tls
         self.process = subprocess.Popen(
             [os.path.join(SOURCE_DIR, "tests", "support", "vsftpd-run.sh"),
-             os.path.join(work, "vsftpd"), root, str(self.port), USER, PASSWORD],
-            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+             os.path.join(work, name), root, str(self.port), USER, PASSWORD],
+            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True, env=env)
         try:
             wait_for_greeting(self.port)
         except BenchFailure:
@@ -248,6 +252,33 @@ def transfer_commands(tools, direction, remote, local):
     }
 
 
+def make_certificate(work):
+    """A server certificate for 127.0.0.1, its key, and its SHA-256 fingerprint."""
+    cert, key = os.path.join(work, "tls-cert.pem"), os.path.join(work, "tls-key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True)
+    fingerprint = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-fingerprint",
+                                  "-sha256"], check=True, capture_output=True, text=True)
+    return cert, key, fingerprint.stdout.strip().split("=", 1)[1]
+
+
+def tls_transfer_commands(tools, direction, remote, local):
+    """Orvanta and curl over TLS against the TLS server, each trusting its certificate."""
+    password = (PASSWORD + "\n").encode()
+    orvanta = [tools.orvanta, "--port", str(tools.tls_port), "--user", USER, "--password-stdin",
+               "--tls", "--pin", tools.tls_fingerprint, "127.0.0.1"]
+    curl = ["curl", "-sS", "--fail", "--ssl-reqd", "--cacert", tools.tls_certificate,
+            "-u", f"{USER}:{PASSWORD}"]
+    url = f"ftp://127.0.0.1:{tools.tls_port}{remote}"
+    if direction == "download":
+        return {"Orvanta": (orvanta + ["get", remote, local], password),
+                "curl": (curl + ["-o", local, url], None)}
+    return {"Orvanta": (orvanta + ["put", local, remote], password),
+            "curl": (curl + ["-T", local, url], None)}
+
+
 LOOPBACK = {"loopback (socat, 64 KiB)": 65536, "loopback (socat, 1 MiB)": 2**20}
 
 
@@ -325,17 +356,18 @@ def setup_files(args, root, local):
         os.utime(path, (now - age, now - age))
 
 
-def measure_transfers(args, tools, root, local, results, size_label, runs):
+def measure_transfers(args, tools, root, local, results, size_label, runs,
+                      commands_for=transfer_commands, loopback=LOOPBACK):
     size = os.path.getsize(os.path.join(root, size_label))
     download_to = os.path.join(local, "download.bin")
     upload_to = os.path.join(root, "upload.bin")
     for direction in ("download", "upload"):
         source = os.path.join(root, size_label)
-        commands = transfer_commands(
+        commands = commands_for(
             tools, direction,
             "/" + size_label if direction == "download" else "/upload.bin",
             download_to if direction == "download" else source)
-        names = list(commands) + list(LOOPBACK)
+        names = list(commands) + list(loopback)
         for run in range(runs):
             for name in rotated(names, run):
                 target = download_to if direction == "download" else upload_to
@@ -563,7 +595,8 @@ def parser_rates(table):
     return rates
 
 
-def write_report(args, command, notes, transfers, many, listing, memory, parser, sorting, window,
+def write_report(args, command, notes, transfers, tls, many, listing, memory, parser, sorting,
+                 window,
                  path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
@@ -615,6 +648,34 @@ def write_report(args, command, notes, transfers, many, listing, memory, parser,
              f"{row('Orvanta', 'rss', 'quarter.bin'):.1f} MB at {quarter_label}",
              row("Orvanta", "rss") < 50
              and row("Orvanta", "rss") <= row("Orvanta", "rss", "quarter.bin") * 1.1 + 1),
+        ]
+    lines += ["", f"## Transfers of {size_label} over TLS (vsftpd, files on tmpfs)", "",
+              "The same files against a second vsftpd that requires TLS for the login and the "
+              "data and makes every data connection resume the control connection's session "
+              "(`require_ssl_reuse=YES`), with a certificate made for the run. Orvanta: "
+              "`orvanta-ftp --tls --pin` with the certificate's fingerprint; curl: "
+              "`curl --ssl-reqd --cacert` with the certificate; both verify it.", "",
+              f"| Direction | Contender | MB/s median | min | max | Orvanta ÷ it | CPU s "
+              f"| peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
+              "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for direction in ("download", "upload"):
+        cell = lambda name, key="mbps", label="big.bin": med(tls[(direction, label, name)][key])
+        plain = lambda key="rss", label="big.bin": med(transfers[(direction, label, "Orvanta")][key])
+        orvanta = cell("Orvanta")
+        for name in ("Orvanta", "curl"):
+            entry = tls[(direction, "big.bin", name)]
+            lines.append(f"| {direction} | {name} | {' | '.join(summary(entry['mbps']))} | "
+                         f"{ratio(orvanta, med(entry['mbps']))} | {med(entry['cpu']):.2f} | "
+                         f"{med(entry['rss']):.1f} | {cell(name, 'rss', 'quarter.bin'):.1f} |")
+        verdicts += [
+            (f"TLS {direction}: at least curl's throughput", f"{orvanta / cell('curl'):.2f} × curl",
+             orvanta >= cell("curl")),
+            (f"TLS {direction}: peak RSS as for plain transfers, not growing with the size",
+             f"{cell('Orvanta', 'rss'):.1f} MB over TLS, {plain():.1f} MB plain at {size_label}; "
+             f"{cell('Orvanta', 'rss', 'quarter.bin'):.1f} MB over TLS at {quarter_label}",
+             cell("Orvanta", "rss") < 50
+             and cell("Orvanta", "rss") <= plain() * 1.1 + 5
+             and cell("Orvanta", "rss") <= cell("Orvanta", "rss", "quarter.bin") * 1.1 + 1),
         ]
     lines += ["", f"## {args.small_files} files of {args.small_size // 1024} KiB, one after "
               "another through one client", "",
@@ -724,10 +785,21 @@ def main():
         setup_files(args, root, local)
         server = Server(base, root)
         tools = Tools(args.build_dir, server.port)
-        transfers, many, listing, memory, window = {}, {}, {}, {}, {}
+        transfers, tls, many, listing, memory, window = {}, {}, {}, {}, {}, {}
         step("transfers")
         measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
         measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
+        step("transfers over TLS")
+        certificate, key, fingerprint = make_certificate(base)
+        tls_server = Server(base, root, "vsftpd-tls", (certificate, key))
+        try:
+            tools.tls_port, tools.tls_certificate = tls_server.port, certificate
+            tools.tls_fingerprint = fingerprint
+            for label, runs in (("big.bin", args.runs), ("quarter.bin", min(args.runs, 3))):
+                measure_transfers(args, tools, root, local, tls, label, runs,
+                                  tls_transfer_commands, {})
+        finally:
+            tls_server.stop()
         step("many small files")
         measure_many_files(args, tools, root, local, many)
         step("listing")
@@ -740,8 +812,8 @@ def main():
         sorting = measure_sorting(args, tools)
         step("window")
         measure_window(args, tools, base, local, window)
-        write_report(args, command, notes, transfers, many, listing, memory, parser, sorting,
-                     window, args.out)
+        write_report(args, command, notes, transfers, tls, many, listing, memory, parser,
+                     sorting, window, args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)
