@@ -596,8 +596,7 @@ def parser_rates(table):
 
 
 def write_report(args, command, notes, transfers, tls, many, listing, memory, parser, sorting,
-                 window,
-                 path):
+                 window, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
