@@ -106,8 +106,10 @@ void TransferManager::setIdleTimeout(std::chrono::milliseconds timeout)
 
 void TransferManager::enqueue(const Transfer &transfer)
 {
-    Entry entry {
-        transfer, transfer.status == Transfer::Status::queued ? m_client : nullptr, m_nextTicket++};
+    Entry entry;
+    entry.transfer = transfer;
+    entry.client = transfer.status == Transfer::Status::queued ? m_client : nullptr;
+    entry.ticket = m_nextTicket++;
     if (transfer.direction == Transfer::Direction::upload) {
         const QFileInfo local(transfer.localURL.toLocalFile());
         if (local.isFile())
