@@ -144,9 +144,10 @@ void FileList::setupHeader()
         int(EntryColumn::size), metrics.horizontalAdvance(QStringLiteral("0000.0 MB")) + 32);
     columns->resizeSection(int(EntryColumn::modified),
         metrics.horizontalAdvance(QStringLiteral("Sep 30, 20000")) + 32);
+    // The indicator first: turning sorting on sorts by it, which is then the model's order.
     const EntrySortOrder order = m_model->sortOrder();
-    setSortingEnabled(true);
     columns->setSortIndicator(int(order.column), order.order);
+    setSortingEnabled(true);
 }
 
 QString FileList::droppedFileName(const QUrl &url)
