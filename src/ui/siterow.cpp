@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "sites/site.h"
 #include "sites/sitelistmodel.h"
+#include "ui/connectedsitemodel.h"
 #include "ui/icons.h"
 #include "ui/viewstyle.h"
 #include "ui/viewmetrics.h"
@@ -32,10 +32,9 @@ QString SiteRow::nameLine(const QModelIndex &index)
     return name.isEmpty() ? tr("Untitled") : name;
 }
 
-bool SiteRow::isConnectedRow(const QModelIndex &index) const
+bool SiteRow::isConnectedRow(const QModelIndex &index)
 {
-    return m_connectedSite
-        && index.data(SiteListModel::SiteRole).value<Site>().id == *m_connectedSite;
+    return index.data(ConnectedSiteModel::ConnectedRole).toBool();
 }
 
 QString SiteRow::hostLine(const QModelIndex &index)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <optional>
-
 #include <QStyledItemDelegate>
-#include <QUuid>
 
 namespace Orvanta {
 
@@ -17,9 +14,8 @@ class SiteRow final : public QStyledItemDelegate
 public:
     explicit SiteRow(QObject *parent = nullptr);
 
-    /// The site whose row is marked as connected; nothing marks none.
-    void setConnectedSite(std::optional<QUuid> id) { m_connectedSite = id; }
-    bool isConnectedRow(const QModelIndex &index) const;
+    /// Whether the row is drawn as the connected site's (ConnectedSiteModel's role).
+    static bool isConnectedRow(const QModelIndex &index);
 
     /// The two lines the row shows for a site of the list model.
     static QString nameLine(const QModelIndex &index);
@@ -28,9 +24,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    std::optional<QUuid> m_connectedSite;
 };
 
 } // namespace Orvanta

@@ -13,6 +13,7 @@
 #include "session/sessionmanager.h"
 #include "sites/sitelistmodel.h"
 #include "sites/sitestore.h"
+#include "ui/connectedsitemodel.h"
 #include "ui/divider.h"
 #include "ui/emptystateview.h"
 #include "ui/siteeditorview.h"
@@ -58,9 +59,11 @@ void SitesPane::setupList()
     m_model = new SiteListModel(m_environment.siteStore, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("siteList"));
-    m_list->setModel(m_model);
-    m_rowDelegate = new SiteRow(m_list);
-    m_list->setItemDelegate(m_rowDelegate);
+    m_connectedModel = new ConnectedSiteModel(this);
+    m_connectedModel->setSourceModel(m_model);
+    // The proxy keeps the rows of the site list, so a row of the view is a row of m_model.
+    m_list->setModel(m_connectedModel);
+    m_list->setItemDelegate(new SiteRow(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(tr("Sites"));
     m_list->installEventFilter(this);
@@ -93,8 +96,7 @@ void SitesPane::updateConnectedMark()
     std::optional<QUuid> connected;
     if (session.isConnected() && session.currentSite())
         connected = session.currentSite()->id;
-    m_rowDelegate->setConnectedSite(connected);
-    m_list->viewport()->update();
+    m_connectedModel->setConnectedSite(connected);
 }
 
 std::optional<Site> SitesPane::currentSite() const

@@ -14,8 +14,8 @@ namespace Orvanta {
 
 class EmptyStateView;
 class SiteEditorView;
+class ConnectedSiteModel;
 class SiteListModel;
-class SiteRow;
 struct Site;
 
 /// @brief The left pane of the main window: a header with an add button and the list of
@@ -54,7 +54,7 @@ private:
 
     ViewEnvironment m_environment;
     SiteListModel *m_model = nullptr;
-    SiteRow *m_rowDelegate = nullptr;
+    ConnectedSiteModel *m_connectedModel = nullptr;
     QListView *m_list = nullptr;
     EmptyStateView *m_emptyState = nullptr;
     QPointer<SiteEditorView> m_editSheet;

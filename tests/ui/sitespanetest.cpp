@@ -223,11 +223,10 @@ TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRow
     m_store.add(real, server.password());
     m_store.add(makeSite(QStringLiteral("Last"), QStringLiteral("h")), {});
     QListView *list = m_pane->list();
-    auto *rows = static_cast<SiteRow *>(list->itemDelegate());
     const auto marked = [&] {
         QStringList names;
         for (int row = 0; row < list->model()->rowCount(); ++row) {
-            if (rows->isConnectedRow(list->model()->index(row, 0)))
+            if (SiteRow::isConnectedRow(list->model()->index(row, 0)))
                 names.append(SiteRow::nameLine(list->model()->index(row, 0)));
         }
         return names;
@@ -242,6 +241,14 @@ TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRow
     EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Real"));
     EXPECT_EQ(marked(), QStringList {QStringLiteral("Real")});
+    // The mark is read out too.
+    QAccessibleInterface *sites = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(sites, nullptr);
+    ASSERT_NE(sites->tableInterface(), nullptr);
+    EXPECT_EQ(sites->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
+        QStringLiteral("Real, connected"));
+    EXPECT_EQ(
+        sites->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("First"));
 
     QTest::keyClick(list, Qt::Key_F2);
     SiteEditorView *editor = openEditor();
