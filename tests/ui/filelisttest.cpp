@@ -273,15 +273,19 @@ TEST_F(FileListTest, SizesAlignRightAndDatesWithATimeShowItInTheirTooltip)
     EXPECT_EQ(row->sizeText(model->index(file2, 1)), formatByteCount(2000));
     EXPECT_EQ(model->index(file2, 1).data(Qt::TextAlignmentRole).toInt(),
         int(Qt::AlignRight | Qt::AlignVCenter));
-    // What the columns show, the accessibility layer reads.
+    // What the columns show, the accessibility layer reads (once the rows are laid out).
+    ASSERT_TRUE(list()->visualRect(model->index(file2, 0)).isValid());
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list());
     ASSERT_NE(table, nullptr);
     QAccessibleTableInterface *cells = table->tableInterface();
     ASSERT_NE(cells, nullptr);
-    EXPECT_EQ(cells->cellAt(file2, 0)->text(QAccessible::Name), QStringLiteral("file2.txt"));
-    EXPECT_EQ(cells->cellAt(file2, 1)->text(QAccessible::Name), formatByteCount(2000));
-    EXPECT_EQ(
-        cells->cellAt(file2, 2)->text(QAccessible::Name), row->dateText(model->index(file2, 2)));
+    const QStringList expected {
+        QStringLiteral("file2.txt"), formatByteCount(2000), row->dateText(model->index(file2, 2))};
+    for (int column = 0; column < 3; ++column) {
+        QAccessibleInterface *cell = cells->cellAt(file2, column);
+        ASSERT_NE(cell, nullptr) << column;
+        EXPECT_EQ(cell->text(QAccessible::Name), expected[column]);
+    }
 }
 
 TEST_F(FileListTest, SelectionByMouseAndKeysInTheHighlightColourSurvivesARefresh)
