@@ -9,6 +9,7 @@
 
 #include "ftp/failuretext.h"
 #include "ftp/ftpclient.h"
+#include "ftp/ftperror.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -39,6 +40,8 @@ QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
     co_return failure;
 }
 
+constexpr std::chrono::milliseconds defaultConnectionCheckInterval {5000};
+
 QString joinedPath(const QString &directory, const QString &name)
 {
     return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
@@ -49,7 +52,18 @@ QString joinedPath(const QString &directory, const QString &name)
 SessionManager::SessionManager(TransferManager &transferManager, QObject *parent)
     : QObject(parent)
     , m_transferManager(transferManager)
-{ }
+{
+    m_connectionCheck.setInterval(defaultConnectionCheckInterval);
+    QObject::connect(&m_connectionCheck, &QTimer::timeout, this, [this] { checkConnection(); });
+    m_connectionCheck.start();
+    QObject::connect(&m_transferManager, &TransferManager::uploadsFinished, this,
+        &SessionManager::handleUploadsFinished);
+}
+
+void SessionManager::setConnectionCheckInterval(std::chrono::milliseconds interval)
+{
+    m_connectionCheck.setInterval(interval);
+}
 
 SessionManager::~SessionManager() = default;
 
@@ -57,6 +71,8 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
 {
     QPointer<SessionManager> self(this);
     setIsLoading(true);
+    setIsConnecting(true);
+    setIsConnectionLost(false);
     setError(std::nullopt);
     setConnectionCertificate(std::nullopt);
     const ClientPointer client = FTPClient::create(configurationFor(site, password));
@@ -84,6 +100,7 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
                     : std::nullopt);
         // The clean-up ends only this failed connection, never one begun after it.
         QTimer::singleShot(0, this, [this, client] { endConnection(client); });
+        setIsConnecting(false);
         setIsLoading(false);
         co_return;
     }
@@ -96,6 +113,8 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     }
     setConnectionCertificate(certificate);
     co_await finishWithListing(client);
+    if (stillCurrent(self, client))
+        setIsConnecting(false);
 }
 
 QCoro::Task<> SessionManager::loadDirectory()
@@ -112,7 +131,8 @@ QCoro::Task<> SessionManager::navigate(QString path)
     if (!client)
         co_return;
     setIsLoading(true);
-    const QFuture<void> change = client->changeDirectory(path);
+    const std::function<QFuture<void>()> change
+        = [client, path] { return client->changeDirectory(path); };
     if (!co_await changeWorked(client, change))
         co_return;
     setCurrentPath(path);
@@ -138,7 +158,8 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
     setIsLoading(true);
     const QString path = remotePath(entry.name);
     const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
-    const QFuture<void> change = client->remove(path, isDirectory);
+    const std::function<QFuture<void>()> change
+        = [client, path, isDirectory] { return client->remove(path, isDirectory); };
     if (co_await changeWorked(client, change))
         co_await finishWithListing(client);
 }
@@ -151,7 +172,8 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
     const QString oldPath = remotePath(entry.name);
     const QString newPath = remotePath(newName);
     setIsLoading(true);
-    const QFuture<void> change = client->rename(oldPath, newPath);
+    const std::function<QFuture<void>()> change
+        = [client, oldPath, newPath] { return client->rename(oldPath, newPath); };
     if (co_await changeWorked(client, change))
         co_await finishWithListing(client);
 }
@@ -167,8 +189,10 @@ QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
     std::optional<QString> failure;
     for (const RemoteEntry &entry : entries) {
         const QString path = joinedPath(directory, entry.name);
-        failure
-            = co_await failureOf(client->remove(path, entry.kind == RemoteEntry::Kind::directory));
+        const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
+        const std::function<QFuture<void>()> change
+            = [client, path, isDirectory] { return client->remove(path, isDirectory); };
+        failure = co_await onServer(client, change);
         if (!stillCurrent(self, client)) {
             settleStale(self);
             co_return;
@@ -187,7 +211,9 @@ QCoro::Task<> SessionManager::makeDirectory(QString name)
     if (!client)
         co_return;
     setIsLoading(true);
-    const QFuture<void> change = client->makeDirectory(remotePath(name));
+    const QString path = remotePath(name);
+    const std::function<QFuture<void>()> change
+        = [client, path] { return client->makeDirectory(path); };
     if (co_await changeWorked(client, change))
         co_await finishWithListing(client);
 }
@@ -202,10 +228,11 @@ void SessionManager::setShowsHiddenFiles(bool shows)
         loadDirectory();
 }
 
-QCoro::Task<bool> SessionManager::changeWorked(ClientPointer client, QFuture<void> change)
+QCoro::Task<bool> SessionManager::changeWorked(
+    ClientPointer client, const std::function<QFuture<void>()> &change)
 {
     QPointer<SessionManager> self(this);
-    const std::optional<QString> failure = co_await failureOf(change);
+    const std::optional<QString> failure = co_await onServer(client, change);
     if (!stillCurrent(self, client)) {
         settleStale(self);
         co_return false;
@@ -241,20 +268,21 @@ void SessionManager::clearError()
 QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
 {
     QPointer<SessionManager> self(this);
-    std::optional<QList<RemoteEntry>> listing;
-    std::optional<QString> failure;
-    try {
-        listing = co_await client->list(m_showsHiddenFiles);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const auto listing = std::make_shared<std::optional<QList<RemoteEntry>>>();
+    const bool hidden = m_showsHiddenFiles;
+    const std::function<QFuture<void>()> list = [client, hidden, listing] {
+        return client->list(hidden).then(
+            [listing](const QList<RemoteEntry> &entries) { *listing = entries; });
+    };
+    const std::optional<QString> failure = co_await onServer(client, list);
     if (!stillCurrent(self, client))
         co_return false;
-    if (listing) {
+    if (!failure && *listing) {
         // Many servers send hidden names to a plain LIST as well; the choice decides here.
         if (!m_showsHiddenFiles)
-            listing->removeIf([](const RemoteEntry &entry) { return entry.name.startsWith(u'.'); });
-        setEntries(*listing);
+            (*listing)->removeIf(
+                [](const RemoteEntry &entry) { return entry.name.startsWith(u'.'); });
+        setEntries(**listing);
     } else
         setError(failure);
     co_return true;
@@ -272,11 +300,104 @@ QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expecte
             co_return;
     }
     m_client.reset();
+    setIsConnecting(false);
+    setIsConnectionLost(false);
     setConnectionCertificate(std::nullopt);
     setCurrentSite(std::nullopt);
     setIsConnected(false);
     setCurrentPath(QStringLiteral("/"));
     setEntries({});
+}
+
+QCoro::Task<std::optional<QString>> SessionManager::onServer(
+    ClientPointer client, const std::function<QFuture<void>()> &operation)
+{
+    QPointer<SessionManager> self(this);
+    if (m_isConnectionLost) {
+        if (const std::optional<QString> failure = co_await reconnect(client))
+            co_return failure;
+        if (!stillCurrent(self, client))
+            co_return std::nullopt;
+    }
+    std::optional<Failure> failure = co_await attempt(operation());
+    if (failure && failure->closedBeforeSending && stillCurrent(self, client)) {
+        setIsConnectionLost(true);
+        if (const std::optional<QString> reconnectFailure = co_await reconnect(client))
+            co_return reconnectFailure;
+        if (!stillCurrent(self, client))
+            co_return std::nullopt;
+        failure = co_await attempt(operation());
+    }
+    if (!failure)
+        co_return std::nullopt;
+    if (failure->mayHaveLostConnection && stillCurrent(self, client)) {
+        const bool open = co_await client->isConnectionOpen();
+        if (stillCurrent(self, client) && !open)
+            setIsConnectionLost(true);
+    }
+    co_return failure->text;
+}
+
+QCoro::Task<std::optional<SessionManager::Failure>> SessionManager::attempt(QFuture<void> operation)
+{
+    std::optional<Failure> failure;
+    try {
+        co_await operation;
+    } catch (...) {
+        const std::exception_ptr thrown = std::current_exception();
+        failure = Failure {failureText(thrown)};
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const FTPError &error) {
+            failure->closedBeforeSending = error.errorCase() == FTPError::Case::connectionClosed;
+            failure->mayHaveLostConnection = error.errorCase() == FTPError::Case::notConnected
+                || error.errorCase() == FTPError::Case::connectionFailed;
+        } catch (...) { }
+    }
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> SessionManager::reconnect(ClientPointer client)
+{
+    QPointer<SessionManager> self(this);
+    const QString path = m_currentPath;
+    // Ends what is left of the closed connection; the client then logs in afresh.
+    co_await client->disconnect();
+    std::optional<QString> failure = co_await failureOf(client->connect());
+    if (!failure)
+        failure = co_await failureOf(client->changeDirectory(path));
+    if (!failure && stillCurrent(self, client))
+        setIsConnectionLost(false);
+    co_return failure;
+}
+
+QCoro::Task<> SessionManager::checkConnection()
+{
+    const ClientPointer client = m_client;
+    if (!client || !m_isConnected || m_isConnectionLost || m_isLoading)
+        co_return;
+    QPointer<SessionManager> self(this);
+    const bool open = co_await client->isConnectionOpen();
+    if (stillCurrent(self, client) && !open)
+        setIsConnectionLost(true);
+}
+
+void SessionManager::handleUploadsFinished(
+    const FTPClient::Configuration &server, const QString &directory)
+{
+    if (!m_client || !m_isConnected)
+        return;
+    const FTPClient::Configuration &current = m_client->configuration();
+    if (server.host != current.host || server.port != current.port
+        || server.username != current.username)
+        return;
+    const auto normalised = [](QString path) {
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        return path;
+    };
+    if (normalised(directory) == normalised(m_currentPath))
+        loadDirectory();
 }
 
 bool SessionManager::stillCurrent(const QPointer<SessionManager> &self, const ClientPointer &client)
@@ -355,6 +476,22 @@ void SessionManager::setConnectionCertificate(const std::optional<CertificateInf
         return;
     m_connectionCertificate = certificate;
     Q_EMIT connectionCertificateChanged();
+}
+
+void SessionManager::setIsConnecting(bool isConnecting)
+{
+    if (m_isConnecting == isConnecting)
+        return;
+    m_isConnecting = isConnecting;
+    Q_EMIT isConnectingChanged();
+}
+
+void SessionManager::setIsConnectionLost(bool isLost)
+{
+    if (m_isConnectionLost == isLost)
+        return;
+    m_isConnectionLost = isLost;
+    Q_EMIT isConnectionLostChanged();
 }
 
 void SessionManager::setCurrentSite(const std::optional<Site> &site)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,16 +10,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <QCoroTask>
 
 #include "ftp/certificateinfo.h"
+#include "ftp/ftpclient.h"
 #include "ftp/remoteentry.h"
 #include "sites/site.h"
 
 namespace Orvanta {
 
-class FTPClient;
 class TransferManager;
 
 /// @brief A server whose certificate a connect refused: the site it was for and the
@@ -52,6 +55,8 @@ class SessionManager final : public QObject
     Q_PROPERTY(bool hasCurrentSite READ hasCurrentSite NOTIFY currentSiteChanged)
     Q_PROPERTY(bool showsHiddenFiles READ showsHiddenFiles WRITE setShowsHiddenFiles NOTIFY
             showsHiddenFilesChanged)
+    Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY isConnectingChanged)
+    Q_PROPERTY(bool isConnectionLost READ isConnectionLost NOTIFY isConnectionLostChanged)
 
 public:
     explicit SessionManager(TransferManager &transferManager, QObject *parent = nullptr);
@@ -62,6 +67,12 @@ public:
     const QString &currentPath() const { return m_currentPath; }
     const QList<RemoteEntry> &entries() const { return m_entries; }
     bool isLoading() const { return m_isLoading; }
+    /// True from the start of connect() until the new site's first listing has arrived
+    /// or the attempt has failed.
+    bool isConnecting() const { return m_isConnecting; }
+    /// The server has closed the connection (an idle timeout, a reset). The next action
+    /// connects again once by itself, returns to currentPath and then runs.
+    bool isConnectionLost() const { return m_isConnectionLost; }
     const std::optional<QString> &error() const { return m_error; }
     bool hasError() const { return m_error.has_value(); }
     /// The error's text, empty when there is none.
@@ -99,6 +110,8 @@ public:
     /// the event loop, for whichever client is current then.
     void disconnect();
     void clearError();
+    /// How often an idle connection is checked for having been closed by the server.
+    void setConnectionCheckInterval(std::chrono::milliseconds interval);
 
 Q_SIGNALS:
     void isConnectedChanged();
@@ -110,14 +123,38 @@ Q_SIGNALS:
     void untrustedServerChanged();
     void connectionCertificateChanged();
     void showsHiddenFilesChanged();
+    void isConnectingChanged();
+    void isConnectionLostChanged();
 
 private:
     using ClientPointer = std::shared_ptr<FTPClient>;
 
+    /// A failure's text, and whether the connection had been closed before anything of
+    /// the operation was sent.
+    struct Failure
+    {
+        QString text;
+        bool closedBeforeSending = false;
+        bool mayHaveLostConnection = false;
+    };
+    /// Runs an operation on the server. When the connection is known to be lost, it first
+    /// connects again (once); when the operation finds it closed before sending anything,
+    /// it connects again and sends it once more. A failure that may have cost the
+    /// connection is checked, so that the next action knows.
+    /// The operation is held by the caller, which awaits it.
+    QCoro::Task<std::optional<QString>> onServer(
+        ClientPointer client, const std::function<QFuture<void>()> &operation);
+    QCoro::Task<std::optional<Failure>> attempt(QFuture<void> operation);
+    /// Connects the client again and returns to currentPath; the failure's text if not.
+    QCoro::Task<std::optional<QString>> reconnect(ClientPointer client);
+    QCoro::Task<> checkConnection();
+    void handleUploadsFinished(const FTPClient::Configuration &server, const QString &directory);
+
     QCoro::Task<bool> loadListing(ClientPointer client);
     /// Awaits a change on the server made while isLoading is set: true when it worked and
     /// the client is still current; otherwise the failure or the staleness is settled.
-    QCoro::Task<bool> changeWorked(ClientPointer client, QFuture<void> change);
+    QCoro::Task<bool> changeWorked(
+        ClientPointer client, const std::function<QFuture<void>()> &change);
     /// Reloads the listing after a change, then clears isLoading unless the client changed.
     QCoro::Task<> finishWithListing(ClientPointer client);
     QCoro::Task<> endConnection(std::optional<ClientPointer> expected);
@@ -134,6 +171,8 @@ private:
         const std::optional<QString> &error, const std::optional<UntrustedServer> &server);
     void setConnectionCertificate(const std::optional<CertificateInfo> &certificate);
     void setCurrentSite(const std::optional<Site> &site);
+    void setIsConnecting(bool isConnecting);
+    void setIsConnectionLost(bool isLost);
 
     TransferManager &m_transferManager;
     ClientPointer m_client;
@@ -146,6 +185,9 @@ private:
     std::optional<CertificateInfo> m_connectionCertificate;
     std::optional<Site> m_currentSite;
     bool m_showsHiddenFiles = false;
+    bool m_isConnecting = false;
+    bool m_isConnectionLost = false;
+    QTimer m_connectionCheck;
 };
 
 } // namespace Orvanta

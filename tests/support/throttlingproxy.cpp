@@ -111,10 +111,11 @@ ThrottlingProxy::~ThrottlingProxy()
     ::close(m_listenFD);
 }
 
-void ThrottlingProxy::limitData(qint64 bytes, WhenSpent whenSpent)
+void ThrottlingProxy::limitData(qint64 bytes, WhenSpent whenSpent, int onlyControl)
 {
     const std::lock_guard lock(m_mutex);
     m_limited = true;
+    m_onlyControl = onlyControl;
     m_budget = bytes;
     m_whenSpent = whenSpent;
     m_spent = false;
@@ -176,12 +177,12 @@ void ThrottlingProxy::acceptControl()
                 ::close(clientFD);
             return;
         }
-        ++m_controlConnections;
-        m_threads.emplace_back([this, clientFD] { relayControl(clientFD); });
+        const int control = m_controlConnections++;
+        m_threads.emplace_back([this, clientFD, control] { relayControl(clientFD, control); });
     }
 }
 
-void ThrottlingProxy::relayControl(int clientFD)
+void ThrottlingProxy::relayControl(int clientFD, int control)
 {
     track(clientFD);
     const int serverFD = connectTo(m_upstreamHost, m_upstreamPort);
@@ -214,7 +215,7 @@ void ThrottlingProxy::relayControl(int clientFD)
                     const std::lock_guard lock(m_mutex);
                     m_commands.append(line.trimmed());
                 } else if (const quint16 upstreamData = passivePort(line)) {
-                    const quint16 relayPort = openDataRelay(upstreamData);
+                    const quint16 relayPort = openDataRelay(upstreamData, control);
                     line = QByteArrayLiteral("227 Entering Passive Mode (127,0,0,1,")
                         + QByteArray::number(relayPort / 256) + ','
                         + QByteArray::number(relayPort % 256) + ").\r\n";
@@ -228,7 +229,7 @@ void ThrottlingProxy::relayControl(int clientFD)
     forget(clientFD);
 }
 
-quint16 ThrottlingProxy::openDataRelay(quint16 upstreamPort)
+quint16 ThrottlingProxy::openDataRelay(quint16 upstreamPort, int control)
 {
     quint16 port = 0;
     const int listenFD = listenOnLoopback(port);
@@ -237,17 +238,18 @@ quint16 ThrottlingProxy::openDataRelay(quint16 upstreamPort)
         ::close(listenFD);
         return port;
     }
-    m_threads.emplace_back([this, listenFD, upstreamPort] { relayData(listenFD, upstreamPort); });
+    m_threads.emplace_back(
+        [this, listenFD, upstreamPort, control] { relayData(listenFD, upstreamPort, control); });
     return port;
 }
 
-qint64 ThrottlingProxy::allowance(qint64 wanted, const int (&fds)[2])
+qint64 ThrottlingProxy::allowance(qint64 wanted, const int (&fds)[2], int control)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_stopping)
             return 0;
-        if (!m_limited)
+        if (!m_limited || (m_onlyControl >= 0 && m_onlyControl != control))
             return wanted;
         if (m_budget > 0) {
             const qint64 allowed = std::min(wanted, m_budget);
@@ -269,11 +271,11 @@ qint64 ThrottlingProxy::allowance(qint64 wanted, const int (&fds)[2])
 void ThrottlingProxy::refund(qint64 bytes)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_limited)
+    if (m_limited && m_budget >= 0)
         m_budget += bytes;
 }
 
-void ThrottlingProxy::relayData(int listenFD, quint16 upstreamPort)
+void ThrottlingProxy::relayData(int listenFD, quint16 upstreamPort, int control)
 {
     const int clientFD = acceptWithin(listenFD, giveUpMilliseconds);
     ::close(listenFD);
@@ -297,7 +299,7 @@ void ThrottlingProxy::relayData(int listenFD, quint16 upstreamPort)
             // connection pushes back on its sender.
             char block[pieceSize];
             const int ends[2] = {clientFD, serverFD};
-            const qint64 allowed = allowance(pieceSize, ends);
+            const qint64 allowed = allowance(pieceSize, ends, control);
             const ssize_t received
                 = allowed > 0 ? ::recv(entries[side].fd, block, size_t(allowed), 0) : 0;
             if (received >= 0 && received < allowed)

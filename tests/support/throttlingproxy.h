@@ -33,8 +33,10 @@ public:
     quint16 port() const { return m_port; }
 
     /// From now on at most @p bytes more data bytes pass (both directions together);
-    /// then every data connection is held, or cut (both sides closed at once).
-    void limitData(qint64 bytes, WhenSpent whenSpent = WhenSpent::hold);
+    /// then every data connection is held, or cut (both sides closed at once). With
+    /// @p onlyControl, the limit is only for the data of that control connection (counted
+    /// from 0 in the order they came); the others' data passes freely.
+    void limitData(qint64 bytes, WhenSpent whenSpent = WhenSpent::hold, int onlyControl = -1);
     /// Lifts the limit; held connections go on.
     void unlimit();
     /// Waits (20 seconds at most) until the budget is spent and a connection has stopped
@@ -46,12 +48,12 @@ public:
 
 private:
     void acceptControl();
-    void relayControl(int clientFD);
+    void relayControl(int clientFD, int control);
     /// Listens for one data connection and relays it to upstream:port; returns its port.
-    quint16 openDataRelay(quint16 upstreamPort);
-    void relayData(int listenFD, quint16 upstreamPort);
+    quint16 openDataRelay(quint16 upstreamPort, int control);
+    void relayData(int listenFD, quint16 upstreamPort, int control);
     /// How many bytes may pass now: waits while held; 0 when the connection must end.
-    qint64 allowance(qint64 wanted, const int (&fds)[2]);
+    qint64 allowance(qint64 wanted, const int (&fds)[2], int control);
     void refund(qint64 bytes);
     void track(int fd);
     void forget(int fd);
@@ -67,6 +69,7 @@ private:
     bool m_limited = false;
     qint64 m_budget = 0;
     WhenSpent m_whenSpent = WhenSpent::hold;
+    int m_onlyControl = -1;
     bool m_spent = false;
     QList<QByteArray> m_commands;
     int m_controlConnections = 0;
