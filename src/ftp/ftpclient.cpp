@@ -7,6 +7,7 @@
 #include "ftp/private/ioqueue.h"
 #include "ftp/private/session.h"
 #include "ftp/private/socketregistry.h"
+#include "ftp/private/treewalker.h"
 
 namespace Orvanta {
 
@@ -99,6 +100,14 @@ QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), onEntries = std::move(onEntries)] {
         self->ensureSession().listInBatches(onEntries);
+    });
+}
+
+QFuture<RemoteTree> FTPClient::walkTree(const QString &root, TreeLimits limits)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), root, limits] {
+        checkArgument(QLatin1String("CWD"), pathRole(), root);
+        return Private::walkRemoteTree(self->ensureSession(), root, limits);
     });
 }
 

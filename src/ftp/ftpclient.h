@@ -13,6 +13,7 @@
 #include "common/connectionsecurity.h"
 #include "ftp/certificateinfo.h"
 #include "ftp/remoteentry.h"
+#include "ftp/remotetree.h"
 
 namespace Orvanta {
 
@@ -90,6 +91,10 @@ public:
     /// arrive, so memory does not grow with the listing. When the text turns out not to be
     /// valid UTF-8, the entries before that stay handed on and no more follow.
     QFuture<void> listInBatches(EntriesCallback onEntries);
+    /// Every folder, file, symbolic link (not followed) and refused name below the folder
+    /// @p root, walked depth first with CWD and LIST; the connection is left in some folder
+    /// of the tree, so a walk wants a connection of its own.
+    QFuture<RemoteTree> walkTree(const QString &root, TreeLimits limits = {});
     QFuture<void> changeDirectory(const QString &path);
     QFuture<void> makeDirectory(const QString &path);
     QFuture<void> remove(const QString &path, bool isDirectory);

@@ -18,6 +18,8 @@ struct RemoteEntry
     Kind kind = Kind::file;
     std::optional<qint64> size;
     std::optional<QDateTime> modified;
+    /// A symbolic link, listed as a file named "name -> target".
+    bool isSymbolicLink = false;
 
     /// The name followed directly by the kind's raw value ("docsdirectory").
     QString id() const;

@@ -39,6 +39,12 @@ RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qin
     return RemoteEntry {name, kind, size, modified};
 }
 
+RemoteEntry symbolicLink(RemoteEntry entry)
+{
+    entry.isSymbolicLink = true;
+    return entry;
+}
+
 constexpr auto file = RemoteEntry::Kind::file;
 constexpr auto directory = RemoteEntry::Kind::directory;
 
@@ -91,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnixLine,
             entry(u"a  b\tc"_s, file, 1, utc(2019, 1, 5))},
         LineCase {"directory keeps its size", u"drwxr-xr-x 2 o g 4096 Jun 01 2020 docs"_s,
             entry(u"docs"_s, directory, 4096, utc(2020, 6, 1))},
-        LineCase {"symbolic link is a file named with its target",
+        LineCase {"symbolic link is a file named with its target, marked as a link",
             u"lrwxrwxrwx 1 o g 9 Mar 07 2024 link -> small.txt"_s,
-            entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))},
+            symbolicLink(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7)))},
         LineCase {"other type characters give files", u"crw-rw---- 1 o g 0 Jan 5 2019 tty0"_s,
             entry(u"tty0"_s, file, 0, utc(2019, 1, 5))},
         LineCase {"non-numeric size is absent", u"-rw-r--r-- 1 o g 12k Jan 5 2019 big"_s,
@@ -337,7 +343,7 @@ TEST_P(CapturedListing, GivesTheServedDirectory)
             entry(u"docs"_s, directory, 4096, utc(2019, 1, 5)),
             entry(u"empty"_s, file, 0, utc(2020, 6, 1)),
             entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29)),
-            entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7)),
+            symbolicLink(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))),
             entry(u"small.txt"_s, file, 5, utc(2024, 3, 7)),
             entry(u"two words.txt"_s, file, 3, utc(2023, 10, 15)),
             entry(u"with space"_s, directory, 4096, utc(2020, 6, 1)),

@@ -196,6 +196,7 @@ std::optional<RemoteEntry> parseUnixListingLine(QStringView line)
     entry.name = name.toString();
     entry.kind
         = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
+    entry.isSymbolicLink = permissions.first[0] == u'l';
     entry.size = parseDecimalInteger(split.fields[4]);
     entry.modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
     return entry;

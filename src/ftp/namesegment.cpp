@@ -1,0 +1,22 @@
+#include "ftp/namesegment.h"
+
+namespace Orvanta {
+
+NameSegmentProblem nameSegmentProblem(QStringView name)
+{
+    if (name.isEmpty())
+        return NameSegmentProblem::empty;
+    if (name == u"." || name == u"..")
+        return NameSegmentProblem::dotName;
+    for (QChar c : name) {
+        if (c == u'/')
+            return NameSegmentProblem::containsSlash;
+        if (c == u'\0')
+            return NameSegmentProblem::containsNul;
+        if (c == u'\r' || c == u'\n')
+            return NameSegmentProblem::containsLineBreak;
+    }
+    return NameSegmentProblem::none;
+}
+
+} // namespace Orvanta

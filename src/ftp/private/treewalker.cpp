@@ -1,0 +1,65 @@
+#include "ftp/private/treewalker.h"
+
+#include <vector>
+
+#include "ftp/ftperror.h"
+#include "ftp/private/session.h"
+
+namespace Orvanta::Private {
+
+namespace {
+
+struct PendingFolder
+{
+    QString relativePath;
+    int depth = 0;
+};
+
+QString joinedRelative(const QString &parent, const QString &name)
+{
+    return parent.isEmpty() ? name : parent + u'/' + name;
+}
+
+} // namespace
+
+RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits)
+{
+    RemoteTree tree;
+    qsizetype seen = 0;
+    std::vector<PendingFolder> pending {{QString(), 0}};
+    while (!pending.empty()) {
+        const PendingFolder folder = std::move(pending.back());
+        pending.pop_back();
+        session.changeDirectory(joinedRemotePath(root, folder.relativePath));
+        const QList<RemoteEntry> entries = session.list();
+        seen += entries.size();
+        if (seen > limits.maximumEntries)
+            throw FTPError::transferFailed(
+                QStringLiteral("The folder holds more than %1 entries").arg(limits.maximumEntries));
+        std::vector<PendingFolder> children;
+        for (const RemoteEntry &entry : entries) {
+            const QString path = joinedRelative(folder.relativePath, entry.name);
+            // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
+            if (entry.isSymbolicLink) {
+                tree.symbolicLinks.append({path, NameSegmentProblem::none});
+            } else if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
+                       problem != NameSegmentProblem::none) {
+                tree.refusedNames.append({path, problem});
+            } else if (entry.kind == RemoteEntry::Kind::directory) {
+                if (folder.depth + 1 > limits.maximumDepth)
+                    throw FTPError::transferFailed(
+                        QStringLiteral("The folder is nested more than %1 levels deep")
+                            .arg(limits.maximumDepth));
+                tree.folders.append(path);
+                children.push_back({path, folder.depth + 1});
+            } else {
+                tree.files.append({path, entry.size});
+            }
+        }
+        // Reversed onto the stack, so that folders are walked in listing order.
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return tree;
+}
+
+} // namespace Orvanta::Private

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "ftp/remotetree.h"
+
+namespace Orvanta::Private {
+
+class Session;
+
+/// Walks the remote folder @p root depth first with CWD and LIST on @p session, leaving the
+/// session in some folder of the tree. Throws FTPError, also when the tree goes deeper or
+/// holds more entries than @p limits allow.
+RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits);
+
+} // namespace Orvanta::Private

@@ -1,0 +1,20 @@
+#include "ftp/remotetree.h"
+
+namespace Orvanta {
+
+qint64 RemoteTree::totalBytes() const
+{
+    qint64 total = 0;
+    for (const File &file : files)
+        total += file.size.value_or(0);
+    return total;
+}
+
+QString joinedRemotePath(const QString &folder, const QString &relativePath)
+{
+    if (relativePath.isEmpty())
+        return folder;
+    return folder.endsWith(u'/') ? folder + relativePath : folder + u'/' + relativePath;
+}
+
+} // namespace Orvanta

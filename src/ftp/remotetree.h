@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "ftp/namesegment.h"
+#include "ftp/remoteentry.h"
+
+namespace Orvanta {
+
+/// @brief Everything below one remote folder, as a walk found it. Paths are relative to the
+/// walked folder, made of names checked to be single segments and joined with "/"; folders
+/// come before anything inside them, in listing order.
+struct RemoteTree
+{
+    struct File
+    {
+        QString relativePath;
+        std::optional<qint64> size;
+    };
+    /// An entry that was not taken: a symbolic link (never followed), or a name that is
+    /// not one segment. Its path is the parent's relative path and the name as listed.
+    struct Left
+    {
+        QString relativePath;
+        NameSegmentProblem problem = NameSegmentProblem::none;
+    };
+
+    QList<QString> folders;
+    QList<File> files;
+    QList<Left> symbolicLinks;
+    QList<Left> refusedNames;
+
+    qint64 totalBytes() const;
+};
+
+/// @brief Bounds that end a hostile or looping tree with a clear error.
+struct TreeLimits
+{
+    /// Folders below the walked one, counting its children as depth 1.
+    int maximumDepth = 64;
+    /// Entries of every kind seen in one walk.
+    qsizetype maximumEntries = 1000000;
+};
+
+/// "/pub" and "a/b" give "/pub/a/b"; an empty relative path gives the folder itself.
+QString joinedRemotePath(const QString &folder, const QString &relativePath);
+
+} // namespace Orvanta
