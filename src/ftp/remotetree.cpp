@@ -10,6 +10,15 @@ qint64 RemoteTree::totalBytes() const
     return total;
 }
 
+QString RemoteTree::Left::shownPath() const
+{
+    QString shown = folder.isEmpty() ? name : folder + u'/' + name;
+    for (QChar &c : shown)
+        if (c == u'\0' || c == u'\r' || c == u'\n')
+            c = QChar(0xFFFD);
+    return shown;
+}
+
 QString joinedRemotePath(const QString &folder, const QString &relativePath)
 {
     if (relativePath.isEmpty())

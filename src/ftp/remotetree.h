@@ -19,11 +19,15 @@ struct RemoteTree
         std::optional<qint64> size;
     };
     /// An entry that was not taken: a symbolic link (never followed), or a name that is
-    /// not one segment. Its path is the parent's relative path and the name as listed.
+    /// not one segment. Its name is as listed, so it may hold a "/"; its folder does not.
     struct Left
     {
-        QString relativePath;
+        QString folder;
+        QString name;
         NameSegmentProblem problem = NameSegmentProblem::none;
+
+        /// The folder and the name, for showing only: never a path to use.
+        QString shownPath() const;
     };
 
     QList<QString> folders;

@@ -54,6 +54,9 @@ public:
     /// The server later transfers run on (a connection of their own to the client's
     /// server); transfers waiting for a server are given it.
     void setClient(const std::shared_ptr<FTPClient> &client);
+    /// The transfer connection later transfers run on, or nothing before the first
+    /// connection.
+    const std::shared_ptr<FTPClient> &client() const { return m_client; }
     void enqueue(const Transfer &transfer);
     /// Stops the transfer with the id: a waiting one never runs, a running one is cut
     /// within a second. A cancelled download leaves its destination as it was.

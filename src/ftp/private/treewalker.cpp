@@ -31,7 +31,7 @@ RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimit
         const PendingFolder folder = std::move(pending.back());
         pending.pop_back();
         session.changeDirectory(joinedRemotePath(root, folder.relativePath));
-        const QList<RemoteEntry> entries = session.list();
+        const QList<RemoteEntry> entries = session.list(true);
         seen += entries.size();
         if (seen > limits.maximumEntries)
             throw FTPError::transferFailed(
@@ -41,10 +41,10 @@ RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimit
             const QString path = joinedRelative(folder.relativePath, entry.name);
             // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
             if (entry.isSymbolicLink) {
-                tree.symbolicLinks.append({path, NameSegmentProblem::none});
+                tree.symbolicLinks.append({folder.relativePath, entry.name, NameSegmentProblem::none});
             } else if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
                        problem != NameSegmentProblem::none) {
-                tree.refusedNames.append({path, problem});
+                tree.refusedNames.append({folder.relativePath, entry.name, problem});
             } else if (entry.kind == RemoteEntry::Kind::directory) {
                 if (folder.depth + 1 > limits.maximumDepth)
                     throw FTPError::transferFailed(

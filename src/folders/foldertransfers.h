@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include "folders/transferbatch.h"
+#include "ftp/remoteentry.h"
+#include "ftp/remotetree.h"
+#include "transfers/transfer.h"
+
+namespace Orvanta {
+
+class FTPClient;
+class TransferManager;
+
+/// @brief Whole folders: downloads and uploads of trees and deletion of a remote tree, one
+/// batch each. Trees are walked and folders made on a connection of the batch's own (a
+/// sibling of the transfer manager's client); every file then goes through the transfer
+/// queue, and the batch follows its files.
+///
+/// A name from a server is only ever one path segment: an entry whose name is "." or "..",
+/// contains "/", NUL or a line break is never joined to a path and is listed as refused.
+/// Nothing is written outside the chosen local folder: a link or file where a folder
+/// belongs refuses what is below it. Symbolic links are never followed on either side.
+/// Existing destination files are never replaced without an answer, asked once per batch.
+/// Lives on the main thread.
+class FolderTransfers final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FolderTransfers(TransferManager &transferManager, QObject *parent = nullptr);
+    ~FolderTransfers() override;
+    Q_DISABLE_COPY_MOVE(FolderTransfers)
+
+    const QList<TransferBatch> &batches() const { return m_batches; }
+    /// The batch with the id, or nullptr.
+    const TransferBatch *batch(const QUuid &id) const;
+    /// The batch a queued file belongs to, or nullptr.
+    const TransferBatch *batchOfTransfer(const QUuid &transferId) const;
+
+    /// Downloads the @p entries of the remote folder @p remoteFolder (folders with all they
+    /// hold) into the local folder @p localFolder; returns the new batch's id.
+    QUuid download(const QString &remoteFolder, const QList<RemoteEntry> &entries,
+        const QString &localFolder);
+    /// Uploads the local files and folders @p localPaths into the remote folder
+    /// @p remoteFolder, making the folders that are missing (empty ones too).
+    QUuid upload(const QStringList &localPaths, const QString &remoteFolder);
+    /// Counts what the folder @p name of @p remoteFolder holds and waits for confirmRemoval().
+    QUuid prepareRemoval(const QString &remoteFolder, const QString &name);
+
+    /// The answer for the existing files of a batch awaiting one; it applies to them all.
+    void resolveConflicts(const QUuid &id, TransferBatch::ConflictAnswer answer);
+    /// Deletes the counted tree, deepest entries first, stopping at the first failure.
+    void confirmRemoval(const QUuid &id);
+    /// Stops the batch: nothing more is queued or deleted, its queued files are cancelled.
+    void cancel(const QUuid &id);
+    /// Removes every finished batch, as the panel's "Clear Completed" does with files.
+    void clearFinished();
+
+    /// The user-readable reason a listed name was refused.
+    static QString refusalText(NameSegmentProblem problem);
+
+Q_SIGNALS:
+    void batchAdded(int index);
+    void batchChanged(int index);
+    void batchesRemoved();
+    /// A batch waits for resolveConflicts() or confirmRemoval() (or cancel()).
+    void answerNeeded(const QUuid &id);
+    /// A batch completed, failed or was cancelled.
+    void batchFinished(const QUuid &id);
+
+private:
+    struct PlannedFile
+    {
+        QString localPath;
+        QString remotePath;
+        qint64 size = 0;
+        bool exists = false;
+    };
+    /// What a batch is about to queue, kept while it awaits an answer.
+    struct Plan
+    {
+        QList<PlannedFile> files;
+        /// The transfer manager's client when the batch started: the files' server.
+        std::weak_ptr<FTPClient> origin;
+        /// The batch's own connection, for walking, making folders and deleting.
+        std::shared_ptr<FTPClient> client;
+        Transfer::Direction direction = Transfer::Direction::download;
+        RemoteTree removalTree;
+        QString removalRoot;
+    };
+
+    // Each runs on a sibling of @p origin.
+    QCoro::Task<> runDownload(QUuid id, std::shared_ptr<FTPClient> origin, QString remoteFolder,
+        QList<RemoteEntry> entries, QString localFolder);
+    QCoro::Task<> runUpload(QUuid id, std::shared_ptr<FTPClient> origin, QStringList localPaths,
+        QString remoteFolder);
+    QCoro::Task<> runRemovalWalk(QUuid id, std::shared_ptr<FTPClient> origin, QString root);
+    QCoro::Task<> runRemoval(QUuid id);
+    /// Queues the planned files, or waits for an answer first when some exist.
+    void offerPlan(const QUuid &id, Plan plan);
+    void queuePlan(const QUuid &id, const Plan &plan, bool replaceExisting);
+    QUuid addBatch(TransferBatch batch);
+    qsizetype indexOf(const QUuid &id) const;
+    template<typename Change> void changeBatch(const QUuid &id, Change change);
+    void finish(const QUuid &id, TransferBatch::State state, std::optional<QString> error = {});
+    void fail(const QUuid &id, const QString &error);
+    bool isActive(const QUuid &id) const;
+    void handleTransferChanged(int index);
+
+    struct TrackedFile
+    {
+        QUuid batchId;
+        qint64 bytes = 0;
+        Transfer::Status status = Transfer::Status::queued;
+    };
+
+    TransferManager &m_transferManager;
+    QList<TransferBatch> m_batches;
+    QHash<QUuid, Plan> m_plans;
+    QHash<QUuid, TrackedFile> m_files;
+};
+
+} // namespace Orvanta

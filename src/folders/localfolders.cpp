@@ -1,0 +1,65 @@
+#include "folders/localfolders.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace Orvanta {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LocalFolders", text);
+}
+
+std::optional<mode_t> typeAt(const QString &path)
+{
+    struct stat status {};
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+} // namespace
+
+LocalDestination localDestinationAt(const QString &path)
+{
+    const std::optional<mode_t> type = typeAt(path);
+    if (!type)
+        return LocalDestination::absent;
+    if (*type == S_IFREG)
+        return LocalDestination::regularFile;
+    if (*type == S_IFLNK)
+        return LocalDestination::symbolicLink;
+    return LocalDestination::other;
+}
+
+std::optional<QString> makeLocalFolder(const QString &base, const QString &relativePath)
+{
+    QString path = base;
+    for (const QString &segment : relativePath.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + segment;
+        const std::optional<mode_t> type = typeAt(path);
+        if (type == S_IFDIR)
+            continue;
+        if (type == S_IFLNK)
+            return tr("A symbolic link is in the way at “%1”; links are never followed").arg(path);
+        if (type)
+            return tr("A file is in the way at “%1”").arg(path);
+        if (mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            return tr("Cannot create the folder “%1”: %2").arg(path, reason);
+        }
+        if (typeAt(path) != S_IFDIR)
+            return tr("A file is in the way at “%1”").arg(path);
+    }
+    return std::nullopt;
+}
+
+} // namespace Orvanta

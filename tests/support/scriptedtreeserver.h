@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QHash>
+
+namespace Orvanta::Testing {
+
+class ScriptedFtpConnection;
+
+/// @brief A made-up remote tree for a ScriptedFtpPeer: listings by absolute folder path
+/// (sent as they are, so a test can list any hostile name) and file contents by absolute
+/// path. A folder with a listing can be entered with CWD.
+struct ScriptedTree
+{
+    QHash<QByteArray, QByteArray> listings;
+    QHash<QByteArray, QByteArray> files;
+    /// The listing of a folder not in listings, for trees without an end; nothing: 550.
+    std::function<std::optional<QByteArray>(const QByteArray &folder)> moreListings;
+    /// The reply to any other command (MKD, DELE, RMD …); "502 Not here" when unset.
+    std::function<QByteArray(const QByteArray &command)> otherCommand;
+};
+
+/// Logs in, then serves CWD, PASV, LIST (with or without -a), SIZE and RETR from the tree
+/// until the client sends QUIT or goes away.
+void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tree);
+
+/// One Unix listing line: a folder ("d"), a file ("-") or a link ("l") named exactly @p name.
+QByteArray unixLine(char type, const QByteArray &name, qint64 size = 0);
+
+} // namespace Orvanta::Testing
