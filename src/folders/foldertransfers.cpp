@@ -1,24 +1,14 @@
 #include "folders/foldertransfers.h"
 
-#include <algorithm>
-#include <exception>
 #include <utility>
 
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QPointer>
-#include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
-#include <sys/stat.h>
-
-#include "folders/localfolders.h"
-#include "folders/localtree.h"
-#include "ftp/failuretext.h"
-#include "ftp/ftperror.h"
 #include "ftp/ftpclient.h"
 #include "transfers/transfermanager.h"
 
@@ -26,50 +16,9 @@ namespace Orvanta {
 
 namespace {
 
-QString joinedRelative(const QString &parent, const QString &name)
-{
-    return parent.isEmpty() ? name : parent + u'/' + name;
-}
-
-QString parentOf(const QString &relativePath)
-{
-    const qsizetype slash = relativePath.lastIndexOf(u'/');
-    return slash < 0 ? QString() : relativePath.left(slash);
-}
-
-/// A listed name made safe to show: the characters that could break a line or a text.
-QString shownPath(QString path)
-{
-    for (QChar &c : path)
-        if (c == u'\0' || c == u'\r' || c == u'\n')
-            c = QChar(0xFFFD);
-    return path;
-}
-
-/// True when @p path is @p folder or lies inside it.
-bool isInside(const QString &path, const QString &folder)
-{
-    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
-}
-
 bool isEnded(Transfer::Status status)
 {
     return status != Transfer::Status::queued && status != Transfer::Status::transferring;
-}
-
-/// A listed link is "name -> target"; the link's own name is the part before the arrow.
-QString linkName(const QString &listedName)
-{
-    const qsizetype arrow = listedName.indexOf(QLatin1String(" -> "));
-    return arrow < 0 ? listedName : listedName.left(arrow);
-}
-
-std::optional<mode_t> localTypeOf(const QString &path)
-{
-    struct stat status {};
-    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return status.st_mode & S_IFMT;
 }
 
 QString localNameOf(const QString &path)
@@ -78,6 +27,14 @@ QString localNameOf(const QString &path)
     while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
         trimmed.chop(1);
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+
+QString shownName(QString name)
+{
+    for (QChar &c : name)
+        if (c == u'\0' || c == u'\r' || c == u'\n')
+            c = QChar(0xFFFD);
+    return name;
 }
 
 } // namespace
@@ -90,7 +47,11 @@ FolderTransfers::FolderTransfers(TransferManager &transferManager, QObject *pare
         &FolderTransfers::handleTransferChanged);
 }
 
-FolderTransfers::~FolderTransfers() = default;
+FolderTransfers::~FolderTransfers()
+{
+    for (const Work &work : std::as_const(m_work))
+        *work.stop = true;
+}
 
 const TransferBatch *FolderTransfers::batch(const QUuid &id) const
 {
@@ -104,38 +65,17 @@ const TransferBatch *FolderTransfers::batchOfTransfer(const QUuid &transferId) c
     return file == m_files.cend() ? nullptr : batch(file->batchId);
 }
 
-QString FolderTransfers::refusalText(NameSegmentProblem problem)
-{
-    switch (problem) {
-    case NameSegmentProblem::none:
-        return {};
-    case NameSegmentProblem::empty:
-        return tr("The server listed an empty name; it was not used.");
-    case NameSegmentProblem::dotName:
-        return tr("The server listed “.” or “..” as a name; it was not used.");
-    case NameSegmentProblem::containsSlash:
-        return tr("The server listed a name with “/” in it; it was not used.");
-    case NameSegmentProblem::containsNul:
-        return tr("The server listed a name with a NUL character in it; it was not used.");
-    case NameSegmentProblem::containsLineBreak:
-        return tr("The server listed a name with a line break in it; it was not used.");
-    }
-    return {};
-}
-
 QUuid FolderTransfers::download(
     const QString &remoteFolder, const QList<RemoteEntry> &entries, const QString &localFolder)
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::download;
-    batch.name = entries.size() == 1 ? shownPath(entries.first().name)
+    batch.name = entries.size() == 1 ? shownName(entries.first().name)
                                      : tr("%1 items").arg(entries.size());
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
-    if (const auto origin = m_transferManager.client())
-        runDownload(id, origin, remoteFolder, entries, localFolder);
-    else
-        fail(id, tr("Not connected to the server."));
+    if (startWork(id, Transfer::Direction::download))
+        runDownload(id, remoteFolder, entries, localFolder);
     return id;
 }
 
@@ -147,10 +87,8 @@ QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remo
                                         : tr("%1 items").arg(localPaths.size());
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
-    if (const auto origin = m_transferManager.client())
-        runUpload(id, origin, localPaths, remoteFolder);
-    else
-        fail(id, tr("Not connected to the server."));
+    if (startWork(id, Transfer::Direction::upload))
+        runUpload(id, localPaths, remoteFolder);
     return id;
 }
 
@@ -158,255 +96,84 @@ QUuid FolderTransfers::prepareRemoval(const QString &remoteFolder, const QString
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::removal;
-    batch.name = shownPath(name);
+    batch.name = shownName(name);
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
-    const NameSegmentProblem problem = nameSegmentProblem(name);
-    if (problem != NameSegmentProblem::none)
+    if (const NameSegmentProblem problem = nameSegmentProblem(name);
+        problem != NameSegmentProblem::none)
         fail(id, refusalText(problem));
-    else if (const auto origin = m_transferManager.client())
-        runRemovalWalk(id, origin, joinedRemotePath(remoteFolder, name));
-    else
-        fail(id, tr("Not connected to the server."));
+    else if (startWork(id, Transfer::Direction::download))
+        runRemovalWalk(id, joinedRemotePath(remoteFolder, name));
     return id;
 }
 
-QCoro::Task<> FolderTransfers::runDownload(QUuid id, std::shared_ptr<FTPClient> origin,
-    QString remoteFolder, QList<RemoteEntry> entries, QString localFolder)
+bool FolderTransfers::startWork(const QUuid &id, Transfer::Direction direction)
 {
-    QPointer<FolderTransfers> self(this);
-    const std::shared_ptr<FTPClient> client = origin->sibling();
-    Plan plan;
-    plan.origin = origin;
-    plan.client = client;
-    plan.direction = Transfer::Direction::download;
-    QList<TransferBatch::LeftItem> skipped;
-    QList<TransferBatch::LeftItem> refused;
-    QList<QString> folders;
-    QList<RemoteTree::File> files;
-    for (const RemoteEntry &entry : entries) {
-        if (entry.isSymbolicLink) {
-            skipped.append({shownPath(entry.name), tr("Symbolic link; links are not followed")});
-            continue;
-        }
-        if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
-            problem != NameSegmentProblem::none) {
-            refused.append({shownPath(entry.name), refusalText(problem)});
-            continue;
-        }
-        if (entry.kind == RemoteEntry::Kind::file) {
-            files.append({entry.name, entry.size});
-            continue;
-        }
-        RemoteTree tree;
-        try {
-            tree = co_await client->walkTree(joinedRemotePath(remoteFolder, entry.name));
-        } catch (...) {
-            const QString failure = failureText(std::current_exception());
-            if (self)
-                self->fail(id, failure);
-            co_return;
-        }
-        if (!self || !self->isActive(id))
-            co_return;
-        folders.append(entry.name);
-        for (const QString &folder : std::as_const(tree.folders))
-            folders.append(joinedRelative(entry.name, folder));
-        for (const RemoteTree::File &file : std::as_const(tree.files))
-            files.append({joinedRelative(entry.name, file.relativePath), file.size});
-        for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks))
-            skipped.append({joinedRelative(shownPath(entry.name), link.shownPath()),
-                tr("Symbolic link; links are not followed")});
-        for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
-            refused.append({joinedRelative(shownPath(entry.name), name.shownPath()),
-                refusalText(name.problem)});
+    const std::shared_ptr<FTPClient> origin = m_transferManager.client();
+    if (!origin) {
+        fail(id, tr("Not connected to the server."));
+        return false;
     }
-
-    // Folders first, parents before children, so that a folder in the way refuses
-    // everything below it.
-    QList<std::pair<QString, QString>> failedFolders;
-    for (const QString &folder : std::as_const(folders)) {
-        const auto below = std::find_if(failedFolders.cbegin(), failedFolders.cend(),
-            [&folder](const auto &failed) { return isInside(folder, failed.first); });
-        if (below != failedFolders.cend())
-            continue;
-        if (const std::optional<QString> problem = makeLocalFolder(localFolder, folder)) {
-            failedFolders.append({folder, *problem});
-            refused.append({shownPath(folder), *problem});
-        }
-    }
-    for (const RemoteTree::File &file : std::as_const(files)) {
-        const auto failedParent = std::find_if(failedFolders.cbegin(), failedFolders.cend(),
-            [&file](const auto &failed) { return isInside(file.relativePath, failed.first); });
-        if (failedParent != failedFolders.cend()) {
-            refused.append({shownPath(file.relativePath), failedParent->second});
-            continue;
-        }
-        const QString localPath = localFolder + u'/' + file.relativePath;
-        const LocalDestination destination = localDestinationAt(localPath);
-        if (destination == LocalDestination::symbolicLink) {
-            refused.append({shownPath(file.relativePath),
-                tr("A symbolic link is in the way; links are never followed")});
-            continue;
-        }
-        if (destination == LocalDestination::other) {
-            refused.append({shownPath(file.relativePath), tr("A folder is in the way")});
-            continue;
-        }
-        plan.files.append({localPath, joinedRemotePath(remoteFolder, file.relativePath),
-            file.size.value_or(0), destination == LocalDestination::regularFile});
-    }
-    changeBatch(id, [&](TransferBatch &batch) {
-        batch.folderCount = folders.size();
-        batch.skipped.append(skipped);
-        batch.refused.append(refused);
-    });
-    offerPlan(id, std::move(plan));
+    Work work;
+    work.origin = origin;
+    work.client = origin->sibling();
+    work.direction = direction;
+    m_work.insert(id, std::move(work));
+    return true;
 }
 
-QCoro::Task<> FolderTransfers::runUpload(
-    QUuid id, std::shared_ptr<FTPClient> origin, QStringList localPaths, QString remoteFolder)
+// Each step of a batch runs as one blocking job on a worker thread, so the walks, the new
+// folders and the deletions wait on the batch's connection there, never on this thread.
+
+QCoro::Task<> FolderTransfers::runDownload(
+    QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder)
 {
     QPointer<FolderTransfers> self(this);
-    const std::shared_ptr<FTPClient> client = origin->sibling();
-    struct Root
-    {
-        QString localPath;
-        QString name;
-        LocalTree tree;
-    };
-    QList<Root> roots;
-    QList<LocalTree::File> topFiles;
-    QList<TransferBatch::LeftItem> skipped;
-    QList<TransferBatch::LeftItem> refused;
-    QString topFolder;
-    for (const QString &path : std::as_const(localPaths)) {
-        const QString name = localNameOf(path);
-        const std::optional<mode_t> type = localTypeOf(path);
-        if (type == S_IFLNK) {
-            skipped.append({name, tr("Symbolic link; links are not followed")});
-        } else if (type == S_IFREG) {
-            topFiles.append({path, QFileInfo(path).size()});
-        } else if (type == S_IFDIR) {
-            LocalTree tree = co_await QtConcurrent::run([path] { return walkLocalTree(path); });
-            if (!self || !self->isActive(id))
-                co_return;
-            if (tree.error) {
-                fail(id, *tree.error);
-                co_return;
-            }
-            roots.append({path, name, std::move(tree)});
-        } else if (type) {
-            skipped.append({name, tr("Not a file or folder")});
-        } else {
-            refused.append({name, tr("The file no longer exists")});
-        }
-    }
-
-    Plan plan;
-    plan.origin = origin;
-    plan.client = client;
-    plan.direction = Transfer::Direction::upload;
-    qsizetype folderCount = 0;
-    try {
-        // Names that exist in the target folder, for the dropped files.
-        QSet<QString> existingTop;
-        if (!topFiles.isEmpty()) {
-            co_await client->changeDirectory(remoteFolder);
-            const QList<RemoteEntry> listing = co_await client->list(true);
-            for (const RemoteEntry &entry : listing)
-                existingTop.insert(entry.name);
-        }
-        if (!self || !self->isActive(id))
-            co_return;
-        for (const LocalTree::File &file : std::as_const(topFiles)) {
-            const QString name = localNameOf(file.relativePath);
-            plan.files.append({file.relativePath, joinedRemotePath(remoteFolder, name), file.size,
-                existingTop.contains(name)});
-        }
-        for (const Root &root : std::as_const(roots)) {
-            const QString remoteRoot = joinedRemotePath(remoteFolder, root.name);
-            // What already exists there; a folder that cannot be entered is made.
-            std::optional<RemoteTree> existing;
-            try {
-                existing = co_await client->walkTree(remoteRoot);
-            } catch (const FTPError &error) {
-                if (error.errorCase() != FTPError::Case::serverError)
-                    throw;
-            }
-            if (!self || !self->isActive(id))
-                co_return;
-            QSet<QString> existingFolders;
-            QSet<QString> existingFiles;
-            if (existing) {
-                existingFolders = QSet<QString>(existing->folders.cbegin(), existing->folders.cend());
-                for (const RemoteTree::File &file : std::as_const(existing->files))
-                    existingFiles.insert(file.relativePath);
-            } else {
-                co_await client->makeDirectory(remoteRoot);
-            }
-            ++folderCount;
-            QList<std::pair<QString, QString>> failedFolders;
-            for (const QString &folder : std::as_const(root.tree.folders)) {
-                ++folderCount;
-                const bool below = std::any_of(failedFolders.cbegin(), failedFolders.cend(),
-                    [&folder](const auto &failed) { return isInside(folder, failed.first); });
-                if (below || existingFolders.contains(folder))
-                    continue;
-                try {
-                    co_await client->makeDirectory(joinedRemotePath(remoteRoot, folder));
-                } catch (const FTPError &error) {
-                    failedFolders.append({folder, error.errorDescription()});
-                    refused.append({joinedRelative(root.name, folder), error.errorDescription()});
-                }
-                if (!self || !self->isActive(id))
-                    co_return;
-            }
-            for (const LocalTree::File &file : std::as_const(root.tree.files)) {
-                const auto failedParent = std::find_if(failedFolders.cbegin(),
-                    failedFolders.cend(), [&file](const auto &failed) {
-                        return isInside(file.relativePath, failed.first);
-                    });
-                if (failedParent != failedFolders.cend()) {
-                    refused.append(
-                        {joinedRelative(root.name, file.relativePath), failedParent->second});
-                    continue;
-                }
-                plan.files.append({root.localPath + u'/' + file.relativePath,
-                    joinedRemotePath(remoteRoot, file.relativePath), file.size,
-                    existingFiles.contains(file.relativePath)});
-            }
-            for (const QString &link : std::as_const(root.tree.symbolicLinks))
-                skipped.append({joinedRelative(root.name, link),
-                    tr("Symbolic link; links are not followed")});
-            for (const QString &special : std::as_const(root.tree.specialFiles))
-                skipped.append({joinedRelative(root.name, special), tr("Not a file or folder")});
-        }
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self)
-            self->fail(id, failure);
-        co_return;
-    }
-    if (!self || !self->isActive(id))
-        co_return;
-    changeBatch(id, [&](TransferBatch &batch) {
-        batch.folderCount = folderCount;
-        batch.skipped.append(skipped);
-        batch.refused.append(refused);
-    });
-    offerPlan(id, std::move(plan));
+    const Work work = m_work.value(id);
+    // Started in a statement of its own: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler.
+    QFuture<BatchPlan> planning = QtConcurrent::run(
+        [client = work.client, stop = work.stop, remoteFolder, entries, localFolder] {
+            return planDownload(*client, remoteFolder, entries, localFolder, *stop);
+        });
+    BatchPlan plan = co_await planning;
+    if (self)
+        self->offerPlan(id, std::move(plan));
 }
 
-void FolderTransfers::offerPlan(const QUuid &id, Plan plan)
+QCoro::Task<> FolderTransfers::runUpload(QUuid id, QStringList localPaths, QString remoteFolder)
 {
-    const qsizetype conflicts = std::count_if(
-        plan.files.cbegin(), plan.files.cend(), [](const PlannedFile &file) { return file.exists; });
-    if (conflicts == 0) {
-        queuePlan(id, plan, false);
+    QPointer<FolderTransfers> self(this);
+    const Work work = m_work.value(id);
+    QFuture<BatchPlan> planning
+        = QtConcurrent::run([client = work.client, stop = work.stop, localPaths, remoteFolder] {
+              return planUpload(*client, localPaths, remoteFolder, *stop);
+          });
+    BatchPlan plan = co_await planning;
+    if (self)
+        self->offerPlan(id, std::move(plan));
+}
+
+void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
+{
+    if (!isActive(id) || !m_work.contains(id))
+        return;
+    changeBatch(id, [&plan](TransferBatch &batch) {
+        batch.folderCount = plan.folderCount;
+        batch.skipped.append(plan.skipped);
+        batch.refused.append(plan.refused);
+    });
+    if (plan.error) {
+        fail(id, *plan.error);
         return;
     }
-    m_plans.insert(id, std::move(plan));
+    const qsizetype conflicts = std::count_if(plan.files.cbegin(), plan.files.cend(),
+        [](const PlannedFile &file) { return file.exists; });
+    m_work[id].files = std::move(plan.files);
+    if (conflicts == 0) {
+        queueFiles(id, false);
+        return;
+    }
     changeBatch(id, [conflicts](TransferBatch &batch) {
         batch.state = TransferBatch::State::awaitingAnswer;
         batch.conflictCount = conflicts;
@@ -418,42 +185,35 @@ void FolderTransfers::resolveConflicts(const QUuid &id, TransferBatch::ConflictA
 {
     const TransferBatch *found = batch(id);
     if (!found || found->kind == TransferBatch::Kind::removal
-        || found->state != TransferBatch::State::awaitingAnswer || !m_plans.contains(id))
+        || found->state != TransferBatch::State::awaitingAnswer || !m_work.contains(id))
         return;
-    const Plan plan = m_plans.take(id);
     changeBatch(id, [answer](TransferBatch &batch) { batch.conflictAnswer = answer; });
-    queuePlan(id, plan, answer == TransferBatch::ConflictAnswer::replace);
+    queueFiles(id, answer == TransferBatch::ConflictAnswer::replace);
 }
 
-void FolderTransfers::queuePlan(const QUuid &id, const Plan &plan, bool replaceExisting)
+void FolderTransfers::queueFiles(const QUuid &id, bool replaceExisting)
 {
-    QList<QUuid> queued;
-    QList<TransferBatch::LeftItem> skipped;
-    qint64 plannedBytes = 0;
+    const Work work = m_work.value(id);
+    endWork(id);
+    // Files go to the server the batch was planned for, never to a newer connection's.
+    if (m_transferManager.client() != work.origin.lock()) {
+        fail(id, tr("The connection changed before the files were queued; nothing was sent."));
+        return;
+    }
     QList<Transfer> transfers;
-    for (const PlannedFile &file : plan.files) {
+    QList<TransferBatch::LeftItem> skipped;
+    QList<QUuid> queued;
+    qint64 plannedBytes = 0;
+    for (const PlannedFile &file : work.files) {
         if (file.exists && !replaceExisting) {
             skipped.append({file.remotePath, tr("Exists already; skipped")});
             continue;
         }
-        const QUrl local = QUrl::fromLocalFile(file.localPath);
         transfers.append(
-            plan.direction == Transfer::Direction::download
-                ? Transfer(local, file.remotePath, Transfer::Direction::download)
-                : Transfer(local, file.remotePath, Transfer::Direction::upload));
+            Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, work.direction));
+        m_files.insert(transfers.last().id, {id, 0, Transfer::Status::queued});
+        queued.append(transfers.last().id);
         plannedBytes += file.size;
-    }
-    // The walk ran on a connection of its own; that one is no longer needed.
-    if (plan.client)
-        plan.client->disconnect();
-    // Files go to the server the batch was planned for, never to a newer connection's.
-    if (m_transferManager.client() != plan.origin.lock()) {
-        fail(id, tr("The connection changed before the files were queued; nothing was sent."));
-        return;
-    }
-    for (const Transfer &transfer : std::as_const(transfers)) {
-        m_files.insert(transfer.id, {id, 0, Transfer::Status::queued});
-        queued.append(transfer.id);
     }
     changeBatch(id, [&](TransferBatch &batch) {
         batch.state = TransferBatch::State::running;
@@ -468,56 +228,36 @@ void FolderTransfers::queuePlan(const QUuid &id, const Plan &plan, bool replaceE
         finish(id, TransferBatch::State::completed);
 }
 
-QCoro::Task<> FolderTransfers::runRemovalWalk(
-    QUuid id, std::shared_ptr<FTPClient> origin, QString root)
+QCoro::Task<> FolderTransfers::runRemovalWalk(QUuid id, QString root)
 {
     QPointer<FolderTransfers> self(this);
-    const std::shared_ptr<FTPClient> client = origin->sibling();
-    RemoteTree tree;
-    try {
-        tree = co_await client->walkTree(root);
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self)
-            self->fail(id, failure);
+    const Work work = m_work.value(id);
+    QFuture<RemovalPlan> planning
+        = QtConcurrent::run([client = work.client, root] { return planRemoval(*client, root); });
+    RemovalPlan plan = co_await planning;
+    if (!self || !self->isActive(id) || !self->m_work.contains(id))
         co_return;
-    }
-    if (!self || !isActive(id))
-        co_return;
-    QList<TransferBatch::LeftItem> refused;
-    for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
-        refused.append({name.shownPath(), refusalText(name.problem)});
-    for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks))
-        if (const NameSegmentProblem problem = nameSegmentProblem(linkName(link.name));
-            problem != NameSegmentProblem::none)
-            refused.append({link.shownPath(), refusalText(problem)});
-    if (!refused.isEmpty()) {
-        changeBatch(id, [&refused](TransferBatch &batch) { batch.refused = refused; });
-        fail(id, tr("The folder holds names that cannot be deleted safely; nothing was deleted."));
-        client->disconnect();
-        co_return;
-    }
-    Plan plan;
-    plan.client = client;
-    plan.removalRoot = root;
-    const qsizetype files = tree.files.size() + tree.symbolicLinks.size();
-    const qsizetype folders = tree.folders.size();
-    plan.removalTree = std::move(tree);
-    m_plans.insert(id, std::move(plan));
-    changeBatch(id, [files, folders](TransferBatch &batch) {
-        batch.state = TransferBatch::State::awaitingAnswer;
-        batch.removalFiles = files;
-        batch.removalFolders = folders;
-        batch.folderCount = folders;
+    self->changeBatch(id, [&plan](TransferBatch &batch) {
+        batch.refused = plan.refused;
+        batch.removalFiles = plan.files;
+        batch.removalFolders = plan.folders;
+        batch.folderCount = plan.folders;
     });
-    Q_EMIT answerNeeded(id);
+    if (plan.error) {
+        self->fail(id, *plan.error);
+        co_return;
+    }
+    self->m_work[id].removalSteps = std::move(plan.steps);
+    self->changeBatch(
+        id, [](TransferBatch &batch) { batch.state = TransferBatch::State::awaitingAnswer; });
+    Q_EMIT self->answerNeeded(id);
 }
 
 void FolderTransfers::confirmRemoval(const QUuid &id)
 {
     const TransferBatch *found = batch(id);
     if (!found || found->kind != TransferBatch::Kind::removal
-        || found->state != TransferBatch::State::awaitingAnswer || !m_plans.contains(id))
+        || found->state != TransferBatch::State::awaitingAnswer || !m_work.contains(id))
         return;
     changeBatch(id, [](TransferBatch &batch) { batch.state = TransferBatch::State::running; });
     runRemoval(id);
@@ -526,51 +266,41 @@ void FolderTransfers::confirmRemoval(const QUuid &id)
 QCoro::Task<> FolderTransfers::runRemoval(QUuid id)
 {
     QPointer<FolderTransfers> self(this);
-    const Plan plan = m_plans.take(id);
-    const RemoteTree &tree = plan.removalTree;
-    // Each folder's files, then the folder itself, deepest folders first.
-    QHash<QString, QList<QString>> filesOf;
-    for (const RemoteTree::File &file : tree.files)
-        filesOf[parentOf(file.relativePath)].append(file.relativePath);
-    for (const RemoteTree::Left &link : tree.symbolicLinks)
-        filesOf[link.folder].append(joinedRelative(link.folder, linkName(link.name)));
-    QList<QString> folders = tree.folders;
-    std::reverse(folders.begin(), folders.end());
-    folders.append(QString());
-    const qsizetype total = tree.files.size() + tree.symbolicLinks.size() + folders.size();
-    qsizetype removed = 0;
-    for (const QString &folder : std::as_const(folders)) {
-        QList<std::pair<QString, bool>> steps;
-        for (const QString &file : filesOf.value(folder))
-            steps.append({file, false});
-        steps.append({folder, true});
-        for (const auto &[relativePath, isFolder] : std::as_const(steps)) {
-            const QString path = joinedRemotePath(plan.removalRoot, relativePath);
-            try {
-                co_await plan.client->remove(path, isFolder);
-            } catch (...) {
-                const QString failure = failureText(std::current_exception());
-                if (!self)
-                    co_return;
-                const qsizetype left = total - removed;
-                self->fail(id,
-                    tr("Could not delete “%1”: %2 %n entries are left.", nullptr, int(left))
-                        .arg(shownPath(path), failure));
-                plan.client->disconnect();
-                co_return;
-            }
-            if (!self)
-                co_return;
-            ++removed;
-            changeBatch(id, [removed](TransferBatch &batch) { batch.removed = removed; });
-            if (!isActive(id)) {
-                plan.client->disconnect();
-                co_return;
-            }
-        }
-    }
-    plan.client->disconnect();
-    finish(id, TransferBatch::State::completed);
+    const Work work = m_work.value(id);
+    // Runs on the worker thread: it only copies the guard and posts the count.
+    auto onRemoved = [self, id](qsizetype removed) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, removed] {
+                if (self)
+                    self->changeBatch(id, [removed](TransferBatch &batch) {
+                        batch.removed = std::max(batch.removed, removed);
+                    });
+            },
+            Qt::QueuedConnection);
+    };
+    QFuture<std::optional<QString>> removing = QtConcurrent::run(
+        [client = work.client, stop = work.stop, steps = work.removalSteps, onRemoved] {
+            return removeTree(*client, steps, onRemoved, *stop);
+        });
+    const std::optional<QString> failure = co_await removing;
+    if (!self)
+        co_return;
+    self->endWork(id);
+    if (failure)
+        self->fail(id, *failure);
+    else
+        self->finish(id, TransferBatch::State::completed);
+}
+
+void FolderTransfers::endWork(const QUuid &id)
+{
+    const auto work = m_work.constFind(id);
+    if (work == m_work.cend())
+        return;
+    *work->stop = true;
+    work->client->disconnect();
+    m_work.erase(work);
 }
 
 void FolderTransfers::cancel(const QUuid &id)
@@ -578,11 +308,7 @@ void FolderTransfers::cancel(const QUuid &id)
     const TransferBatch *found = batch(id);
     if (!found || found->isFinished())
         return;
-    if (const auto plan = m_plans.constFind(id); plan != m_plans.cend()) {
-        if (plan->client)
-            plan->client->disconnect();
-        m_plans.erase(plan);
-    }
+    endWork(id);
     const QList<QUuid> transferIds = found->transferIds;
     finish(id, TransferBatch::State::cancelled);
     for (const QUuid &transferId : transferIds) {
@@ -685,8 +411,7 @@ void FolderTransfers::finish(
 
 void FolderTransfers::fail(const QUuid &id, const QString &error)
 {
-    if (const auto plan = m_plans.constFind(id); plan != m_plans.cend())
-        m_plans.erase(plan);
+    endWork(id);
     finish(id, TransferBatch::State::failed, error);
 }
 

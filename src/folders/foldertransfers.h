@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -9,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include "folders/batchplanning.h"
 #include "folders/transferbatch.h"
 #include "ftp/remoteentry.h"
 #include "ftp/remotetree.h"
@@ -47,8 +50,8 @@ public:
 
     /// Downloads the @p entries of the remote folder @p remoteFolder (folders with all they
     /// hold) into the local folder @p localFolder; returns the new batch's id.
-    QUuid download(const QString &remoteFolder, const QList<RemoteEntry> &entries,
-        const QString &localFolder);
+    QUuid download(
+        const QString &remoteFolder, const QList<RemoteEntry> &entries, const QString &localFolder);
     /// Uploads the local files and folders @p localPaths into the remote folder
     /// @p remoteFolder, making the folders that are missing (empty ones too).
     QUuid upload(const QStringList &localPaths, const QString &remoteFolder);
@@ -64,9 +67,6 @@ public:
     /// Removes every finished batch, as the panel's "Clear Completed" does with files.
     void clearFinished();
 
-    /// The user-readable reason a listed name was refused.
-    static QString refusalText(NameSegmentProblem problem);
-
 Q_SIGNALS:
     void batchAdded(int index);
     void batchChanged(int index);
@@ -77,36 +77,32 @@ Q_SIGNALS:
     void batchFinished(const QUuid &id);
 
 private:
-    struct PlannedFile
+    /// What a batch holds between its steps.
+    struct Work
     {
-        QString localPath;
-        QString remotePath;
-        qint64 size = 0;
-        bool exists = false;
-    };
-    /// What a batch is about to queue, kept while it awaits an answer.
-    struct Plan
-    {
-        QList<PlannedFile> files;
         /// The transfer manager's client when the batch started: the files' server.
         std::weak_ptr<FTPClient> origin;
         /// The batch's own connection, for walking, making folders and deleting.
         std::shared_ptr<FTPClient> client;
+        std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
         Transfer::Direction direction = Transfer::Direction::download;
-        RemoteTree removalTree;
-        QString removalRoot;
+        QList<PlannedFile> files;
+        QList<RemovalStep> removalSteps;
     };
 
-    // Each runs on a sibling of @p origin.
-    QCoro::Task<> runDownload(QUuid id, std::shared_ptr<FTPClient> origin, QString remoteFolder,
-        QList<RemoteEntry> entries, QString localFolder);
-    QCoro::Task<> runUpload(QUuid id, std::shared_ptr<FTPClient> origin, QStringList localPaths,
-        QString remoteFolder);
-    QCoro::Task<> runRemovalWalk(QUuid id, std::shared_ptr<FTPClient> origin, QString root);
+    QCoro::Task<> runDownload(
+        QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
+    QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
+    QCoro::Task<> runRemovalWalk(QUuid id, QString root);
     QCoro::Task<> runRemoval(QUuid id);
-    /// Queues the planned files, or waits for an answer first when some exist.
-    void offerPlan(const QUuid &id, Plan plan);
-    void queuePlan(const QUuid &id, const Plan &plan, bool replaceExisting);
+    /// Starts a batch's work on a sibling of the transfer manager's client; false when
+    /// there is no client (the batch has failed then).
+    bool startWork(const QUuid &id, Transfer::Direction direction);
+    /// Takes a finished plan: queues its files, or waits for an answer when some exist.
+    void offerPlan(const QUuid &id, BatchPlan plan);
+    void queueFiles(const QUuid &id, bool replaceExisting);
+    /// Lets the batch's own connection go.
+    void endWork(const QUuid &id);
     QUuid addBatch(TransferBatch batch);
     qsizetype indexOf(const QUuid &id) const;
     template<typename Change> void changeBatch(const QUuid &id, Change change);
@@ -124,7 +120,7 @@ private:
 
     TransferManager &m_transferManager;
     QList<TransferBatch> m_batches;
-    QHash<QUuid, Plan> m_plans;
+    QHash<QUuid, Work> m_work;
     QHash<QUuid, TrackedFile> m_files;
 };
 

@@ -20,7 +20,9 @@ QString tr(const char *text)
 
 std::optional<mode_t> typeAt(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (lstat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return status.st_mode & S_IFMT;

@@ -35,7 +35,9 @@ QString joinedLocal(const QString &folder, const QString &relativePath)
 struct DirectoryEntry
 {
     QString name;
-    struct stat status {};
+    struct stat status
+    {
+    };
 };
 
 /// The entries of one folder without following links, in name order; throws the system's
@@ -100,8 +102,7 @@ LocalTree walkLocalTree(const QString &root, const TreeLimits &limits)
         }
         seen += qsizetype(entries.size());
         if (seen > limits.maximumEntries) {
-            tree.error
-                = tr("The folder holds more than %1 entries").arg(limits.maximumEntries);
+            tree.error = tr("The folder holds more than %1 entries").arg(limits.maximumEntries);
             return tree;
         }
         std::vector<PendingFolder> children;

@@ -83,10 +83,10 @@ TEST(RemoteTreeWalk, TakesOnlySingleSegmentNamesAndNeverFollowsLinks)
     EXPECT_EQ(outcome.tree.folders, QStringList({u"img"_s, u"empty"_s, u"sp ace"_s}));
     EXPECT_EQ(filePaths(outcome.tree),
         QStringList({u"index.html=11"_s, u"img/logo.png=5"_s, u"sp ace/ü.txt=2"_s}));
-    EXPECT_EQ(leftPaths(outcome.tree.symbolicLinks), QStringList({u"|loop -> ."_s, u"|up -> ../.."_s}));
+    EXPECT_EQ(
+        leftPaths(outcome.tree.symbolicLinks), QStringList({u"|loop -> ."_s, u"|up -> ../.."_s}));
     EXPECT_EQ(leftPaths(outcome.tree.refusedNames),
-        QStringList({u"|../x"_s, u"|a/b"_s, u"|nul"_s + QChar(0) + u"name"_s,
-            u"img|../../etc"_s}));
+        QStringList({u"|../x"_s, u"|a/b"_s, u"|nul"_s + QChar(0) + u"name"_s, u"img|../../etc"_s}));
     for (const RemoteTree::Left &refused : outcome.tree.refusedNames)
         EXPECT_EQ(refused.shownPath().indexOf(QChar(0)), -1) << "shown with its NUL";
     EXPECT_EQ(outcome.tree.refusedNames[2].problem, NameSegmentProblem::containsNul);
@@ -133,9 +133,8 @@ TEST_P(EndlessTree, EndsWithAClearError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndlessTree,
-    testing::Values(
-        EndlessCase {"deep", TreeLimits {}, unixLine('d', "again"),
-            "Transfer failed: The folder is nested more than 64 levels deep", 65},
+    testing::Values(EndlessCase {"deep", TreeLimits {}, unixLine('d', "again"),
+                        "Transfer failed: The folder is nested more than 64 levels deep", 65},
         EndlessCase {"wide", TreeLimits {64, 10},
             unixLine('d', "a") + unixLine('d', "b") + unixLine('-', "c"),
             "Transfer failed: The folder holds more than 10 entries", 4}),

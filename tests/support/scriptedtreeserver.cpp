@@ -53,9 +53,8 @@ void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tr
             connection.reply("226 Done");
         } else if (verb == "SIZE") {
             const auto file = tree.files.constFind(argument);
-            connection.reply(file == tree.files.cend()
-                    ? QByteArray("550 No such file")
-                    : "213 " + QByteArray::number(file->size()));
+            connection.reply(file == tree.files.cend() ? QByteArray("550 No such file")
+                                                       : "213 " + QByteArray::number(file->size()));
         } else if (verb == "RETR") {
             const auto file = tree.files.constFind(argument);
             if (file == tree.files.cend() || !connection.acceptData()) {

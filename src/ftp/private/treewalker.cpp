@@ -41,7 +41,8 @@ RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimit
             const QString path = joinedRelative(folder.relativePath, entry.name);
             // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
             if (entry.isSymbolicLink) {
-                tree.symbolicLinks.append({folder.relativePath, entry.name, NameSegmentProblem::none});
+                tree.symbolicLinks.append(
+                    {folder.relativePath, entry.name, NameSegmentProblem::none});
             } else if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
                        problem != NameSegmentProblem::none) {
                 tree.refusedNames.append({folder.relativePath, entry.name, problem});

@@ -1,0 +1,364 @@
+#include "folders/batchplanning.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <QSet>
+
+#include <sys/stat.h>
+
+#include "folders/localfolders.h"
+#include "folders/localtree.h"
+#include "ftp/failuretext.h"
+#include "ftp/ftpclient.h"
+#include "ftp/ftperror.h"
+#include "ftp/remotetree.h"
+
+namespace Orvanta {
+
+namespace {
+
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("FolderTransfers", text, nullptr, n);
+}
+
+QString linkSkipped()
+{
+    return tr("Symbolic link; links are not followed");
+}
+
+template<typename T> T resultOf(QFuture<T> future)
+{
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+QString joinedRelative(const QString &parent, const QString &name)
+{
+    return parent.isEmpty() ? name : parent + u'/' + name;
+}
+
+QString parentOf(const QString &relativePath)
+{
+    const qsizetype slash = relativePath.lastIndexOf(u'/');
+    return slash < 0 ? QString() : relativePath.left(slash);
+}
+
+/// A listed name made safe to show: no character that could end a line or a text.
+QString shownName(QString name)
+{
+    for (QChar &c : name)
+        if (c == u'\0' || c == u'\r' || c == u'\n')
+            c = QChar(0xFFFD);
+    return name;
+}
+
+/// True when @p path is @p folder or lies inside it.
+bool isInside(const QString &path, const QString &folder)
+{
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
+}
+
+/// The folders that could not be made, with why; everything below them is refused too.
+class FailedFolders
+{
+public:
+    void add(const QString &folder, const QString &reason) { m_failed.append({folder, reason}); }
+    /// The reason of the failed folder that holds @p path, if any.
+    std::optional<QString> reasonFor(const QString &path) const
+    {
+        for (const auto &[folder, reason] : m_failed)
+            if (isInside(path, folder))
+                return reason;
+        return std::nullopt;
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_failed;
+};
+
+/// A listed link is "name -> target"; the link's own name is the part before the arrow.
+QString linkName(const QString &listedName)
+{
+    const qsizetype arrow = listedName.indexOf(QLatin1String(" -> "));
+    return arrow < 0 ? listedName : listedName.left(arrow);
+}
+
+std::optional<mode_t> localTypeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+QString localNameOf(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+
+QString stoppedText()
+{
+    return tr("Cancelled");
+}
+
+} // namespace
+
+QString refusalText(NameSegmentProblem problem)
+{
+    switch (problem) {
+    case NameSegmentProblem::none:
+        return {};
+    case NameSegmentProblem::empty:
+        return tr("The server listed an empty name; it was not used.");
+    case NameSegmentProblem::dotName:
+        return tr("The server listed “.” or “..” as a name; it was not used.");
+    case NameSegmentProblem::containsSlash:
+        return tr("The server listed a name with “/” in it; it was not used.");
+    case NameSegmentProblem::containsNul:
+        return tr("The server listed a name with a NUL character in it; it was not used.");
+    case NameSegmentProblem::containsLineBreak:
+        return tr("The server listed a name with a line break in it; it was not used.");
+    }
+    return {};
+}
+
+BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
+    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop)
+{
+    BatchPlan plan;
+    QList<QString> folders;
+    QList<RemoteTree::File> files;
+    for (const RemoteEntry &entry : entries) {
+        if (entry.isSymbolicLink) {
+            plan.skipped.append({shownName(entry.name), linkSkipped()});
+            continue;
+        }
+        if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
+            problem != NameSegmentProblem::none) {
+            plan.refused.append({shownName(entry.name), refusalText(problem)});
+            continue;
+        }
+        if (entry.kind == RemoteEntry::Kind::file) {
+            files.append({entry.name, entry.size});
+            continue;
+        }
+        RemoteTree tree;
+        try {
+            tree = resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name)));
+        } catch (...) {
+            plan.error = failureText(std::current_exception());
+            return plan;
+        }
+        if (stop) {
+            plan.error = stoppedText();
+            return plan;
+        }
+        folders.append(entry.name);
+        for (const QString &folder : std::as_const(tree.folders))
+            folders.append(joinedRelative(entry.name, folder));
+        for (const RemoteTree::File &file : std::as_const(tree.files))
+            files.append({joinedRelative(entry.name, file.relativePath), file.size});
+        for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks))
+            plan.skipped.append({joinedRelative(entry.name, link.shownPath()), linkSkipped()});
+        for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
+            plan.refused.append(
+                {joinedRelative(entry.name, name.shownPath()), refusalText(name.problem)});
+    }
+
+    // Parents come before their children, so a folder in the way refuses all below it.
+    FailedFolders failed;
+    for (const QString &folder : std::as_const(folders)) {
+        if (failed.reasonFor(folder))
+            continue;
+        if (const std::optional<QString> problem = makeLocalFolder(localFolder, folder)) {
+            failed.add(folder, *problem);
+            plan.refused.append({folder, *problem});
+        }
+    }
+    plan.folderCount = folders.size();
+    for (const RemoteTree::File &file : std::as_const(files)) {
+        if (const std::optional<QString> reason = failed.reasonFor(file.relativePath)) {
+            plan.refused.append({file.relativePath, *reason});
+            continue;
+        }
+        const QString localPath = localFolder + u'/' + file.relativePath;
+        const LocalDestination destination = localDestinationAt(localPath);
+        if (destination == LocalDestination::symbolicLink) {
+            plan.refused.append(
+                {file.relativePath, tr("A symbolic link is in the way; links are never followed")});
+        } else if (destination == LocalDestination::other) {
+            plan.refused.append({file.relativePath, tr("A folder is in the way")});
+        } else {
+            plan.files.append({localPath, joinedRemotePath(remoteFolder, file.relativePath),
+                file.size.value_or(0), destination == LocalDestination::regularFile});
+        }
+    }
+    return plan;
+}
+
+BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
+    const std::atomic<bool> &stop)
+{
+    BatchPlan plan;
+    try {
+        std::optional<QSet<QString>> namesInFolder;
+        for (const QString &path : localPaths) {
+            if (stop) {
+                plan.error = stoppedText();
+                return plan;
+            }
+            const QString name = localNameOf(path);
+            const std::optional<mode_t> type = localTypeOf(path);
+            if (type == S_IFLNK) {
+                plan.skipped.append({name, linkSkipped()});
+            } else if (type == S_IFREG) {
+                if (!namesInFolder) {
+                    resultOf(client.changeDirectory(remoteFolder));
+                    namesInFolder.emplace();
+                    for (const RemoteEntry &entry : resultOf(client.list(true)))
+                        namesInFolder->insert(entry.name);
+                }
+                plan.files.append({path, joinedRemotePath(remoteFolder, name),
+                    QFileInfo(path).size(), namesInFolder->contains(name)});
+            } else if (type == S_IFDIR) {
+                const LocalTree tree = walkLocalTree(path);
+                if (tree.error) {
+                    plan.error = tree.error;
+                    return plan;
+                }
+                const QString remoteRoot = joinedRemotePath(remoteFolder, name);
+                // What exists there already; a folder that cannot be entered is made.
+                std::optional<RemoteTree> existing;
+                try {
+                    existing = resultOf(client.walkTree(remoteRoot));
+                } catch (const FTPError &error) {
+                    if (error.errorCase() != FTPError::Case::serverError)
+                        throw;
+                }
+                QSet<QString> existingFolders;
+                QSet<QString> existingFiles;
+                if (existing) {
+                    existingFolders
+                        = QSet<QString>(existing->folders.cbegin(), existing->folders.cend());
+                    for (const RemoteTree::File &file : std::as_const(existing->files))
+                        existingFiles.insert(file.relativePath);
+                } else {
+                    resultOf(client.makeDirectory(remoteRoot));
+                }
+                plan.folderCount += 1 + tree.folders.size();
+                FailedFolders failed;
+                for (const QString &folder : tree.folders) {
+                    if (stop) {
+                        plan.error = stoppedText();
+                        return plan;
+                    }
+                    if (failed.reasonFor(folder) || existingFolders.contains(folder))
+                        continue;
+                    try {
+                        resultOf(client.makeDirectory(joinedRemotePath(remoteRoot, folder)));
+                    } catch (const FTPError &error) {
+                        failed.add(folder, error.errorDescription());
+                        plan.refused.append(
+                            {joinedRelative(name, folder), error.errorDescription()});
+                    }
+                }
+                for (const LocalTree::File &file : tree.files) {
+                    const QString shown = joinedRelative(name, file.relativePath);
+                    if (const std::optional<QString> reason = failed.reasonFor(file.relativePath))
+                        plan.refused.append({shown, *reason});
+                    else
+                        plan.files.append({path + u'/' + file.relativePath,
+                            joinedRemotePath(remoteRoot, file.relativePath), file.size,
+                            existingFiles.contains(file.relativePath)});
+                }
+                for (const QString &link : tree.symbolicLinks)
+                    plan.skipped.append({joinedRelative(name, link), linkSkipped()});
+                for (const QString &special : tree.specialFiles)
+                    plan.skipped.append(
+                        {joinedRelative(name, special), tr("Not a file or folder")});
+            } else if (type) {
+                plan.skipped.append({name, tr("Not a file or folder")});
+            } else {
+                plan.refused.append({name, tr("The file no longer exists")});
+            }
+        }
+    } catch (...) {
+        plan.error = failureText(std::current_exception());
+    }
+    return plan;
+}
+
+RemovalPlan planRemoval(FTPClient &client, const QString &root)
+{
+    RemovalPlan plan;
+    RemoteTree tree;
+    try {
+        tree = resultOf(client.walkTree(root));
+    } catch (...) {
+        plan.error = failureText(std::current_exception());
+        return plan;
+    }
+    for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
+        plan.refused.append({name.shownPath(), refusalText(name.problem)});
+    QHash<QString, QList<QString>> filesOf;
+    for (const RemoteTree::File &file : std::as_const(tree.files))
+        filesOf[parentOf(file.relativePath)].append(file.relativePath);
+    for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks)) {
+        const QString name = linkName(link.name);
+        if (const NameSegmentProblem problem = nameSegmentProblem(name);
+            problem != NameSegmentProblem::none)
+            plan.refused.append({link.shownPath(), refusalText(problem)});
+        else
+            filesOf[link.folder].append(joinedRelative(link.folder, name));
+    }
+    if (!plan.refused.isEmpty()) {
+        plan.error
+            = tr("The folder holds names that cannot be deleted safely; nothing was deleted.");
+        return plan;
+    }
+    plan.files = tree.files.size() + tree.symbolicLinks.size();
+    plan.folders = tree.folders.size();
+    QList<QString> folders = tree.folders;
+    std::reverse(folders.begin(), folders.end());
+    folders.append(QString());
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &file : filesOf.value(folder))
+            plan.steps.append({joinedRemotePath(root, file), false});
+        plan.steps.append({joinedRemotePath(root, folder), true});
+    }
+    return plan;
+}
+
+std::optional<QString> removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+    const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop)
+{
+    qsizetype removed = 0;
+    for (const RemovalStep &step : steps) {
+        if (stop)
+            return stoppedText();
+        try {
+            resultOf(client.remove(step.remotePath, step.isFolder));
+        } catch (...) {
+            const int left = int(steps.size() - removed);
+            return tr("Could not delete “%1”: %2 %n entries are left.", left)
+                .arg(shownName(step.remotePath), failureText(std::current_exception()));
+        }
+        onRemoved(++removed);
+    }
+    return std::nullopt;
+}
+
+} // namespace Orvanta

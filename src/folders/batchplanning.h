@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "folders/transferbatch.h"
+#include "ftp/namesegment.h"
+#include "ftp/remoteentry.h"
+
+namespace Orvanta {
+
+class FTPClient;
+
+/// One file a batch is about to queue.
+struct PlannedFile
+{
+    QString localPath;
+    QString remotePath;
+    qint64 size = 0;
+    /// Something exists at the destination: the user is asked before it is replaced.
+    bool exists = false;
+};
+
+/// What a batch found and prepared before queueing anything.
+struct BatchPlan
+{
+    QList<PlannedFile> files;
+    QList<TransferBatch::LeftItem> skipped;
+    QList<TransferBatch::LeftItem> refused;
+    qsizetype folderCount = 0;
+    /// Why the batch cannot go on at all.
+    std::optional<QString> error;
+};
+
+/// One step of a tree deletion: a file (or link) to DELE or a folder to RMD.
+struct RemovalStep
+{
+    QString remotePath;
+    bool isFolder = false;
+};
+
+struct RemovalPlan
+{
+    /// Each folder's files, then the folder itself, deepest folders first, the root last.
+    QList<RemovalStep> steps;
+    qsizetype files = 0;
+    /// Folders below the root.
+    qsizetype folders = 0;
+    QList<TransferBatch::LeftItem> refused;
+    std::optional<QString> error;
+};
+
+// Blocking: each waits on @p client's operations, so it runs on a worker thread. @p stop
+// ends the work between two operations.
+
+/// Walks the remote folders among @p entries of @p remoteFolder and makes their folders
+/// inside @p localFolder.
+BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
+    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop);
+/// Walks the local folders among @p localPaths, learns what exists in @p remoteFolder and
+/// makes the remote folders that are missing.
+BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
+    const std::atomic<bool> &stop);
+/// Walks the remote folder @p root for its deletion.
+RemovalPlan planRemoval(FTPClient &client, const QString &root);
+/// Runs the steps until one fails; @p onRemoved gets the count done after each. Returns the
+/// failure's text, with what is left.
+std::optional<QString> removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+    const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop);
+
+/// The user-readable reason a listed name was refused.
+QString refusalText(NameSegmentProblem problem);
+
+} // namespace Orvanta

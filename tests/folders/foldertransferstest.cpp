@@ -1,0 +1,416 @@
+// Whole folders through the models: downloads and uploads of trees against the real servers
+// and a hostile scripted one, conflicts answered once per batch, and tree deletion.
+#include <functional>
+#include <memory>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "folders/foldertransfers.h"
+#include "ftp/ftpclient.h"
+#include "support/ftpscriptedclient.h"
+#include "support/ftpserverprocess.h"
+#include "support/qtprinters.h"
+#include "support/scriptedftppeer.h"
+#include "support/scriptedtreeserver.h"
+#include "support/testfiles.h"
+#include "transfers/transfermanager.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Snapshot = QMap<QString, QByteArray>;
+
+/// Every entry below @p root without following links: folders as "<folder>", links as
+/// "<link>", files as their bytes.
+Snapshot snapshotOf(const QString &root)
+{
+    Snapshot snapshot;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            snapshot.insert(relative, "<link>");
+        else if (info.isDir())
+            snapshot.insert(relative, "<folder>");
+        else
+            snapshot.insert(relative, readFile(path));
+    }
+    return snapshot;
+}
+
+QByteArray patterned(qint64 size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
+/// The nested tree both directions are checked with: non-ASCII names, spaces, empty
+/// folders, hidden files, a symbolic link and a file of several data blocks.
+bool makeFixtureTree(const QString &root)
+{
+    const QDir dir(root);
+    return writeFile(dir.filePath(u"site/index.html"_s), "<html>")
+        && writeFile(dir.filePath(u"site/.htaccess"_s), "Deny")
+        && writeFile(dir.filePath(u"site/Fotos Sommer/Grüße aus Köln.jpg"_s), patterned(700, 'k'))
+        && writeFile(dir.filePath(u"site/Fotos Sommer/日本/東京.txt"_s), "tokyo")
+        && writeFile(dir.filePath(u"site/big.bin"_s), patterned(3 * 1024 * 1024 + 17, 'b'))
+        && writeFile(dir.filePath(u"site/deep/a/b/c/leaf.txt"_s), "leaf")
+        && QDir().mkpath(dir.filePath(u"site/empty"_s))
+        && QDir().mkpath(dir.filePath(u"site/deep/a/empty too"_s))
+        && QFile::link(u"index.html"_s, dir.filePath(u"site/link to index"_s));
+}
+
+/// The fixture as it must arrive: everything but the link.
+Snapshot withoutLinks(Snapshot snapshot)
+{
+    snapshot.removeIf([](const auto &entry) { return entry.value() == "<link>"; });
+    return snapshot;
+}
+
+class FolderModels
+{
+public:
+    explicit FolderModels(std::shared_ptr<FTPClient> client)
+        : folders(transfers)
+    {
+        transfers.setClient(std::move(client));
+    }
+
+    /// Waits until the batch has finished, answering a question with @p answer.
+    const TransferBatch &waitFor(
+        const QUuid &id, std::function<void(FolderTransfers &, const QUuid &)> answer = {})
+    {
+        QSignalSpy changes(&folders, &FolderTransfers::batchChanged);
+        while (folders.batch(id) && !folders.batch(id)->isFinished()) {
+            if (folders.batch(id)->state == TransferBatch::State::awaitingAnswer) {
+                if (!answer) {
+                    ADD_FAILURE() << "the batch asked, and the test has no answer";
+                    break;
+                }
+                answer(folders, id);
+                continue;
+            }
+            if (!changes.wait(60000)) {
+                ADD_FAILURE() << "the batch stopped moving";
+                break;
+            }
+        }
+        return *folders.batch(id);
+    }
+
+    TransferManager transfers;
+    FolderTransfers folders;
+};
+
+QStringList leftPaths(const QList<TransferBatch::LeftItem> &items)
+{
+    QStringList paths;
+    for (const TransferBatch::LeftItem &item : items)
+        paths.append(item.path);
+    return paths;
+}
+
+// --- Against the real servers -------------------------------------------------------------
+
+class RealServerFolders : public testing::TestWithParam<FtpServerProcess::Kind>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
+        ASSERT_TRUE(m_local.isValid());
+    }
+
+    std::shared_ptr<FTPClient> client() const
+    {
+        return FTPClient::create(
+            m_server.host(), m_server.port(), m_server.user(), m_server.password());
+    }
+
+    FtpServerProcess m_server {GetParam()};
+    QTemporaryDir m_local;
+};
+
+TEST_P(RealServerFolders, DownloadsATreeByteForByte)
+{
+    ASSERT_TRUE(makeFixtureTree(m_server.rootPath()));
+    FolderModels models(client());
+    RemoteEntry site {u"site"_s, RemoteEntry::Kind::directory};
+    const QUuid id = models.folders.download(u"/"_s, {site}, m_local.path());
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(snapshotOf(m_local.path()), withoutLinks(snapshotOf(m_server.rootPath())));
+    EXPECT_EQ(leftPaths(batch.skipped), QStringList({u"site/link to index -> index.html"_s}));
+    EXPECT_TRUE(batch.refused.isEmpty());
+    EXPECT_EQ(batch.filesTotal(), 6);
+    EXPECT_EQ(batch.filesCompleted, 6);
+    EXPECT_EQ(batch.folderCount, 9);
+    EXPECT_EQ(batch.bytesDone, batch.plannedBytes);
+    EXPECT_EQ(batch.plannedBytes, 6 + 4 + 700 + 5 + 3 * 1024 * 1024 + 17 + 4);
+}
+
+TEST_P(RealServerFolders, UploadsTreesAndFilesTogetherMakingEveryFolder)
+{
+    ASSERT_TRUE(makeFixtureTree(m_local.path()));
+    ASSERT_TRUE(writeFile(m_local.filePath(u"loose file.txt"_s), "loose"));
+    FolderModels models(client());
+    const QUuid id = models.folders.upload(
+        {m_local.filePath(u"site"_s), m_local.filePath(u"loose file.txt"_s)}, u"/"_s);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(snapshotOf(m_server.rootPath()), withoutLinks(snapshotOf(m_local.path())));
+    EXPECT_EQ(leftPaths(batch.skipped), QStringList({u"site/link to index"_s}));
+    EXPECT_EQ(batch.filesCompleted, 7);
+}
+
+TEST_P(RealServerFolders, UploadIntoAnExistingTreeReusesItsFolders)
+{
+    ASSERT_TRUE(writeFile(m_local.filePath(u"site/new/n.txt"_s), "n"));
+    ASSERT_TRUE(writeFile(m_local.filePath(u"site/old/o.txt"_s), "o"));
+    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(u"site/old/kept.txt"_s), "kept"));
+    FolderModels models(client());
+    const QUuid id = models.folders.upload({m_local.filePath(u"site"_s)}, u"/"_s);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(snapshotOf(m_server.rootPath()),
+        Snapshot({{u"site"_s, "<folder>"}, {u"site/new"_s, "<folder>"}, {u"site/new/n.txt"_s, "n"},
+            {u"site/old"_s, "<folder>"}, {u"site/old/kept.txt"_s, "kept"},
+            {u"site/old/o.txt"_s, "o"}}));
+}
+
+struct ConflictCase
+{
+    const char *name;
+    bool download;
+    TransferBatch::ConflictAnswer answer;
+    QByteArray expected;
+};
+
+class FolderConflicts
+    : public testing::TestWithParam<std::tuple<FtpServerProcess::Kind, ConflictCase>>
+{
+};
+
+// Existing destination files are asked about once for the whole batch, and the answer is
+// kept in the batch; new files go through whatever the answer.
+TEST_P(FolderConflicts, OneAnswerForTheBatch)
+{
+    const auto &[kind, c] = GetParam();
+    FtpServerProcess server(kind);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir local;
+    const QDir remote(server.rootPath());
+    const QString source = c.download ? remote.path() : local.path();
+    const QString destination = c.download ? local.path() : remote.path();
+    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/a.txt"_s), "new a"));
+    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/sub/b.txt"_s), "new b"));
+    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/c.txt"_s), "new c"));
+    ASSERT_TRUE(writeFile(QDir(destination).filePath(u"site/a.txt"_s), "old a"));
+    ASSERT_TRUE(writeFile(QDir(destination).filePath(u"site/sub/b.txt"_s), "old b"));
+
+    FolderModels models(
+        FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+    QSignalSpy asked(&models.folders, &FolderTransfers::answerNeeded);
+    const QUuid id = c.download ? models.folders.download(u"/"_s,
+                         {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path())
+                                : models.folders.upload({local.filePath(u"site"_s)}, u"/"_s);
+    qsizetype conflicts = 0;
+    const TransferBatch &batch
+        = models.waitFor(id, [&](FolderTransfers &folders, const QUuid &waiting) {
+              conflicts = folders.batch(waiting)->conflictCount;
+              folders.resolveConflicts(waiting, c.answer);
+          });
+
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(conflicts, 2);
+    EXPECT_EQ(batch.state, TransferBatch::State::completed);
+    EXPECT_EQ(batch.conflictAnswer, c.answer);
+    const QDir arrived(destination);
+    EXPECT_EQ(readFile(arrived.filePath(u"site/a.txt"_s)), c.expected + " a");
+    EXPECT_EQ(readFile(arrived.filePath(u"site/sub/b.txt"_s)), c.expected + " b");
+    EXPECT_EQ(readFile(arrived.filePath(u"site/c.txt"_s)), "new c");
+    EXPECT_EQ(batch.skipped.size(), c.answer == TransferBatch::ConflictAnswer::skip ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderConflicts,
+    testing::Combine(
+        testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+        testing::Values(
+            ConflictCase {"downloadReplace", true, TransferBatch::ConflictAnswer::replace, "new"},
+            ConflictCase {"downloadSkip", true, TransferBatch::ConflictAnswer::skip, "old"},
+            ConflictCase {"uploadReplace", false, TransferBatch::ConflictAnswer::replace, "new"},
+            ConflictCase {"uploadSkip", false, TransferBatch::ConflictAnswer::skip, "old"})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
+                       ? "pyftpdlib"
+                       : "vsftpd")
+            + std::get<1>(info.param).name;
+    });
+
+TEST_P(RealServerFolders, DeletesATreeAfterCountingIt)
+{
+    ASSERT_TRUE(makeFixtureTree(m_server.rootPath()));
+    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(u"stays.txt"_s), "stays"));
+    FolderModels models(client());
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    qsizetype files = 0;
+    qsizetype folders = 0;
+    const TransferBatch &batch
+        = models.waitFor(id, [&](FolderTransfers &model, const QUuid &waiting) {
+              files = model.batch(waiting)->removalFiles;
+              folders = model.batch(waiting)->removalFolders;
+              model.confirmRemoval(waiting);
+          });
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(files, 7);
+    EXPECT_EQ(folders, 8);
+    EXPECT_EQ(batch.removed, 16);
+    EXPECT_EQ(snapshotOf(m_server.rootPath()), Snapshot({{u"stays.txt"_s, "stays"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RealServerFolders,
+    testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+    [](const auto &info) {
+        return info.param == FtpServerProcess::Kind::pyftpdlib ? "pyftpdlib" : "vsftpd";
+    });
+
+// --- Against a hostile scripted server -----------------------------------------------------
+
+TEST(HostileServer, NothingLandsOutsideTheChosenFolder)
+{
+    QTemporaryDir place;
+    const QDir dir(place.path());
+    const QString chosen = dir.filePath(u"chosen"_s);
+    const QString outside = dir.filePath(u"outside"_s);
+    ASSERT_TRUE(writeFile(outside + u"/target.txt"_s, "untouched"));
+    // Links already inside the chosen folder, where the server's tree wants a folder and a file.
+    ASSERT_TRUE(QDir().mkpath(chosen + u"/site"_s));
+    ASSERT_TRUE(QFile::link(outside, chosen + u"/site/trap"_s));
+    ASSERT_TRUE(QFile::link(outside + u"/target.txt"_s, chosen + u"/site/index.html"_s));
+
+    ScriptedTree served;
+    served.listings["/site"] = unixLine('d', "..") + unixLine('-', "../x", 3)
+        + unixLine('-', "../../outside/target.txt", 3) + unixLine('-', "a/b", 3)
+        + unixLine('d', "../up") + unixLine('l', "loop -> .") + unixLine('-', "index.html", 4)
+        + unixLine('d', "trap") + unixLine('d', "ok");
+    served.listings["/site/trap"] = unixLine('-', "target.txt", 4);
+    served.listings["/site/ok"] = unixLine('-', "fine.txt", 4) + unixLine('d', "..");
+    served.files["/site/index.html"] = "evil";
+    served.files["/site/trap/target.txt"] = "evil";
+    served.files["/site/ok/fine.txt"] = "fine";
+    served.files["/site/../x"] = "bad";
+    served.files["/site/a/b"] = "bad";
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+
+    FolderModels models(clientOf(peer));
+    const QUuid id = models.folders.download(
+        u"/"_s, {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, chosen);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(snapshotOf(outside), Snapshot({{u"target.txt"_s, "untouched"}}));
+    EXPECT_EQ(snapshotOf(place.path()),
+        Snapshot({{u"chosen"_s, "<folder>"}, {u"chosen/site"_s, "<folder>"},
+            {u"chosen/site/trap"_s, "<link>"}, {u"chosen/site/index.html"_s, "<link>"},
+            {u"chosen/site/ok"_s, "<folder>"}, {u"chosen/site/ok/fine.txt"_s, "fine"},
+            {u"outside"_s, "<folder>"}, {u"outside/target.txt"_s, "untouched"}}));
+    EXPECT_EQ(leftPaths(batch.refused),
+        QStringList({u"site/../x"_s, u"site/../../outside/target.txt"_s, u"site/a/b"_s,
+            u"site/../up"_s, u"site/trap"_s, u"site/index.html"_s, u"site/trap/target.txt"_s}));
+    for (const TransferBatch::LeftItem &item : batch.refused)
+        EXPECT_FALSE(item.reason.isEmpty()) << item.path.toStdString();
+    EXPECT_EQ(leftPaths(batch.skipped), QStringList({u"site/loop -> ."_s}));
+    EXPECT_EQ(batch.filesTotal(), 1);
+    // No command ever named a refused entry; only the one good file was fetched.
+    QList<QByteArray> fetched;
+    for (int connection = 0; connection < peer.connectionCount(); ++connection)
+        for (const QByteArray &command : peer.commands(connection)) {
+            EXPECT_FALSE(command.contains("..") || command.contains("a/b"))
+                << command.toStdString();
+            if (command.startsWith("RETR"))
+                fetched.append(command);
+        }
+    EXPECT_EQ(fetched, QList<QByteArray>({"RETR /site/ok/fine.txt"}));
+}
+
+// A deletion stops at the first refusal and says how much is left; nothing after it is sent.
+TEST(HostileServer, DeletionStopsAtTheFirstFailure)
+{
+    ScriptedTree served;
+    served.listings["/site"] = unixLine('-', "one.txt") + unixLine('d', "sub")
+        + unixLine('-', "two.txt") + unixLine('l', "link -> one.txt");
+    served.listings["/site/sub"] = unixLine('-', "inner.txt") + unixLine('-', "locked.txt");
+    served.otherCommand = [](const QByteArray &command) -> QByteArray {
+        return command == "DELE /site/sub/locked.txt" ? "550 Permission denied" : "250 Done";
+    };
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+    FolderModels models(clientOf(peer));
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    const TransferBatch &batch = models.waitFor(id,
+        [](FolderTransfers &folders, const QUuid &waiting) { folders.confirmRemoval(waiting); });
+
+    EXPECT_EQ(batch.state, TransferBatch::State::failed);
+    EXPECT_EQ(batch.removalFiles, 5);
+    EXPECT_EQ(batch.removalFolders, 1);
+    EXPECT_EQ(batch.removed, 1);
+    EXPECT_EQ(batch.error.value_or(QString()),
+        u"Could not delete “/site/sub/locked.txt”: Server error: 550 Permission denied "
+        u"6 entries are left."_s);
+    ASSERT_TRUE(peer.waitForHandled(1));
+    QList<QByteArray> changes;
+    for (const QByteArray &command : peer.commands(0))
+        if (command.startsWith("DELE") || command.startsWith("RMD"))
+            changes.append(command);
+    EXPECT_EQ(
+        changes, QList<QByteArray>({"DELE /site/sub/inner.txt", "DELE /site/sub/locked.txt"}));
+}
+
+TEST(HostileServer, ADeletionThatWouldNeedARefusedNameDeletesNothing)
+{
+    ScriptedTree served;
+    served.listings["/site"] = unixLine('-', "one.txt") + unixLine('-', "../../etc/passwd");
+    served.otherCommand = [](const QByteArray &) -> QByteArray { return "250 Done"; };
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+    FolderModels models(clientOf(peer));
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::failed);
+    EXPECT_EQ(leftPaths(batch.refused), QStringList({u"../../etc/passwd"_s}));
+    ASSERT_TRUE(peer.waitForHandled(1));
+    for (const QByteArray &command : peer.commands(0))
+        EXPECT_FALSE(command.startsWith("DELE") || command.startsWith("RMD"))
+            << command.toStdString();
+}
+
+} // namespace
