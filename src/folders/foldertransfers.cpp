@@ -341,22 +341,31 @@ void FolderTransfers::handleTransferChanged(int index)
     if (file == m_files.end())
         return;
     const qint64 bytesDelta = transfer.bytesTransferred - file->bytes;
-    const bool ends = !isEnded(file->status) && isEnded(transfer.status);
+    const Transfer::Status before = file->status;
+    const Transfer::Status after = transfer.status;
     file->bytes = transfer.bytesTransferred;
-    file->status = transfer.status;
+    file->status = after;
     const QUuid batchId = file->batchId;
-    if (bytesDelta == 0 && !ends)
+    const bool ends = !isEnded(before) && isEnded(after);
+    // A retried file is back in the queue: its old outcome no longer counts.
+    const bool restarts = isEnded(before) && !isEnded(after);
+    if (bytesDelta == 0 && !ends && !restarts)
         return;
-    const Transfer::Status status = transfer.status;
-    changeBatch(batchId, [bytesDelta, ends, status](TransferBatch &batch) {
+    changeBatch(batchId, [&](TransferBatch &batch) {
         batch.bytesDone += bytesDelta;
-        if (ends && status == Transfer::Status::completed)
-            ++batch.filesCompleted;
-        else if (ends)
-            ++batch.filesFailed;
+        const int step = ends ? 1 : restarts ? -1 : 0;
+        const Transfer::Status outcome = ends ? after : before;
+        if (outcome == Transfer::Status::completed)
+            batch.filesCompleted += step;
+        else
+            batch.filesFailed += step;
+        if (restarts && batch.state == TransferBatch::State::failed) {
+            batch.state = TransferBatch::State::running;
+            batch.error.reset();
+        }
     });
     const TransferBatch *owner = batch(batchId);
-    if (!owner || owner->state != TransferBatch::State::running
+    if (!ends || !owner || owner->state != TransferBatch::State::running
         || owner->filesCompleted + owner->filesFailed < owner->filesTotal())
         return;
     if (owner->filesFailed == 0)
@@ -364,6 +373,25 @@ void FolderTransfers::handleTransferChanged(int index)
     else
         finish(batchId, TransferBatch::State::failed,
             tr("%1 of %2 files failed").arg(owner->filesFailed).arg(owner->filesTotal()));
+}
+
+void FolderTransfers::retry(const QUuid &id)
+{
+    const TransferBatch *found = batch(id);
+    if (!found || found->kind == TransferBatch::Kind::removal || !found->isFinished())
+        return;
+    const QList<QUuid> transferIds = found->transferIds;
+    if (found->state == TransferBatch::State::cancelled)
+        changeBatch(id, [](TransferBatch &batch) {
+            batch.state = TransferBatch::State::running;
+            batch.error.reset();
+        });
+    for (const QUuid &transferId : transferIds) {
+        const auto file = m_files.constFind(transferId);
+        if (file != m_files.cend() && isEnded(file->status)
+            && file->status != Transfer::Status::completed)
+            m_transferManager.retry(transferId);
+    }
 }
 
 QUuid FolderTransfers::addBatch(TransferBatch batch)

@@ -64,6 +64,8 @@ public:
     void confirmRemoval(const QUuid &id);
     /// Stops the batch: nothing more is queued or deleted, its queued files are cancelled.
     void cancel(const QUuid &id);
+    /// Puts every failed or cancelled file of a finished transfer batch back in the queue.
+    void retry(const QUuid &id);
     /// Removes every finished batch, as the panel's "Clear Completed" does with files.
     void clearFinished();
 
