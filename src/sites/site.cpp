@@ -6,20 +6,11 @@ namespace Orvanta {
 
 size_t qHash(const Site &site, size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, site.id);
-    seed = combine(seed, site.name);
-    seed = combine(seed, site.host);
-    seed = combine(seed, site.port);
-    seed = combine(seed, site.username);
-    seed = combine(seed, site.color.has_value());
-    if (site.color)
-        seed = combine(seed, *site.color);
-    seed = combine(seed, int(site.security));
-    seed = combine(seed, site.pinnedCertificate.has_value());
-    if (site.pinnedCertificate)
-        seed = combine(seed, *site.pinnedCertificate);
-    return seed;
+    // The presence flags keep an absent colour or certificate apart from a present one.
+    return qHashMulti(seed, site.id, site.name, site.host, site.port, site.username,
+        site.color.has_value(), site.color.value_or(SiteColor::blue), int(site.security),
+        site.pinnedCertificate.has_value(),
+        site.pinnedCertificate ? qHash(*site.pinnedCertificate) : size_t(0));
 }
 
 } // namespace Orvanta
