@@ -49,7 +49,8 @@ public:
     /// Bytes moved so far and the total when known; called on the I/O thread.
     using ProgressCallback = std::function<void(qint64 bytes, std::optional<qint64> total)>;
     /// Entries of a listing in the order of its lines, one batch at a time; called on the
-    /// I/O thread, and the listing waits while it runs.
+    /// I/O thread, and the listing waits while it runs. A callback that throws ends the
+    /// listing, which then fails with what it threw.
     using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
 
     struct TransferOptions

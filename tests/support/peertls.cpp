@@ -53,10 +53,11 @@ QString PeerTlsStream::serverName() const
     return name ? QString::fromUtf8(name) : QString();
 }
 
-void PeerTlsStream::send(QByteArrayView bytes)
+bool PeerTlsStream::send(QByteArrayView bytes)
 {
     size_t sent = 0;
-    SSL_write_ex(m_ssl, bytes.data(), size_t(bytes.size()), &sent);
+    return SSL_write_ex(m_ssl, bytes.data(), size_t(bytes.size()), &sent) == 1
+        && sent == size_t(bytes.size());
 }
 
 QByteArray PeerTlsStream::receive()

@@ -44,7 +44,8 @@ public:
     bool sessionReused() const;
     /// The text the client sent as its host name (SNI), empty when none.
     QString serverName() const;
-    void send(QByteArrayView bytes);
+    /// False when the stream would not take all of it.
+    bool send(QByteArrayView bytes);
     /// Some bytes; empty at the end of the stream (see closedByPeer()).
     QByteArray receive();
     /// True once the client's TLS close has been read.

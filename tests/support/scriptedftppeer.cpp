@@ -63,17 +63,18 @@ bool waitReadable(int fd, int milliseconds)
     return ::poll(&entry, 1, milliseconds) > 0;
 }
 
-void sendAll(int fd, QByteArrayView bytes)
+bool sendAll(int fd, QByteArrayView bytes)
 {
     const char *next = bytes.data();
     qsizetype remaining = bytes.size();
     while (remaining > 0) {
         const ssize_t sent = ::send(fd, next, size_t(remaining), MSG_NOSIGNAL);
         if (sent <= 0)
-            return;
+            return false;
         next += sent;
         remaining -= sent;
     }
+    return true;
 }
 
 // TLS reads block inside OpenSSL, so the give-up time is the socket's own timeout.
@@ -264,12 +265,9 @@ bool ScriptedFtpConnection::startDataTls(const PeerTlsServer &server)
     return true;
 }
 
-void ScriptedFtpConnection::sendData(QByteArrayView bytes)
+bool ScriptedFtpConnection::sendData(QByteArrayView bytes)
 {
-    if (m_dataTls)
-        m_dataTls->send(bytes);
-    else
-        sendAll(m_dataFD, bytes);
+    return m_dataTls ? m_dataTls->send(bytes) : sendAll(m_dataFD, bytes);
 }
 
 QByteArray ScriptedFtpConnection::receiveData()

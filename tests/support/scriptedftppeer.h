@@ -65,7 +65,8 @@ public:
     bool startDataTls(const PeerTlsServer &server);
     /// True when the data connection's handshake resumed the control connection's session.
     bool dataSessionReused() const { return m_dataSessionReused; }
-    void sendData(QByteArrayView bytes);
+    /// False when the client closed the data connection before all of it was sent.
+    bool sendData(QByteArrayView bytes);
     /// Everything the client sends on the data connection until it closes it.
     QByteArray receiveData();
     /// True when the client ended the last TLS data stream with its TLS close.

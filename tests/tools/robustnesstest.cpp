@@ -1,6 +1,9 @@
-// orvanta-ftp against hostile names and a full disk: names a server chooses can never drive
-// the terminal, and a download that cannot be stored leaves the old file alone.
+// orvanta-ftp against hostile names, a full disk and a reader that stops early: names a
+// server chooses can never drive the terminal, a download that cannot be stored leaves the
+// old file alone, and a closed pipe ends a listing at once.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -10,10 +13,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/qtprinters.h"
 #include "support/scriptedftppeer.h"
 
 namespace {
@@ -244,6 +249,81 @@ TEST(OrvantaFtpOnAFullDisk, FailedDownloadKeepsTheOldFile)
                      << err.toStdString();
     EXPECT_EQ(out, "exit 1\nold\nfile\n") << err.toStdString();
     EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+}
+
+// `orvanta-ftp ls | head`: once the reader has closed the pipe, the listing stops at once
+// rather than being read to its end, and the tool ends the way a closed pipe ends any
+// program; where that signal is ignored, it fails in words instead.
+TEST(OrvantaFtpIntoAPipe, AClosedPipeStopsTheListingAtOnce)
+{
+    // Together far more than the socket's and the pipe's buffers can hold.
+    const QByteArray block = line("name").repeated(1000);
+    constexpr int blocks = 500;
+    const struct
+    {
+        const char *name;
+        bool signalIgnored;
+    } cases[] = {{"signal at its default", false}, {"signal ignored", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> cutShort = false;
+        ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+            connection.login();
+            connection.answer(connection.openPassive());
+            connection.answer("150 Here it comes");
+            connection.acceptData();
+            int sent = 0;
+            while (sent < blocks && connection.sendData(block))
+                ++sent;
+            cutShort = sent < blocks;
+            connection.closeData();
+            connection.reply(cutShort ? "426 Connection closed" : "226 Done");
+            connection.serveUntilClosed();
+        });
+
+        const QByteArray tool = QFile::encodeName(qEnvironmentVariable("ORVANTA_FTP_TOOL"));
+        QByteArray port = QByteArray::number(peer.port());
+        QByteArray host = peer.host().toLatin1();
+        QByteArray portOption = "--port", ls = "ls";
+        char *argv[] = {const_cast<char *>(tool.constData()), portOption.data(), port.data(),
+            host.data(), ls.data(), nullptr};
+        int out[2], err[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGPIPE, c.signalIgnored ? SIG_IGN : SIG_DFL);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::execv(tool.constData(), argv);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        // The first bytes of the listing, then the reader has seen enough.
+        char first[16];
+        EXPECT_GT(::read(out[0], first, sizeof first), 0);
+        ::close(out[0]);
+        QByteArray errors;
+        char chunk[4096];
+        for (ssize_t count; (count = ::read(err[0], chunk, sizeof chunk)) > 0;)
+            errors.append(chunk, count);
+        ::close(err[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        ASSERT_TRUE(peer.waitForHandled(1));
+        EXPECT_TRUE(cutShort) << "the whole listing was read";
+        EXPECT_EQ(peer.commands(0).value(peer.commands(0).size() - 1), "QUIT");
+        if (c.signalIgnored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_EQ(errors, "Local file error: standard output: Broken pipe\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+            EXPECT_EQ(errors, "");
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "orvanta-ftp/toolrunner.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -12,6 +15,7 @@
 
 #include "ftp/failuretext.h"
 #include "ftp/ftpclient.h"
+#include "ftp/ftperror.h"
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/passwordinput.h"
 #include "orvanta-ftp/progressbar.h"
@@ -39,10 +43,12 @@ template<typename T> T wait(QFuture<T> future)
         return future.result();
 }
 
-void writeOut(const QString &text)
+/// Writes the text to standard output at once; false with errno set when it would not take it.
+bool writeOut(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0;
 }
 
 void transfer(FTPClient &client, const CommandLine &line)
@@ -61,18 +67,24 @@ void transfer(FTPClient &client, const CommandLine &line)
     bar.finish();
 }
 
-void perform(FTPClient &client, const CommandLine &line)
+/// Runs the command; outputError gets the errno of a write to standard output that failed.
+void perform(FTPClient &client, const CommandLine &line, int &outputError)
 {
     const QString &command = line.command;
     if (command == u"ls") {
         if (!line.arguments.isEmpty())
             wait(client.changeDirectory(line.arguments[0]));
-        // Printed as parsed, so a huge listing is never held whole.
-        wait(client.listInBatches([](const QList<RemoteEntry> &entries) {
+        // Printed as parsed, so a huge listing is never held whole; once standard output
+        // takes no more (a reader that has seen enough), the listing stops at once.
+        wait(client.listInBatches([&outputError](const QList<RemoteEntry> &entries) {
             QString lines;
             for (const RemoteEntry &entry : entries)
                 lines += entryLine(entry) + u'\n';
-            writeOut(lines);
+            if (!writeOut(lines)) {
+                outputError = errno;
+                throw FTPError::localFileError(
+                    u"standard output: "_s + QString::fromLocal8Bit(std::strerror(outputError)));
+            }
         }));
     } else if (command == u"get" || command == u"put") {
         transfer(client, line);
@@ -85,11 +97,21 @@ void perform(FTPClient &client, const CommandLine &line)
     }
 }
 
+void printFailure(std::exception_ptr failure)
+{
+    // The text may quote the server: escaped like names, it cannot drive the terminal.
+    const QByteArray text = escapedForTerminal(failureText(failure)).toUtf8() + '\n';
+    std::fflush(stdout);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
+
 } // namespace
 
 int runCommand(const CommandLine &line)
 {
     std::shared_ptr<FTPClient> client;
+    int outputError = 0;
+    std::exception_ptr closedOutput;
     int status = 0;
     try {
         const QString password
@@ -105,17 +127,22 @@ int runCommand(const CommandLine &line)
         client = FTPClient::create(configuration);
         // No explicit connect: each operation checks its arguments before it connects, so
         // an argument that cannot be sent is refused without a connection.
-        perform(*client, line);
+        perform(*client, line, outputError);
     } catch (...) {
-        // The text may quote the server: escaped like names, it cannot drive the terminal.
-        const QByteArray text
-            = escapedForTerminal(failureText(std::current_exception())).toUtf8() + '\n';
-        std::fflush(stdout);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         status = 1;
+        if (outputError == EPIPE)
+            closedOutput = std::current_exception();
+        else
+            printFailure(std::current_exception());
     }
     if (client)
         wait(client->disconnect());
+    if (closedOutput) {
+        // A closed pipe ends the tool the way it ends any other program; only where that
+        // signal is ignored is it reported as a failure.
+        std::raise(SIGPIPE);
+        printFailure(closedOutput);
+    }
     std::fflush(stdout);
     return status;
 }
