@@ -408,16 +408,39 @@ TEST(ScriptedTlsRefusals, AHandshakeThatNeverCompletesTimesOut)
     ScriptedFtpPeer peer([](ScriptedFtpConnection &c) {
         c.reply("220 Ready");
         c.answer("234 Go ahead");
-        c.readCommand(); // the client's handshake, then waits until the client gives up
+        // Takes the client's handshake as text and never answers, until the client gives up.
+        while (c.readCommand()) { }
     });
     const std::optional<FTPError> error = ftpErrorOf(tlsClientOf(peer, {}, 300ms)->connect());
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->errorCase(), FTPError::Case::tlsFailed);
-    EXPECT_TRUE(error->errorDescription().startsWith(
-        QStringLiteral("TLS failed: the TLS handshake failed: ")))
-        << error->errorDescription().toStdString();
+    EXPECT_EQ(error->errorDescription(),
+        QStringLiteral("TLS failed: the TLS handshake failed: Timed out after 0.3 s"));
     ASSERT_TRUE(peer.waitForHandled(1));
     EXPECT_EQ(peer.commands(0).value(0), "AUTH TLS");
+}
+
+TEST(ScriptedTlsRefusals, ADataConnectionWhoseHandshakeStallsEndsTheSession)
+{
+    static const PeerTlsServer tls(certificates().trusted());
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &c) {
+        if (!c.loginWithTls(tls))
+            return;
+        c.answer(c.openPassive());
+        c.acceptData();
+        c.answer("150 Listing");
+        // No handshake on the data connection: only the control connection is served.
+        while (c.readCommand()) { }
+    });
+    const auto client = tlsClientOf(peer, {}, 300ms);
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->list())),
+        QStringLiteral("TLS failed: the TLS handshake failed: Timed out after 0.3 s"));
+    // The stalled peer is not waited for again: the control connection was closed.
+    EXPECT_EQ(
+        descriptionOf(ftpErrorOf(client->list())), QStringLiteral("Not connected to the server."));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_EQ(peer.commands(0), tlsLoginLines() + Lines({"PASV", "LIST", "QUIT"}));
 }
 
 // --- Uploads and session reuse ----------------------------------------------------------------

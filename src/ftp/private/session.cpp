@@ -320,9 +320,22 @@ void Session::requestTls()
         throw FTPError::tlsFailed(QStringLiteral("the server sent data before the TLS handshake"));
 }
 
+namespace {
+
+FTPError handshakeFailure(const SocketFailure &failure)
+{
+    return FTPError::tlsFailed(QStringLiteral("the TLS handshake failed: ") + failure.message);
+}
+
+} // namespace
+
 void Session::startControlTls()
 {
-    m_control.startTls(m_tls->newControlStream(), m_configuration.host);
+    try {
+        m_control.startTls(m_tls->newControlStream(), m_configuration.host);
+    } catch (const SocketFailure &failure) {
+        throw handshakeFailure(failure);
+    }
     m_certificate = checkPeerCertificate(
         m_control.tlsHandle(), m_configuration.host, m_configuration.pinnedCertificate);
 }
@@ -340,7 +353,14 @@ void Session::protectData()
 
 void Session::startDataTls(Socket &data)
 {
-    data.startTls(m_tls->newDataStream(), m_configuration.host);
+    try {
+        data.startTls(m_tls->newDataStream(), m_configuration.host);
+    } catch (const SocketFailure &failure) {
+        // A peer that let the data channel stall is not waited for again on the control one.
+        if (failure.timedOut)
+            abandonControl();
+        throw handshakeFailure(failure);
+    }
     if (!m_certificate || peerFingerprint(data.tlsHandle()) != m_certificate->fingerprint)
         throw FTPError::tlsFailed(QStringLiteral(
             "the data connection presented another certificate than the control connection"));

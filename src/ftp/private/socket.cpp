@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/socketregistry.h"
 #include "ftp/private/tlsstream.h"
 
@@ -67,12 +66,8 @@ void Socket::startTls(SSL *ssl, const QString &serverName)
     m_tls = std::make_unique<TlsStream>(ssl, m_fd);
     m_tls->setServerName(serverName);
     const QDeadlineTimer deadline(m_timeout);
-    try {
-        while (const short events = m_tls->handshakeStep())
-            waitFor(events, deadline);
-    } catch (const SocketFailure &failure) {
-        throw FTPError::tlsFailed(QStringLiteral("the TLS handshake failed: ") + failure.message);
-    }
+    while (const short events = m_tls->handshakeStep())
+        waitFor(events, deadline);
 }
 
 SSL *Socket::tlsHandle() const noexcept

@@ -62,7 +62,7 @@ public:
 
     /// Runs the TLS handshake over the connected socket with @p ssl (taken over), sending
     /// @p serverName when it is a host name; from then on every byte crosses TLS. Each wait
-    /// is bounded by the timeout. Throws tlsFailed.
+    /// is bounded by the timeout. Throws SocketFailure.
     void startTls(SSL *ssl, const QString &serverName);
     /// The TLS stream's handle for the certificate checks; null without TLS.
     SSL *tlsHandle() const noexcept;
