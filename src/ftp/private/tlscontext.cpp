@@ -17,6 +17,16 @@ int contextIndex()
     return index;
 }
 
+// OpenSSL frees its global state at exit unless told not to, and then can no longer free
+// the per-thread state of the I/O threads, which end after it. Left to the process's end,
+// everything is still referenced and freed with the threads.
+SSL_CTX *newClientContext()
+{
+    static const bool initialised = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    Q_UNUSED(initialised);
+    return SSL_CTX_new(TLS_client_method());
+}
+
 } // namespace
 
 QString takeTlsErrorText(const QString &fallback)
@@ -30,7 +40,7 @@ QString takeTlsErrorText(const QString &fallback)
 }
 
 TlsContext::TlsContext(const QString &extraAuthoritiesFile)
-    : m_context(SSL_CTX_new(TLS_client_method()))
+    : m_context(newClientContext())
 {
     if (!m_context)
         throw FTPError::tlsFailed(takeTlsErrorText(QStringLiteral("cannot set up TLS")));
