@@ -11,6 +11,7 @@
 
 #include <QCoroFuture>
 
+#include "common/bytecountformatter.h"
 #include "ftp/failuretext.h"
 #include "ftp/ftperror.h"
 #include "ftp/transfercancellation.h"
@@ -75,6 +76,19 @@ qint64 TransferManager::bytesLeft() const
             left += std::max<qint64>(0, *total - entry.transfer.bytesTransferred);
     }
     return left;
+}
+
+QString TransferManager::summaryText() const
+{
+    if (m_entries.isEmpty())
+        return {};
+    const qsizetype completed = std::count_if(m_entries.begin(), m_entries.end(),
+        [](const Entry &entry) { return entry.transfer.status == Transfer::Status::completed; });
+    const QString counts = tr("%1 of %2").arg(completed).arg(m_entries.size());
+    const qint64 left = bytesLeft();
+    if (activeCount() == 0 || left == 0)
+        return counts;
+    return tr("%1 · %2 left").arg(counts, formatByteCount(left));
 }
 
 QString TransferManager::partialPath(const Transfer &transfer)

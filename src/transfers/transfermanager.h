@@ -50,6 +50,9 @@ public:
     qsizetype activeCount() const;
     /// Bytes still to move for the waiting and running transfers whose size is known.
     qint64 bytesLeft() const;
+    /// The queue summed up: "2 of 5 · 1.2 GB left" (completed of all, then what is left
+    /// while anything waits or runs); empty without transfers.
+    QString summaryText() const;
 
     /// The server later transfers run on (a connection of their own to the client's
     /// server); transfers waiting for a server are given it.

@@ -56,6 +56,8 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
 
     connect(m_disconnect, &QToolButton::clicked, &m_session, &SessionManager::disconnect);
     connect(&m_session, &SessionManager::isConnectedChanged, this, &ConnectionBar::updateContents);
+    connect(
+        &m_session, &SessionManager::isConnectionLostChanged, this, &ConnectionBar::updateContents);
     connect(&m_session, &SessionManager::currentSiteChanged, this, &ConnectionBar::updateContents);
     connect(m_lock, &QToolButton::clicked, this, &ConnectionBar::showCertificate);
     connect(&m_session, &SessionManager::connectionCertificateChanged, this,
@@ -67,7 +69,10 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
 QString ConnectionBar::title() const
 {
     const std::optional<Site> &site = m_session.currentSite();
-    return site ? site->name : tr("Connected");
+    const QString name = site ? site->name : tr("Connected");
+    if (m_session.isConnectionLost())
+        return tr("%1 — connection closed by the server; the next action reconnects").arg(name);
+    return name;
 }
 
 void ConnectionBar::resizeEvent(QResizeEvent *event)
@@ -78,8 +83,9 @@ void ConnectionBar::resizeEvent(QResizeEvent *event)
 
 void ConnectionBar::updateContents()
 {
-    m_dot->setPixmap(
-        dot(m_session.isConnected() ? SystemColor::green : SystemColor::gray, devicePixelRatioF()));
+    const bool live = m_session.isConnected() && !m_session.isConnectionLost();
+    m_dot->setPixmap(dot(live ? SystemColor::green : SystemColor::gray, devicePixelRatioF()));
+    m_title->setAccessibleName(title());
     updateElidedTitle();
 }
 

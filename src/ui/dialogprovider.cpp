@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "ui/browsersettings.h"
 
@@ -60,6 +62,25 @@ void StandardDialogProvider::chooseFolder(QWidget *parent, LocationHandler handl
     answerWhenFinished(dialog, std::move(handler),
         [](const QString &chosen) { return QDir(chosen).absolutePath(); });
     dialog->open();
+}
+
+void StandardDialogProvider::confirm(
+    QWidget *parent, const Question &question, AnswerHandler handler)
+{
+    auto *box = new QMessageBox(
+        QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("confirmation"));
+    // Names in the question are data, never markup.
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *go = box->addButton(question.action, QMessageBox::AcceptRole);
+    QPushButton *keep = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, go, handler = std::move(handler)] { handler(box->clickedButton() == go); });
+    box->open();
 }
 
 } // namespace Orvanta

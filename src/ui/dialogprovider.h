@@ -10,13 +10,23 @@ class QWidget;
 namespace Orvanta {
 
 /// @brief The seam for the dialogs whose answer comes from outside the window: the save
-/// dialog of a download and the folder dialog of a download of several files. Tests put
-/// their own provider in its place.
+/// dialog of a download, the folder dialog of a download of several files, and questions
+/// asked before something that cannot be undone. Tests put their own provider in its place.
 class DialogProvider
 {
 public:
     using LocationHandler = std::function<void(std::optional<QString> localPath)>;
     using SaveLocationHandler = LocationHandler;
+    using AnswerHandler = std::function<void(bool confirmed)>;
+
+    /// A question before an action: its text (shown as plain text) and the label of the
+    /// button that goes ahead. The other button, the default, leaves things as they are.
+    struct Question
+    {
+        QString title;
+        QString text;
+        QString action;
+    };
 
     virtual ~DialogProvider();
 
@@ -28,6 +38,9 @@ public:
     /// Asks for a local folder and returns at once; the handler runs once with the folder,
     /// or with nothing when the user cancels.
     virtual void chooseFolder(QWidget *parent, LocationHandler handler) = 0;
+    /// Asks the question and returns at once; the handler runs once, with true only when
+    /// the user chose the action.
+    virtual void confirm(QWidget *parent, const Question &question, AnswerHandler handler) = 0;
 };
 
 /// @brief The desktop's save and folder dialogs, window-modal over the asking window. Both
@@ -38,6 +51,7 @@ public:
     void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler) override;
     void chooseFolder(QWidget *parent, LocationHandler handler) override;
+    void confirm(QWidget *parent, const Question &question, AnswerHandler handler) override;
 };
 
 } // namespace Orvanta

@@ -47,6 +47,7 @@ constexpr std::array symbolTable {
     SymbolIcon {u"doc.fill", u"text-x-generic", QStyle::SP_FileIcon, true},
     SymbolIcon {u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
     SymbolIcon {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
+    SymbolIcon {u"xmark", u"process-stop", QStyle::SP_DialogCancelButton},
     SymbolIcon {u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
 };
 

@@ -1,12 +1,19 @@
 #include "ui/mainwindow.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+
 #include <QMenuBar>
 
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
+#include "transfers/transfermanager.h"
 #include "ui/aboutview.h"
 #include "ui/browsersettings.h"
 #include "ui/contentview.h"
+#include "ui/dialogprovider.h"
 #include "ui/siteeditorview.h"
 #include "ui/sitespane.h"
 
@@ -48,7 +55,7 @@ void MainWindow::setupMenus()
     m_saveAsSite = file->addAction(tr("Save as Site…"), this, &MainWindow::showSaveAsSiteSheet);
     m_saveAsSite->setObjectName(QStringLiteral("saveAsSite"));
     file->addSeparator();
-    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::quitRequested);
+    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::requestQuit);
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
@@ -159,6 +166,49 @@ void MainWindow::showAbout()
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->setWindowModality(Qt::WindowModal);
     m_about->open();
+}
+
+void MainWindow::requestQuit()
+{
+    confirmQuit([this] {
+        // Quitting closes the windows, which must not ask again.
+        m_quitConfirmed = true;
+        Q_EMIT quitRequested();
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool last = std::none_of(windows.begin(), windows.end(), [this](QWidget *widget) {
+        return widget != this && qobject_cast<MainWindow *>(widget) && widget->isVisible();
+    });
+    if (!last || m_environment.transferManager.activeCount() == 0 || m_quitConfirmed) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    confirmQuit([this] {
+        m_quitConfirmed = true;
+        close();
+    });
+}
+
+void MainWindow::confirmQuit(const std::function<void()> &quit)
+{
+    const qsizetype active = m_environment.transferManager.activeCount();
+    if (active == 0) {
+        quit();
+        return;
+    }
+    const QString text = active == 1 ? tr("Quit and stop 1 transfer?")
+                                     : tr("Quit and stop %1 transfers?").arg(active);
+    QPointer<MainWindow> self(this);
+    m_environment.dialogs.confirm(
+        this, {tr("Quit Orvanta"), text, tr("Quit")}, [self, quit](bool confirmed) {
+            if (self && confirmed)
+                quit();
+        });
 }
 
 } // namespace Orvanta

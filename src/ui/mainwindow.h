@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QMainWindow>
@@ -34,11 +35,17 @@ public:
     /// Offers the server of the quick connection to be kept as a site.
     void showSaveAsSiteSheet();
     void showAbout();
+    /// Quits, after asking when transfers are running or waiting.
+    void requestQuit();
 
 Q_SIGNALS:
     void newWindowRequested();
     void helpRequested();
     void quitRequested();
+
+protected:
+    /// Closing the last window ends Orvanta: with transfers under way, it asks first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     /// A server connected to without a saved site, with the password it was given.
@@ -52,12 +59,15 @@ private:
     /// The quick connection when it is the current connection and not saved yet.
     std::optional<QuickConnection> unsavedQuickConnection() const;
     void updateSaveAsSite();
+    /// Runs @p quit at once, or once the user has agreed to stop the transfers.
+    void confirmQuit(const std::function<void()> &quit);
 
     ViewEnvironment m_environment;
     ContentView *m_content = nullptr;
     QPointer<SiteEditorView> m_newSiteSheet;
     QPointer<SiteEditorView> m_quickConnectSheet;
     QPointer<SiteEditorView> m_saveAsSiteSheet;
+    bool m_quitConfirmed = false;
     std::optional<QuickConnection> m_quickConnection;
     QAction *m_saveAsSite = nullptr;
     QPointer<AboutView> m_about;

@@ -32,12 +32,18 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     m_pages = new QStackedWidget(this);
     m_notConnectedPage = setupNotConnectedPage();
     m_connectedPage = setupConnectedPage();
+    m_connectingPage = new QWidget(this);
     m_pages->addWidget(m_notConnectedPage);
+    m_pages->addWidget(m_connectingPage);
     m_pages->addWidget(m_connectedPage);
     layout->addWidget(m_pages);
     setupActions();
 
     connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
+        &RemotePane::updateLayout);
+    connect(&m_environment.session, &SessionManager::isConnectingChanged, this,
+        &RemotePane::updateLayout);
+    connect(&m_environment.session, &SessionManager::currentSiteChanged, this,
         &RemotePane::updateLayout);
     connect(&m_environment.transferManager, &TransferManager::transfersChanged, this,
         &RemotePane::updateLayout);
@@ -143,10 +149,30 @@ void RemotePane::showNewFolderSheet()
     m_newFolderSheet->open();
 }
 
+void RemotePane::updateConnectingPage()
+{
+    // Named after the site being reached, never the one shown before it.
+    const std::optional<Site> &site = m_environment.session.currentSite();
+    const QString title = tr("Connecting to %1…").arg(site ? site->name : QString());
+    if (m_connectingMessage && m_connectingMessage->title() == title)
+        return;
+    delete m_connectingMessage;
+    m_connectingMessage = new EmptyStateView(
+        QStringLiteral("network"), title, site ? site->host : QString(), m_connectingPage);
+    m_connectingMessage->setObjectName(QStringLiteral("connectingMessage"));
+    m_connectingMessage->show();
+}
+
 void RemotePane::updateLayout()
 {
-    const bool connected = m_environment.session.isConnected();
-    m_pages->setCurrentWidget(connected ? m_connectedPage : m_notConnectedPage);
+    const SessionManager &session = m_environment.session;
+    const bool connected = session.isConnected() && !session.isConnecting();
+    if (session.isConnecting()) {
+        updateConnectingPage();
+        m_pages->setCurrentWidget(m_connectingPage);
+    } else {
+        m_pages->setCurrentWidget(connected ? m_connectedPage : m_notConnectedPage);
+    }
     for (QAction *action : m_connectedActions)
         action->setEnabled(connected);
     const bool hasTransfers = m_environment.transferManager.count() > 0;

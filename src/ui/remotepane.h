@@ -13,6 +13,7 @@ class QStackedWidget;
 namespace Orvanta {
 
 class ConnectionBar;
+class EmptyStateView;
 class FileList;
 class NewFolderSheet;
 class PathBar;
@@ -47,12 +48,16 @@ private:
     QAction *addPaneAction(
         const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
     void updateLayout();
+    void updateConnectingPage();
     void updateStatusLine();
 
     ViewEnvironment m_environment;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_notConnectedPage = nullptr;
     QWidget *m_connectedPage = nullptr;
+    /// Shown from a connect until the new site's listing arrives.
+    QWidget *m_connectingPage = nullptr;
+    EmptyStateView *m_connectingMessage = nullptr;
     ConnectionBar *m_connectionBar = nullptr;
     PathBar *m_pathBar = nullptr;
     FileList *m_fileList = nullptr;

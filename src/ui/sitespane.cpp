@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "sites/sitestore.h"
 #include "ui/connectedsitemodel.h"
 #include "ui/divider.h"
+#include "ui/dialogprovider.h"
 #include "ui/emptystateview.h"
 #include "ui/siteeditorview.h"
 #include "ui/siterow.h"
@@ -174,7 +176,16 @@ void SitesPane::showEditSheet(const Site &site)
 
 void SitesPane::deleteSite(const Site &site)
 {
-    m_environment.siteStore.remove(site);
+    // Deleting takes the site's password from the keyring too: nothing brings it back.
+    QPointer<SitesPane> self(this);
+    m_environment.dialogs.confirm(this,
+        {tr("Delete Site"),
+            tr("Delete %1? Its password is removed from the keyring too.").arg(site.name),
+            tr("Delete")},
+        [self, site](bool confirmed) {
+            if (self && confirmed)
+                self->m_environment.siteStore.remove(site);
+        });
 }
 
 void SitesPane::connectTo(const Site &site)

@@ -2,8 +2,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,6 +42,12 @@ void TransferQueueView::setupHeader()
     title->setFont(TextStyle::headline(font()));
     title->setTextFormat(Qt::PlainText);
     row->addWidget(title);
+    m_summary = new QLabel(header);
+    m_summary->setObjectName(QStringLiteral("transferSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setFont(TextStyle::caption(font()));
+    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(m_summary);
     row->addStretch();
     m_clear = new QPushButton(tr("Clear Completed"), header);
     m_clear->setFlat(true);
@@ -55,12 +63,22 @@ void TransferQueueView::setupBody()
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("transferList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new TransferRow(m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    auto *row = new TransferRow(m_list);
+    m_list->setItemDelegate(row);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setAccessibleName(tr("Transfers"));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    connect(row, &TransferRow::cancelRequested, this, &TransferQueueView::cancelRow);
+    connect(row, &TransferRow::retryRequested, this, &TransferQueueView::retryRow);
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint &point) {
+        showRowMenu(m_list->indexAt(point), m_list->viewport()->mapToGlobal(point));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first) { m_list->scrollTo(m_model->index(first)); });
     m_noTransfers = new QLabel(tr("No transfers"), this);
     m_noTransfers->setAlignment(Qt::AlignCenter);
     m_noTransfers->setTextFormat(Qt::PlainText);
@@ -79,8 +97,79 @@ void TransferQueueView::updateHeaderAndBody()
     }
     m_clear->setVisible(!empty);
     m_clear->setEnabled(anyFinished);
+    m_summary->setText(m_transferManager.summaryText());
     m_list->setVisible(!empty);
     m_noTransfers->setVisible(empty);
+}
+
+bool TransferQueueView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid()) {
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                runRowButton(current);
+                return true;
+            case Qt::Key_Delete:
+                cancelRow(current);
+                return true;
+            case Qt::Key_Menu:
+                showRowMenu(
+                    current, m_list->viewport()->mapToGlobal(m_list->visualRect(current).center()));
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransferQueueView::showRowMenu(const QModelIndex &index, const QPoint &globalPosition)
+{
+    if (!index.isValid())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("transferRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPersistentModelIndex row(index);
+    if (index.data(TransferListModel::CanCancelRole).toBool())
+        menu->addAction(tr("Cancel"), this, [this, row] { cancelRow(row); });
+    if (index.data(TransferListModel::CanRetryRole).toBool())
+        menu->addAction(tr("Retry"), this, [this, row] { retryRow(row); });
+    if (index.data(TransferListModel::RemotePartLeftRole).toBool())
+        menu->addAction(tr("Remove the Part Sent from the Server"), this, [this, row] {
+            if (row.isValid())
+                m_transferManager.removeRemotePart(row.data(TransferListModel::IdRole).toUuid());
+        });
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPosition);
+}
+
+void TransferQueueView::cancelRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_transferManager.cancel(index.data(TransferListModel::IdRole).toUuid());
+}
+
+void TransferQueueView::retryRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_transferManager.retry(index.data(TransferListModel::IdRole).toUuid());
+}
+
+void TransferQueueView::runRowButton(const QModelIndex &index)
+{
+    if (index.data(TransferListModel::CanRetryRole).toBool())
+        retryRow(index);
+    else
+        cancelRow(index);
 }
 
 } // namespace Orvanta

@@ -5,8 +5,10 @@
 namespace Orvanta {
 
 /// @brief Draws one transfer of the queue panel: a blue up or down arrow, the file name,
-/// the transferred size at the right edge and under them a progress bar. The bar shows the
-/// fraction clamped to 0…1; the transfer itself keeps its value.
+/// the transferred size and the row's button (cancel while it waits or runs, retry once it
+/// failed or was cancelled) at the right edge, a progress bar, and under it the row's state
+/// in words (the error in red). The bar shows the fraction clamped to 0…1; the transfer
+/// itself keeps its value. A click on the button asks for its action.
 class TransferRow final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,10 +18,20 @@ public:
 
     /// The bar's value for a transfer's progress: 0 when unknown, else clamped to 0…1.
     static double barValue(const QVariant &progress);
+    /// Where the row's button is drawn, or an empty rectangle when the row has none.
+    static QRect buttonRect(const QStyleOptionViewItem &option, const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void cancelRequested(const QModelIndex &index);
+    void retryRequested(const QModelIndex &index);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
 };
 
 } // namespace Orvanta

@@ -66,6 +66,8 @@ TEST(QuitDuringDownloadTest, LeavesNoFileAtTheDestination)
     QTemporaryDir downloads;
     MemorySecretStore secrets;
     FakeDialogProvider dialogs;
+    // Quitting asks first, the download being under way; the test agrees.
+    dialogs.confirmAnswer = true;
     OrvantaApp app(secrets, dialogs);
     // The application's own quit path: File > Quit ends the event loop, and the end of the
     // loop shuts the engine down.
@@ -99,6 +101,7 @@ TEST(QuitDuringDownloadTest, LeavesNoFileAtTheDestination)
     // A deadline, so that a regression fails instead of hanging.
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(dialogs.questions, QList<QString> {QStringLiteral("Quit and stop 1 transfer?")});
     // The process waits for the I/O thread before it ends; so does the test.
     ASSERT_TRUE(Private::waitForIoQueues(20000));
     release.release();

@@ -25,6 +25,7 @@
 #include "ui/filelist.h"
 #include "ui/filerow.h"
 #include "ui/pathbar.h"
+#include "ui/emptystateview.h"
 #include "ui/remotepane.h"
 #include "ui/renamesheet.h"
 #include "ui/savename.h"
@@ -503,6 +504,27 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/pub/two words é.txt")), "second");
     waitIdle();
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RemotePaneTest, WhileConnectingThePaneNamesTheSiteAndHidesTheOldListing)
+{
+    connectAndWait();
+    ASSERT_TRUE(m_pane->showsConnectedLayout());
+    Site other = m_site;
+    other.name = QStringLiteral("Other <b>site</b>");
+    m_session.connect(other, m_server.password());
+    // From the double-click on, the old site's listing and green dot are gone.
+    EXPECT_FALSE(m_pane->showsConnectedLayout());
+    const auto *message = m_pane->findChild<EmptyStateView *>(QStringLiteral("connectingMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->title(), QStringLiteral("Connecting to Other <b>site</b>…"));
+    EXPECT_TRUE(message->isVisibleTo(m_pane));
+    ASSERT_TRUE(eventually([&] { return m_pane->showsConnectedLayout(); }));
+    EXPECT_FALSE(m_session.isConnecting());
 }
 
 } // namespace

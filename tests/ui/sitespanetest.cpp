@@ -202,7 +202,15 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Renamed"));
 
-    // Delete needs no confirmation, removes the password and leaves the connection up.
+    // Delete asks first, since the password goes too; the default answer keeps the site.
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Delete"));
+    EXPECT_EQ(m_dialogs.questions,
+        QList<QString> {
+            QStringLiteral("Delete Renamed? Its password is removed from the keyring too.")});
+    ASSERT_EQ(m_store.sites().size(), 2);
+    EXPECT_TRUE(m_secrets.passwords().contains(site.id));
+    // Agreed to, it removes the password and leaves the connection up.
+    m_dialogs.confirmAnswer = true;
     trigger(menuAt(rowCenter(0)), QStringLiteral("Delete"));
     ASSERT_EQ(m_store.sites().size(), 1);
     EXPECT_FALSE(m_secrets.passwords().contains(site.id));
@@ -258,7 +266,9 @@ TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRow
     editor->reject();
 
     QTest::keyClick(list, Qt::Key_Down);
+    m_dialogs.confirmAnswer = true;
     QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(m_dialogs.questions.size(), 1);
     ASSERT_EQ(m_store.sites().size(), 2);
     EXPECT_EQ(m_store.sites().at(1).name, QStringLiteral("Real"));
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
+#include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 #include "ui/transferqueueview.h"
 #include "ui/transferrow.h"
@@ -65,6 +70,95 @@ TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
         transfers.enqueue(Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1").arg(i)),
             QStringLiteral("/f"), Transfer::Direction::upload));
     EXPECT_EQ(view.height(), 200);
+}
+
+Transfer waiting(const QString &name)
+{
+    return Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name), u'/' + name,
+        Transfer::Direction::upload);
+}
+
+TEST(TransferQueueViewTest, RowsSayTheirStateToTheEyeAndToScreenReaders)
+{
+    // Without a client nothing runs: the states are the ones given.
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    Transfer failed = waiting(QStringLiteral("failed.txt"));
+    failed.status = Transfer::Status::failed;
+    failed.error = QStringLiteral("Server error: 550 <b>denied</b>");
+    Transfer done = waiting(QStringLiteral("done.txt"));
+    done.status = Transfer::Status::completed;
+    done.bytesTransferred = 1500000;
+    done.totalBytes = 1500000;
+    transfers.enqueue(done);
+    transfers.enqueue(failed);
+    transfers.enqueue(waiting(QStringLiteral("next.txt")));
+
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 3"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    const auto spoken
+        = [&](int row) { return list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name); };
+    EXPECT_EQ(spoken(0), QStringLiteral("done.txt, Completed"));
+    EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Server error: 550 <b>denied</b>"));
+    EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Waiting"));
+    EXPECT_EQ(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Description),
+        QStringLiteral("Upload, Zero KB, Server error: 550 <b>denied</b>"));
+
+    // The row's menu offers what the row can do; the keyboard reaches both.
+    QListView *rows = view.list();
+    rows->setFocus();
+    rows->setCurrentIndex(rows->model()->index(2, 0));
+    QTest::keyClick(rows, Qt::Key_Delete);
+    EXPECT_EQ(transfers.transferAt(2).status, Transfer::Status::cancelled);
+    EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Cancelled"));
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 3"));
+
+    rows->setCurrentIndex(rows->model()->index(1, 0));
+    QTest::keyClick(rows, Qt::Key_Menu);
+    QMenu *menu = view.findChild<QMenu *>(QStringLiteral("transferRowMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels.append(action->text());
+    EXPECT_EQ(labels, QStringList {QStringLiteral("Retry")});
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(transfers.transferAt(1).status, Transfer::Status::queued);
+    EXPECT_EQ(transfers.transferAt(1).id, failed.id);
+    EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Waiting"));
+
+    // Return runs the row's button: retry on a cancelled row.
+    rows->setCurrentIndex(rows->model()->index(2, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(transfers.transferAt(2).status, Transfer::Status::queued);
+}
+
+TEST(TransferQueueViewTest, TheRowButtonCancelsAndAnAddedRowIsScrolledTo)
+{
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 30; ++i)
+        transfers.enqueue(waiting(QStringLiteral("f%1.txt").arg(i)));
+    QListView *rows = view.list();
+    const QModelIndex last = rows->model()->index(29, 0);
+    EXPECT_TRUE(rows->viewport()->rect().intersects(rows->visualRect(last)))
+        << "the newest row is in view";
+    EXPECT_GT(rows->verticalScrollBar()->value(), 0);
+
+    QStyleOptionViewItem option;
+    option.rect = rows->visualRect(last);
+    option.font = rows->font();
+    const QRect button = TransferRow::buttonRect(option, last);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(transfers.transferAt(29).status, Transfer::Status::cancelled);
 }
 
 } // namespace

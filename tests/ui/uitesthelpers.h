@@ -31,8 +31,17 @@ public:
         handler(folderAnswer);
     }
 
+    void confirm(QWidget *, const Question &question, AnswerHandler handler) override
+    {
+        questions.append(question.text);
+        handler(confirmAnswer);
+    }
+
     std::optional<QString> answer;
     QList<QString> proposedNames;
+    /// The answer to every question; no (the default button) unless a test says yes.
+    bool confirmAnswer = false;
+    QList<QString> questions;
     std::optional<QString> folderAnswer;
     int folderQuestions = 0;
 };
