@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 
+#include "folders/foldertransfers.h"
 #include "ftp/ftpclient.h"
 #include "session/sessionmanager.h"
 #include "sites/secretstore.h"
@@ -104,7 +105,8 @@ int measurePaint(const QStringList &args)
     TransferManager transfers;
     SessionManager session(transfers);
     StandardDialogProvider dialogs;
-    const ViewEnvironment environment {sites, session, transfers, dialogs};
+    FolderTransfers folders(transfers);
+    const ViewEnvironment environment {sites, session, transfers, dialogs, folders};
 
     std::optional<qint64> arrivedAt;
     PaintWatcher *watcher = nullptr;

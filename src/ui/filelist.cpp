@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "folders/foldertransfers.h"
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfer.h"
@@ -270,6 +272,11 @@ void FileList::keyPressEvent(QKeyEvent *event)
             activate(entryAt(current));
             return;
         }
+        // Shift+Return downloads the selection, folders with all they hold.
+        if (modifiers == Qt::ShiftModifier && !selectedEntries().isEmpty()) {
+            downloadIntoFolder(selectedEntries());
+            return;
+        }
         break;
     case Qt::Key_Delete:
         if (modifiers == Qt::NoModifier) {
@@ -326,21 +333,17 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
     const QList<RemoteEntry> entries = selectedEntries();
     auto *menu = new QMenu(this);
     if (entries.size() > 1) {
-        QAction *download = menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")),
+        menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")),
             tr("Download %1 Items…").arg(entries.size()), this,
             [this, entries] { downloadIntoFolder(entries); });
-        download->setEnabled(std::any_of(entries.begin(), entries.end(),
-            [](const RemoteEntry &entry) { return !isDirectory(entry); }));
         menu->addAction(Icons::symbol(QStringLiteral("trash")),
             tr("Delete %1 Items…").arg(entries.size()), this,
             [this, entries] { confirmDelete(entries); });
         return menu;
     }
     const RemoteEntry entry = entryAt(index);
-    if (!isDirectory(entry)) {
-        menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download"), this,
-            [this, entry] { download(entry); });
-    }
+    menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download"), this,
+        [this, entry] { isDirectory(entry) ? downloadIntoFolder({entry}) : download(entry); });
     menu->addAction(Icons::symbol(QStringLiteral("trash")), tr("Delete"), this,
         [this, entry] { confirmDelete({entry}); });
     menu->addAction(Icons::symbol(QStringLiteral("pencil")), tr("Rename…"), this,
@@ -392,6 +395,12 @@ void FileList::confirmDelete(const QList<RemoteEntry> &entries)
         return;
     }
     const RemoteEntry &entry = entries.constFirst();
+    if (isDirectory(entry)) {
+        // Counted first, so that the question can say what the folder holds.
+        m_environment.folderTransfers.prepareRemoval(
+            m_environment.session.currentPath(), entry.name);
+        return;
+    }
     RowDialogs &dialogs = dialogsFor(entry);
     if (isOpen(dialogs.deleteAlert)) {
         dialogs.deleteAlert->raise();
@@ -455,38 +464,24 @@ void FileList::download(const RemoteEntry &entry)
 
 void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
 {
-    const QString directory = m_environment.session.currentPath();
-    QList<RemoteEntry> files;
-    for (const RemoteEntry &entry : entries) {
-        if (!isDirectory(entry))
-            files.append(entry);
-    }
-    const qsizetype folders = entries.size() - files.size();
-    if (files.isEmpty())
+    if (entries.isEmpty())
         return;
+    const QString directory = m_environment.session.currentPath();
+    const bool hasFolders = std::any_of(entries.begin(), entries.end(), isDirectory);
     TransferManager &transfers = m_environment.transferManager;
-    QPointer<FileList> self(this);
-    m_environment.dialogs.chooseFolder(
-        window(), [self, &transfers, directory, files, folders](std::optional<QString> folder) {
+    FolderTransfers &folders = m_environment.folderTransfers;
+    m_environment.dialogs.chooseFolder(window(),
+        [&transfers, &folders, directory, entries, hasFolders](std::optional<QString> folder) {
             if (!folder || folder->isEmpty())
                 return;
-            for (const RemoteEntry &file : files) {
+            if (hasFolders) {
+                folders.download(directory, entries, *folder);
+                return;
+            }
+            for (const RemoteEntry &file : entries) {
                 const QString local = joined(*folder, proposedSaveName(file.name));
                 transfers.enqueue(Transfer(QUrl::fromLocalFile(local), joined(directory, file.name),
                     Transfer::Direction::download));
-            }
-            if (folders > 0 && self) {
-                auto *note = new QMessageBox(QMessageBox::Information, tr("Download"),
-                    folders == 1 ? tr("1 folder was left out")
-                                 : tr("%1 folders were left out").arg(folders),
-                    QMessageBox::Ok, self->window());
-                note->setInformativeText(tr("Only files are downloaded for now; folders have "
-                                            "to be downloaded file by file."));
-                note->setObjectName(QStringLiteral("foldersLeftOutNote"));
-                note->setAttribute(Qt::WA_DeleteOnClose);
-                note->setWindowModality(Qt::WindowModal);
-                note->setTextFormat(Qt::PlainText);
-                note->open();
             }
         });
 }
@@ -515,6 +510,16 @@ bool FileList::handleDrop(const QList<QUrl> &urls)
     if (!hasLocalFile(urls))
         return false;
     const QString directory = m_environment.session.currentPath();
+    QStringList localPaths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            localPaths.append(url.toLocalFile());
+    // Folders go as a whole, together with the files dropped beside them.
+    if (std::any_of(localPaths.cbegin(), localPaths.cend(),
+            [](const QString &path) { return QFileInfo(path).isDir(); })) {
+        m_environment.folderTransfers.upload(localPaths, directory);
+        return true;
+    }
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;

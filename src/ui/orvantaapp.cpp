@@ -35,7 +35,8 @@ SiteStore &OrvantaApp::ensureSiteStore()
 
 MainWindow *OrvantaApp::newWindow()
 {
-    const ViewEnvironment environment {ensureSiteStore(), m_session, m_transferManager, m_dialogs};
+    const ViewEnvironment environment {
+        ensureSiteStore(), m_session, m_transferManager, m_dialogs, m_folderTransfers};
     auto *window = new MainWindow(environment);
     m_windows.append(window);
     connect(window, &MainWindow::newWindowRequested, this, &OrvantaApp::newWindow);

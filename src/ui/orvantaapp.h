@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+#include "folders/foldertransfers.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
 
@@ -46,6 +47,7 @@ private:
     SecretStore &m_secrets;
     DialogProvider &m_dialogs;
     TransferManager m_transferManager;
+    FolderTransfers m_folderTransfers {m_transferManager};
     SessionManager m_session;
     std::unique_ptr<SiteStore> m_siteStore;
     QList<MainWindow *> m_windows;

@@ -14,6 +14,7 @@
 #include "ui/divider.h"
 #include "ui/emptystateview.h"
 #include "ui/filelist.h"
+#include "ui/folderbatchesview.h"
 #include "ui/filelistsummary.h"
 #include "ui/newfoldersheet.h"
 #include "ui/pathbar.h"
@@ -92,6 +93,8 @@ QWidget *RemotePane::setupConnectedPage()
     const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     m_statusLine->setContentsMargins(side, 4, side, 4);
     layout->addWidget(m_statusLine);
+    m_folderBatches = new FolderBatchesView(m_environment, page);
+    layout->addWidget(m_folderBatches);
     m_queueDivider = makeDivider(page);
     layout->addWidget(m_queueDivider);
     m_transferQueue = new TransferQueueView(m_environment.transferManager, page);

@@ -15,6 +15,7 @@ namespace Orvanta {
 class ConnectionBar;
 class EmptyStateView;
 class FileList;
+class FolderBatchesView;
 class NewFolderSheet;
 class PathBar;
 class TransferQueueView;
@@ -35,6 +36,7 @@ public:
     FileList *fileList() const { return m_fileList; }
     QLabel *statusLine() const { return m_statusLine; }
     TransferQueueView *transferQueue() const { return m_transferQueue; }
+    FolderBatchesView *folderBatches() const { return m_folderBatches; }
     /// True while the connected layout is the one on screen.
     bool showsConnectedLayout() const;
 
@@ -64,6 +66,7 @@ private:
     QLabel *m_statusLine = nullptr;
     QFrame *m_queueDivider = nullptr;
     TransferQueueView *m_transferQueue = nullptr;
+    FolderBatchesView *m_folderBatches = nullptr;
     QList<QAction *> m_connectedActions;
     QPointer<NewFolderSheet> m_newFolderSheet;
 };

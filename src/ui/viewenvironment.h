@@ -3,6 +3,7 @@
 namespace Orvanta {
 
 class DialogProvider;
+class FolderTransfers;
 class SessionManager;
 class SiteStore;
 class TransferManager;
@@ -15,6 +16,7 @@ struct ViewEnvironment
     SessionManager &session;
     TransferManager &transferManager;
     DialogProvider &dialogs;
+    FolderTransfers &folderTransfers;
 };
 
 } // namespace Orvanta

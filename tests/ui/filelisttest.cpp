@@ -565,19 +565,15 @@ TEST_F(FileListTest, SeveralSelectedDownloadIntoOneFolderAndTheStatusLineCounts)
     m_dialogs.folderAnswer = local.path();
     menu->actions().first()->trigger();
     EXPECT_EQ(m_dialogs.folderQuestions, 1);
-    ASSERT_EQ(m_transfers.transfers().size(), 2);
-    ASSERT_TRUE(eventually([&] {
-        const QList<Transfer> &all = m_transfers.transfers();
-        return std::all_of(all.begin(), all.end(),
-            [](const Transfer &t) { return t.status == Transfer::Status::completed; });
-    }));
+    // A folder among them goes whole: one batch with every file below it.
+    ASSERT_EQ(m_folderTransfers.batches().size(), 1);
+    ASSERT_TRUE(eventually([&] { return m_folderTransfers.batches().first().isFinished(); }));
+    EXPECT_EQ(m_folderTransfers.batches().first().state, TransferBatch::State::completed);
+    EXPECT_EQ(m_transfers.transfers().size(), 3);
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("file2.txt"))), QByteArray(2000, 'x'));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("file10.txt"))), QByteArray(10, 'x'));
-    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("pub"))));
-    auto *note = openDialog<QMessageBox>("foldersLeftOutNote");
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), QStringLiteral("1 folder was left out"));
-    note->accept();
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("pub/inner.txt"))), QByteArray(6, 'x'));
+    EXPECT_TRUE(QFileInfo(local.filePath(QStringLiteral("pub/incoming"))).isDir());
 
     focusList();
     press(Qt::Key_Escape);

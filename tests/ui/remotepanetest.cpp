@@ -224,7 +224,8 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
         (QStringList {
             QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
-        (QStringList {QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+        (QStringList {
+            QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
     triggerMenuItem(htmlName, QStringLiteral("Delete"));
@@ -338,15 +339,16 @@ TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)
     EXPECT_FALSE(rowNamed(QStringLiteral("a.txt")).isValid());
     EXPECT_TRUE(remoteNames().contains(QStringLiteral("b.txt")));
 
+    // A folder is counted first, and the question says what it holds.
     triggerMenuItem(QStringLiteral("pub"), QStringLiteral("Delete"));
-    auto *alert = openDialog<QMessageBox>("deleteAlert");
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), QStringLiteral("Delete pub?"));
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(
+        eventually([&] { return (alert = openDialog<QMessageBox>("treeRemovalQuestion")); }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete \"pub\" and its 1 file in 1 folder?"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("This cannot be undone."));
     buttonWithText(alert, QStringLiteral("Cancel"))->click();
-    EXPECT_FALSE(alert->isVisible());
     EXPECT_TRUE(remoteNames().contains(QStringLiteral("pub")));
 
-    // Emptied first: the server refuses to remove a directory with content.
     QDir(m_server.rootPath() + QStringLiteral("/pub")).removeRecursively();
     ASSERT_TRUE(QDir(m_server.rootPath()).mkdir(QStringLiteral("pub")));
     triggerMenuItem(QStringLiteral("b.txt"), QStringLiteral("Delete"));
@@ -357,7 +359,10 @@ TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)
     waitIdle();
     EXPECT_FALSE(remoteNames().contains(QStringLiteral("b.txt")));
     triggerMenuItem(QStringLiteral("pub"), QStringLiteral("Delete"));
-    buttonWithText(openDialog<QMessageBox>("deleteAlert"), QStringLiteral("Delete"))->click();
+    ASSERT_TRUE(
+        eventually([&] { return (alert = openDialog<QMessageBox>("treeRemovalQuestion")); }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete pub?"));
+    buttonWithText(alert, QStringLiteral("Delete"))->click();
     ASSERT_TRUE(eventually([&] { return !rowNamed(QStringLiteral("pub")).isValid(); }));
     EXPECT_FALSE(remoteNames().contains(QStringLiteral("pub")));
 }

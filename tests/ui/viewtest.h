@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folders/foldertransfers.h"
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
@@ -17,13 +18,17 @@ namespace Orvanta::Testing {
 class ViewTest : public testing::Test
 {
 protected:
-    ViewEnvironment environment() { return {m_store, m_session, m_transfers, m_dialogs}; }
+    ViewEnvironment environment()
+    {
+        return {m_store, m_session, m_transfers, m_dialogs, m_folderTransfers};
+    }
 
     TemporaryDataHome m_dataHome;
     TemporarySettings m_settings;
     MemorySecretStore m_secrets;
     SiteStore m_store {m_secrets};
     TransferManager m_transfers;
+    FolderTransfers m_folderTransfers {m_transfers};
     SessionManager m_session {m_transfers};
     FakeDialogProvider m_dialogs;
 };

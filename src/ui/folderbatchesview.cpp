@@ -1,0 +1,246 @@
+#include "ui/folderbatchesview.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "folders/foldertransfers.h"
+#include "session/sessionmanager.h"
+#include "transfers/transfermanager.h"
+#include "ui/divider.h"
+#include "ui/folderbatchrow.h"
+#include "ui/viewstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+QString countOf(qsizetype count, const QString &one, const QString &many)
+{
+    return count == 1 ? one : many.arg(QLocale().toString(qlonglong(count)));
+}
+
+} // namespace
+
+FolderBatchesView::FolderBatchesView(const ViewEnvironment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("FolderBatchesView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeDivider(this));
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 4, 8, 4);
+    auto *title = new QLabel(tr("Folders"), this);
+    title->setFont(TextStyle::headline(font()));
+    title->setTextFormat(Qt::PlainText);
+    header->addWidget(title);
+    header->addStretch();
+    m_clear = new QPushButton(tr("Clear Finished"), this);
+    m_clear->setFlat(true);
+    m_clear->setAutoDefault(false);
+    header->addWidget(m_clear);
+    layout->addLayout(header);
+    layout->addWidget(makeDivider(this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(120);
+    auto *content = new QWidget(scroll);
+    m_rowsLayout = new QVBoxLayout(content);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+
+    FolderTransfers &folders = m_environment.folderTransfers;
+    connect(m_clear, &QPushButton::clicked, &folders, &FolderTransfers::clearFinished);
+    connect(&folders, &FolderTransfers::batchAdded, this, &FolderBatchesView::handleBatchAdded);
+    connect(&folders, &FolderTransfers::batchChanged, this, &FolderBatchesView::handleBatchChanged);
+    connect(&folders, &FolderTransfers::batchesRemoved, this, &FolderBatchesView::rebuildRows);
+    connect(&folders, &FolderTransfers::answerNeeded, this, &FolderBatchesView::ask);
+    connect(
+        &folders, &FolderTransfers::batchFinished, this, &FolderBatchesView::handleBatchFinished);
+    rebuildRows();
+}
+
+QMessageBox *FolderBatchesView::openQuestion() const
+{
+    return m_question;
+}
+
+QString FolderBatchesView::removalQuestion(const TransferBatch &batch)
+{
+    const QString files = countOf(batch.removalFiles, tr("1 file"), tr("%1 files"));
+    const QString folders = countOf(batch.removalFolders, tr("1 folder"), tr("%1 folders"));
+    if (batch.removalFiles > 0 && batch.removalFolders > 0)
+        return tr("Delete \"%1\" and its %2 in %3?").arg(batch.name, files, folders);
+    if (batch.removalFiles > 0)
+        return tr("Delete \"%1\" and its %2?").arg(batch.name, files);
+    if (batch.removalFolders > 0)
+        return tr("Delete \"%1\" and its %2?").arg(batch.name, folders);
+    return tr("Delete %1?").arg(batch.name);
+}
+
+void FolderBatchesView::handleBatchAdded(int index)
+{
+    const TransferBatch &batch = m_environment.folderTransfers.batches().at(index);
+    auto *row = new FolderBatchRow(batch, this);
+    FolderTransfers &folders = m_environment.folderTransfers;
+    connect(row, &FolderBatchRow::cancelRequested, &folders, &FolderTransfers::cancel);
+    connect(row, &FolderBatchRow::retryRequested, &folders, &FolderTransfers::retry);
+    connect(row, &FolderBatchRow::filesRequested, this, &FolderBatchesView::showFiles);
+    m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+    m_rows.append(row);
+    updateVisibility();
+}
+
+void FolderBatchesView::handleBatchChanged(int index)
+{
+    if (index < m_rows.size())
+        m_rows[index]->setBatch(m_environment.folderTransfers.batches().at(index));
+    updateVisibility();
+}
+
+void FolderBatchesView::rebuildRows()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    for (int i = 0; i < m_environment.folderTransfers.batches().size(); ++i)
+        handleBatchAdded(i);
+    updateVisibility();
+}
+
+void FolderBatchesView::updateVisibility()
+{
+    const QList<TransferBatch> &batches = m_environment.folderTransfers.batches();
+    setVisible(!batches.isEmpty());
+    m_clear->setEnabled(std::any_of(batches.cbegin(), batches.cend(),
+        [](const TransferBatch &batch) { return batch.isFinished(); }));
+}
+
+void FolderBatchesView::ask(const QUuid &id)
+{
+    const TransferBatch *batch = m_environment.folderTransfers.batch(id);
+    if (!batch)
+        return;
+    if (batch->kind == TransferBatch::Kind::removal)
+        askAboutRemoval(*batch);
+    else
+        askAboutExistingFiles(*batch);
+}
+
+void FolderBatchesView::askAboutExistingFiles(const TransferBatch &batch)
+{
+    const QString text = batch.conflictCount == 1
+        ? tr("1 file of \"%1\" exists already.").arg(batch.name)
+        : tr("%1 files of \"%2\" exist already.")
+              .arg(QLocale().toString(qlonglong(batch.conflictCount)), batch.name);
+    auto *alert = new QMessageBox(
+        QMessageBox::Question, tr("Files Exist"), text, QMessageBox::NoButton, window());
+    alert->setObjectName(QStringLiteral("existingFilesQuestion"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(
+        tr("Replace them, or skip them and keep what is there? The answer applies to all of "
+           "them."));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton *replace = alert->addButton(tr("Replace"), QMessageBox::DestructiveRole);
+    QPushButton *skip = alert->addButton(tr("Skip"), QMessageBox::AcceptRole);
+    QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(skip);
+    alert->setEscapeButton(cancel);
+    FolderTransfers &folders = m_environment.folderTransfers;
+    const QUuid id = batch.id;
+    connect(alert, &QMessageBox::buttonClicked, &folders,
+        [&folders, id, replace, skip](QAbstractButton *button) {
+            if (button == replace)
+                folders.resolveConflicts(id, TransferBatch::ConflictAnswer::replace);
+            else if (button == skip)
+                folders.resolveConflicts(id, TransferBatch::ConflictAnswer::skip);
+            else
+                folders.cancel(id);
+        });
+    m_question = alert;
+    alert->open();
+}
+
+void FolderBatchesView::askAboutRemoval(const TransferBatch &batch)
+{
+    auto *alert = new QMessageBox(QMessageBox::Warning, tr("Delete"), removalQuestion(batch),
+        QMessageBox::NoButton, window());
+    alert->setObjectName(QStringLiteral("treeRemovalQuestion"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(tr("This cannot be undone."));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton *remove = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    FolderTransfers &folders = m_environment.folderTransfers;
+    const QUuid id = batch.id;
+    connect(alert, &QMessageBox::buttonClicked, &folders,
+        [&folders, id, remove](QAbstractButton *button) {
+            if (button == remove)
+                folders.confirmRemoval(id);
+            else
+                folders.cancel(id);
+        });
+    m_question = alert;
+    alert->open();
+}
+
+void FolderBatchesView::showFiles(const QUuid &id)
+{
+    const TransferBatch *batch = m_environment.folderTransfers.batch(id);
+    if (!batch)
+        return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("batchFilesDialog"));
+    dialog->setWindowTitle(batch->name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("batchFiles"));
+    const TransferManager &transfers = m_environment.transferManager;
+    const QSet<QUuid> ids(batch->transferIds.cbegin(), batch->transferIds.cend());
+    for (qsizetype i = 0; i < transfers.count(); ++i) {
+        const Transfer &transfer = transfers.transferAt(i);
+        if (ids.contains(transfer.id))
+            list->addItem(transfer.remotePath + QStringLiteral(" — ") + transfer.statusText());
+    }
+    for (const TransferBatch::LeftItem &item : batch->skipped)
+        list->addItem(tr("%1 — skipped: %2").arg(item.path, item.reason));
+    for (const TransferBatch::LeftItem &item : batch->refused)
+        list->addItem(tr("%1 — refused: %2").arg(item.path, item.reason));
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->resize(560, 360);
+    dialog->open();
+}
+
+void FolderBatchesView::handleBatchFinished(const QUuid &id)
+{
+    const TransferBatch *batch = m_environment.folderTransfers.batch(id);
+    if (!batch || batch->kind == TransferBatch::Kind::download)
+        return;
+    // A deletion or an upload changed the folder shown; its new state is listed.
+    SessionManager &session = m_environment.session;
+    if (session.isConnected() && session.currentPath() == batch->remoteFolder)
+        session.refresh();
+}
+
+} // namespace Orvanta

@@ -1,0 +1,181 @@
+// Whole folders in the window: a dropped folder, the question about existing files, Shift+Return
+// on a folder, and the rows of the batches.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/bytecountformatter.h"
+#include "folders/foldertransfers.h"
+#include "session/remoteentrylistmodel.h"
+#include "session/sessionmanager.h"
+#include "support/ftpserverprocess.h"
+#include "support/testfiles.h"
+#include "ui/filelist.h"
+#include "ui/folderbatchesview.h"
+#include "ui/folderbatchrow.h"
+#include "ui/remotepane.h"
+#include "viewtest.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FolderBatchesViewTest : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
+        ASSERT_TRUE(writeFile(m_server.rootPath() + u"/pub/inner.txt"_s, "inner"));
+        ASSERT_TRUE(QDir().mkpath(m_server.rootPath() + u"/pub/empty"_s));
+        m_site.name = u"Test server"_s;
+        m_site.host = m_server.host();
+        m_site.port = m_server.port();
+        m_site.username = m_server.user();
+        m_site.security = ConnectionSecurity::plain;
+        m_pane = new RemotePane(environment(), &m_window);
+        m_window.resize(800, 600);
+        m_pane->resize(800, 600);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_session.connect(m_site, m_server.password());
+        ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    }
+
+    FolderBatchesView *batches() const { return m_pane->folderBatches(); }
+
+    const TransferBatch &waitForLastBatch()
+    {
+        EXPECT_TRUE(eventually([&] {
+            return !m_folderTransfers.batches().isEmpty()
+                && m_folderTransfers.batches().last().isFinished();
+        }));
+        return m_folderTransfers.batches().last();
+    }
+
+    QMessageBox *question(const char *name) const
+    {
+        for (auto *box : m_window.findChildren<QMessageBox *>(QString::fromLatin1(name)))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    QPushButton *button(QMessageBox *box, const QString &text) const
+    {
+        for (QAbstractButton *candidate : box->buttons())
+            if (candidate->text() == text)
+                return qobject_cast<QPushButton *>(candidate);
+        return nullptr;
+    }
+
+    bool listed(const QString &name) const
+    {
+        for (const RemoteEntry &entry : m_session.entries())
+            if (entry.name == name)
+                return true;
+        return false;
+    }
+
+    FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
+    Site m_site;
+    QWidget m_window;
+    RemotePane *m_pane = nullptr;
+};
+
+TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhenItExists)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "a"));
+    ASSERT_TRUE(writeFile(local.filePath(u"site/sub/b.txt"_s), "b"));
+    ASSERT_TRUE(QDir().mkpath(local.filePath(u"site/empty"_s)));
+    EXPECT_FALSE(batches()->isVisible());
+
+    ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(local.filePath(u"site"_s))}));
+    const TransferBatch &first = waitForLastBatch();
+    EXPECT_EQ(first.state, TransferBatch::State::completed);
+    EXPECT_TRUE(QFileInfo(m_server.rootPath() + u"/site/empty"_s).isDir());
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/site/sub/b.txt"_s), "b");
+    EXPECT_TRUE(eventually([&] { return listed(u"site"_s); })) << "the listing follows";
+    ASSERT_TRUE(batches()->isVisible());
+    ASSERT_EQ(batches()->rows().size(), 1);
+    FolderBatchRow *row = batches()->rows().first();
+    EXPECT_EQ(row->statusLabel()->text(),
+        u"2 of 2 files · "_s + formatByteCount(2) + u" / "_s + formatByteCount(2));
+    EXPECT_EQ(row->accessibleDescription(), row->statusLabel()->text());
+    EXPECT_EQ(row->accessibleName(), u"site"_s);
+
+    // Again: both files exist now, and one question covers them.
+    ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "changed"));
+    ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(local.filePath(u"site"_s))}));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(eventually([&] { return (box = question("existingFilesQuestion")); }));
+    EXPECT_EQ(box->text(), u"2 files of \"site\" exist already."_s);
+    EXPECT_EQ(box->defaultButton(), button(box, u"Skip"_s));
+    button(box, u"Skip"_s)->click();
+    const TransferBatch &second = waitForLastBatch();
+    EXPECT_EQ(second.state, TransferBatch::State::completed);
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/site/a.txt"_s), "a");
+    ASSERT_EQ(batches()->rows().size(), 2);
+    EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
+        u"No files queued · 2 skipped · existing files skipped"_s);
+
+    batches()->clearButton()->click();
+    EXPECT_TRUE(batches()->rows().isEmpty());
+    EXPECT_FALSE(batches()->isVisible());
+}
+
+TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
+{
+    QTemporaryDir local;
+    m_dialogs.folderAnswer = local.path();
+    FileList *list = m_pane->fileList();
+    const int row = list->entryModel()->rowOfName(u"pub"_s);
+    ASSERT_GE(row, 0);
+    list->setFocus();
+    list->setCurrentIndex(list->entryModel()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(m_dialogs.folderQuestions, 1);
+    const TransferBatch &batch = waitForLastBatch();
+    EXPECT_EQ(batch.state, TransferBatch::State::completed);
+    EXPECT_EQ(readFile(local.filePath(u"pub/inner.txt"_s)), "inner");
+    EXPECT_TRUE(QFileInfo(local.filePath(u"pub/empty"_s)).isDir());
+    EXPECT_EQ(m_session.currentPath(), u"/"_s) << "Shift+Return does not open the folder";
+}
+
+TEST(FolderRemovalQuestion, SaysWhatTheFolderHolds)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct
+    {
+        qsizetype files;
+        qsizetype folders;
+        const char *question;
+    } cases[] = {
+        {1204, 87, "Delete \"site\" and its 1,204 files in 87 folders?"},
+        {1, 1, "Delete \"site\" and its 1 file in 1 folder?"},
+        {3, 0, "Delete \"site\" and its 3 files?"},
+        {0, 2, "Delete \"site\" and its 2 folders?"},
+        {0, 0, "Delete site?"},
+    };
+    for (const auto &c : cases) {
+        TransferBatch batch;
+        batch.kind = TransferBatch::Kind::removal;
+        batch.name = u"site"_s;
+        batch.removalFiles = c.files;
+        batch.removalFolders = c.folders;
+        EXPECT_EQ(FolderBatchesView::removalQuestion(batch), QString::fromUtf8(c.question));
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
