@@ -17,7 +17,9 @@ ProgramDescription makeDescription()
         u"Orvanta is a desktop FTP client. It keeps a list of saved servers (sites), connects "
         "to one site at a time, browses its directories, downloads and uploads files through "
         "a queue that runs one transfer at a time, and renames and deletes remote files and "
-        "directories. It speaks plain FTP in passive mode with binary transfers."_s,
+        "directories. It speaks FTP in passive mode with binary transfers, encrypted with TLS "
+        "(explicit or implicit) unless a site is set to plain FTP; a server certificate that "
+        "does not pass the checks can be trusted for its site."_s,
         u"Passwords are kept in the desktop's secret store, never in the site file. Help "
         "pages are shown from the Help menu."_s,
         u"Only one Orvanta runs for each data directory: a second start opens a new window "
