@@ -227,7 +227,8 @@ TEST_F(SessionWithTransfersTest, UploadsIntoTheFolderShownRefreshItOncePerBatch)
         (QSet<QString> {
             QStringLiteral("u0.bin"), QStringLiteral("u1.bin"), QStringLiteral("u2.bin")}));
     EXPECT_EQ(listings, 1);
-    EXPECT_EQ(m_proxy.commands().count("LIST"), 3) << "the connect's, the navigation's, the batch's";
+    EXPECT_EQ(m_proxy.commands().count("LIST"), 3)
+        << "the connect's, the navigation's, the batch's";
 }
 
 TEST_F(SessionWithTransfersTest, ConnectingToAnotherSiteShowsItIsConnecting)
