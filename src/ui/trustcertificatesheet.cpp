@@ -13,6 +13,9 @@ namespace Orvanta {
 
 namespace {
 
+// The width the sheet's sentences wrap at.
+constexpr int textWidth = 500;
+
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -32,14 +35,16 @@ TrustCertificateSheet::TrustCertificateSheet(
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(
         certificate.changedSincePinned ? tr("Certificate Changed") : tr("Certificate Not Trusted"));
-    setMinimumWidth(520);
-
     auto *layout = new QVBoxLayout(this);
+    // Wrapped texts take the height their lines need at the sheet's width, no more.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSpacing(10);
     QLabel *heading = plainLabel(certificate.changedSincePinned
             ? tr("The certificate of \u201c%1\u201d has changed.").arg(siteName)
             : tr("The certificate of \u201c%1\u201d could not be verified.").arg(siteName),
         this);
     heading->setObjectName(QStringLiteral("heading"));
+    heading->setMinimumWidth(textWidth);
     heading->setFont(TextStyle::headline(font()));
     layout->addWidget(heading);
 
