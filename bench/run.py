@@ -2,7 +2,8 @@
 """Orvanta measured side by side with curl and lftp, in one run on this machine.
 
 Sets everything up (a tmpfs, vsftpd on loopback, the files), then measures transfers (plain
-and over TLS), many small downloads, listings, the listing parser and the window's responsiveness,
+and over TLS), many small downloads, listings, the listing parser, the window's responsiveness
+and browsing while a download runs,
 alternating the contenders run by run, and writes a Markdown table of medians, minima,
 maxima and ratios of medians.
 
@@ -208,6 +209,7 @@ class Tools:
         self.orvanta = self.find(build_dir, "orvanta-ftp")
         self.manyfiles = self.find(build_dir, "manyfilesbench")
         self.window = self.find(build_dir, "windowbench")
+        self.parallel = self.find(build_dir, "parallelbench")
         self.parser = self.find(build_dir, "listingparserbench")
         self.sorter = self.find(build_dir, "entrysorterbench")
         for tool in ("curl", "lftp", "socat"):
@@ -520,6 +522,22 @@ def sorting_milliseconds(table):
     return times
 
 
+def measure_parallel(args, tools, local, results):
+    """A download through TransferManager alone, then again while SessionManager lists a
+    folder over and over on its own connection."""
+    target = os.path.join(local, "parallel-download.bin")
+    for run in range(args.runs):
+        _, _, out, _ = timed([tools.parallel, "127.0.0.1", str(tools.port), USER, PASSWORD,
+                              "/big.bin", target, "/small"])
+        values = key_values(out)
+        if int(values["bytes"]) != args.size_mib * 2**20:
+            raise BenchFailure(f"the parallel download has {values['bytes']} bytes")
+        os.unlink(target)
+        for key in ("mbps_alone", "mbps_listing", "list_max_ms", "list_median_ms"):
+            results.setdefault(key, []).append(float(values[key]))
+        results.setdefault("listings", []).append(int(values["listings"]))
+
+
 def window_env(work):
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -596,7 +614,7 @@ def parser_rates(table):
 
 
 def write_report(args, command, notes, transfers, tls, many, listing, memory, parser, sorting,
-                 window, path):
+                 window, parallel, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
@@ -757,6 +775,25 @@ def write_report(args, command, notes, transfers, tls, many, listing, memory, pa
          f"max {med(window['late_max_ms']):.1f} ms, p99 {med(window['late_p99_ms']):.1f} ms",
          med(window["late_max_ms"]) < 50),
     ]
+    loss = 1 - med(parallel["mbps_listing"]) / med(parallel["mbps_alone"])
+    lines += ["", "## Browsing while a download runs (real models, vsftpd)", "",
+              f"TransferManager downloads {size_label} on its own connection, once alone and "
+              "once while SessionManager lists a folder of "
+              f"{args.small_files:,} files on the main connection again and again (50 ms "
+              "between listings). A listing's time is from the refresh to its entries in the "
+              "model.", "",
+              "| Measure | median | min | max |", "|---|---:|---:|---:|",
+              f"| download alone (MB/s) | {' | '.join(summary(parallel['mbps_alone']))} |",
+              f"| download while listing (MB/s) | {' | '.join(summary(parallel['mbps_listing']))} |",
+              f"| slowest listing of a run (ms) | {' | '.join(summary(parallel['list_max_ms'], 2))} |",
+              f"| median listing of a run (ms) | {' | '.join(summary(parallel['list_median_ms'], 2))} |",
+              f"| listings during the download | {' | '.join(summary(parallel['listings'], 0))} |"]
+    verdicts += [
+        ("listing on the main connection during a full-speed download under 200 ms",
+         f"slowest {med(parallel['list_max_ms']):.1f} ms", med(parallel["list_max_ms"]) < 200),
+        ("the download loses under 10 % of its speed to the listings", f"{loss:.1%}",
+         loss < 0.10),
+    ]
     lines += ["", "## Targets", "", "| Target | measured (medians) | met |", "|---|---|---|"]
     lines += [f"| {what} | {value} | {'yes' if met else 'no'} |" for what, value, met in verdicts]
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -784,7 +821,7 @@ def main():
         setup_files(args, root, local)
         server = Server(base, root)
         tools = Tools(args.build_dir, server.port)
-        transfers, tls, many, listing, memory, window = {}, {}, {}, {}, {}, {}
+        transfers, tls, many, listing, memory, window, parallel = {}, {}, {}, {}, {}, {}, {}
         step("transfers")
         measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
         measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
@@ -811,8 +848,10 @@ def main():
         sorting = measure_sorting(args, tools)
         step("window")
         measure_window(args, tools, base, local, window)
+        step("browsing during a download")
+        measure_parallel(args, tools, local, parallel)
         write_report(args, command, notes, transfers, tls, many, listing, memory, parser,
-                     sorting, window, args.out)
+                     sorting, window, parallel, args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)
