@@ -347,7 +347,9 @@ bool TransferManager::uploadsPendingInto(const FTPClient *client, const QString 
 void TransferManager::updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total)
 {
     const qsizetype index = indexOf(id);
-    if (index < 0 || m_entries[index].transfer.status != Transfer::Status::transferring)
+    // A report can arrive after its transfer has ended and still counts; one from an
+    // earlier attempt of a transfer now waiting again does not.
+    if (index < 0 || m_entries[index].transfer.status == Transfer::Status::queued)
         return;
     Entry &entry = m_entries[index];
     // The first report of an attempt says where it started (a resumed download starts
