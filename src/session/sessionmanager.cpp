@@ -71,13 +71,14 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
 {
     QPointer<SessionManager> self(this);
     setIsLoading(true);
-    setIsConnecting(true);
     setIsConnectionLost(false);
     setError(std::nullopt);
     setConnectionCertificate(std::nullopt);
     const ClientPointer client = FTPClient::create(configurationFor(site, password));
     m_client = client;
     setCurrentSite(site);
+    // After the site, so that what shows the connecting names the new site at once.
+    setIsConnecting(true);
     m_transferManager.setClient(client);
 
     std::optional<QString> failure;

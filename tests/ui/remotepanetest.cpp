@@ -521,13 +521,22 @@ TEST_F(RemotePaneTest, WhileConnectingThePaneNamesTheSiteAndHidesTheOldListing)
     ASSERT_TRUE(m_pane->showsConnectedLayout());
     Site other = m_site;
     other.name = QStringLiteral("Other <b>site</b>");
+    // What the pane shows the moment the connecting starts (the pane reacts first).
+    std::optional<bool> connectedLayoutWhileConnecting;
+    QString title;
+    QObject::connect(&m_session, &SessionManager::isConnectingChanged, m_pane, [&] {
+        if (!m_session.isConnecting() || connectedLayoutWhileConnecting)
+            return;
+        connectedLayoutWhileConnecting = m_pane->showsConnectedLayout();
+        const auto *message
+            = m_pane->findChild<EmptyStateView *>(QStringLiteral("connectingMessage"));
+        title = message && message->isVisibleTo(m_pane) ? message->title() : QString();
+    });
     m_session.connect(other, m_server.password());
+    ASSERT_TRUE(connectedLayoutWhileConnecting.has_value());
     // From the double-click on, the old site's listing and green dot are gone.
-    EXPECT_FALSE(m_pane->showsConnectedLayout());
-    const auto *message = m_pane->findChild<EmptyStateView *>(QStringLiteral("connectingMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->title(), QStringLiteral("Connecting to Other <b>site</b>…"));
-    EXPECT_TRUE(message->isVisibleTo(m_pane));
+    EXPECT_FALSE(*connectedLayoutWhileConnecting);
+    EXPECT_EQ(title, QStringLiteral("Connecting to Other <b>site</b>…"));
     ASSERT_TRUE(eventually([&] { return m_pane->showsConnectedLayout(); }));
     EXPECT_FALSE(m_session.isConnecting());
 }
