@@ -123,6 +123,7 @@ TestCertificates::TestCertificates()
         {"wrong-name", {"other.invalid", "DNS:other.invalid"}, false},
         {"expired", {"localhost", loopback, false, -30 * day, -day}, false},
         {"self-signed", {"localhost", loopback}, true},
+        {"markup", {"<b>bold</b> & <img src=x>", loopback}, true},
     };
     for (const auto &m : made) {
         const Key key(EVP_EC_gen("P-256"));

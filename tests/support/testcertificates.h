@@ -9,7 +9,7 @@ namespace Orvanta::Testing {
 
 /// @brief Certificates made when the tests start, as PEM files: a test authority and, for
 /// 127.0.0.1 and localhost, one it signs, one signed for another name, one that has
-/// expired, and a self-signed one. Made once per test program.
+/// expired, and self-signed ones. Made once per test program.
 class TestCertificates final
 {
 public:
@@ -26,6 +26,8 @@ public:
     Identity wrongName() const { return identity("wrong-name"); }
     Identity expired() const { return identity("expired"); }
     Identity selfSigned() const { return identity("self-signed"); }
+    /// Self-signed, its common name written as markup: "<b>bold</b> & <img src=x>".
+    Identity markup() const { return identity("markup"); }
 
     static CertificateFingerprint fingerprint(const Identity &identity);
 

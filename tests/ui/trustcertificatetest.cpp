@@ -24,6 +24,12 @@ namespace {
 // A home server with a certificate of its own making, behind the whole window.
 class TrustCertificateTest : public ViewTest
 {
+public:
+    explicit TrustCertificateTest(
+        TestCertificates::Identity identity = TestCertificates::instance().selfSigned())
+        : m_identity(std::move(identity))
+    { }
+
 protected:
     void SetUp() override
     {
@@ -45,7 +51,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return !m_session.isLoading(); }));
     }
 
-    const TestCertificates::Identity m_identity = TestCertificates::instance().selfSigned();
+    const TestCertificates::Identity m_identity;
     FtpServerProcess m_server {FtpServerProcess::Kind::vsftpd, QStringLiteral("127.0.0.1"),
         FtpServerProcess::Tls {m_identity.certificateFile, m_identity.keyFile}};
     Site m_site;
@@ -138,6 +144,35 @@ TEST_F(TrustCertificateTest, AChangedCertificateIsShownWithAWarning)
     EXPECT_EQ(labelText(sheet, "reason"),
         QStringLiteral("the certificate has changed since it was trusted"));
     EXPECT_TRUE(sheet->cancelButton()->isDefault());
+}
+
+// A certificate's names are the server's words: shown as they are, never as markup.
+class TrustMarkupCertificateTest : public TrustCertificateTest
+{
+public:
+    TrustMarkupCertificateTest()
+        : TrustCertificateTest(TestCertificates::instance().markup())
+    { }
+};
+
+TEST_F(TrustMarkupCertificateTest, NamesWrittenAsMarkupAreShownAsText)
+{
+    const QString subject = QStringLiteral("CN=<b>bold</b> & <img src=x>, O=Orvanta Test");
+    connectAndWait();
+    ASSERT_TRUE(
+        eventually([&] { return m_view->trustSheet() && m_view->trustSheet()->isVisible(); }));
+    const auto *label = m_view->trustSheet()->findChild<QLabel *>(QStringLiteral("subject"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), subject);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    m_view->trustSheet()->trustButton()->click();
+
+    auto *bar = m_view->findChild<ConnectionBar *>();
+    ASSERT_TRUE(eventually([&] { return bar->lock()->isVisible(); }));
+    EXPECT_TRUE(bar->lock()->toolTip().contains(subject.toHtmlEscaped()))
+        << bar->lock()->toolTip().toStdString();
+    EXPECT_FALSE(bar->lock()->toolTip().contains(QStringLiteral("<b>bold")));
+    EXPECT_TRUE(bar->lock()->accessibleDescription().contains(subject));
 }
 
 TEST(SiteEditorSecurity, NewSitesRequireTlsAndPlainFtpIsWarnedAbout)

@@ -45,8 +45,11 @@ QString nameText(const X509_NAME *name)
     BIO *out = BIO_new(BIO_s_mem());
     if (!out)
         return {};
+    // Shown to a person: UTF-8 as it is and no backslashes before , + < > ; only control
+    // characters are escaped.
     X509_NAME_print_ex(out, name, 0,
-        (XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_SEP_MASK) | XN_FLAG_SEP_CPLUS_SPC);
+        (XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~ASN1_STRFLGS_ESC_2253 & ~XN_FLAG_SEP_MASK)
+            | XN_FLAG_SEP_CPLUS_SPC);
     char *bytes = nullptr;
     const long length = BIO_get_mem_data(out, &bytes);
     const QString text = QString::fromUtf8(bytes, qsizetype(length));
