@@ -358,8 +358,14 @@ def setup_files(args, root, local):
         os.utime(path, (now - age, now - age))
 
 
+# A run of these contenders that fails is counted and run again, at most this often per run.
+RETRIES = 3
+
+
 def measure_transfers(args, tools, root, local, results, size_label, runs,
-                      commands_for=transfer_commands, loopback=LOOPBACK):
+                      commands_for=transfer_commands, loopback=LOOPBACK, may_fail=()):
+    """may_fail names contenders whose failed runs are counted and retried instead of ending
+    the benchmark (curl's FTPS uploads are now and then refused by the server with 426)."""
     size = os.path.getsize(os.path.join(root, size_label))
     download_to = os.path.join(local, "download.bin")
     upload_to = os.path.join(root, "upload.bin")
@@ -377,7 +383,15 @@ def measure_transfers(args, tools, root, local, results, size_label, runs,
                     seconds, rss, cpu = socat_copy(source, target, LOOPBACK[name])
                 else:
                     command, stdin = commands[name]
-                    seconds, rss, _, cpu = timed(command, stdin=stdin)
+                    for attempt in range(RETRIES + 1):
+                        try:
+                            seconds, rss, _, cpu = timed(command, stdin=stdin)
+                            break
+                        except BenchFailure:
+                            if name not in may_fail or attempt == RETRIES:
+                                raise
+                            failures = results.setdefault(("failures", direction, name), [])
+                            failures.append(size_label)
                 if os.path.getsize(target) != size:
                     raise BenchFailure(f"{name} {direction}: {os.path.getsize(target)} bytes "
                                        f"arrived, {size} expected")
@@ -671,11 +685,16 @@ def write_report(args, command, notes, transfers, tls, many, listing, memory, pa
               "data and makes every data connection resume the control connection's session "
               "(`require_ssl_reuse=YES`), with a certificate made for the run. Orvanta: "
               "`orvanta-ftp --tls --pin` with the certificate's fingerprint; curl: "
-              "`curl --ssl-reqd --cacert` with the certificate; both verify it.", "",
+              "`curl --ssl-reqd --cacert` with the certificate; both verify it. A curl run that "
+              "fails (vsftpd now and then answers a curl upload with 426) is counted and run "
+              "again; Orvanta's runs may not fail.", "",
               f"| Direction | Contender | MB/s median | min | max | Orvanta ÷ it | CPU s "
               f"| peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
               "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
     for direction in ("download", "upload"):
+        failed = len(tls.get(("failures", direction, "curl"), []))
+        if failed:
+            lines.append(f"| {direction} | curl: runs failed and run again | {failed} | | | | | | |")
         cell = lambda name, key="mbps", label="big.bin": med(tls[(direction, label, name)][key])
         plain = lambda key="rss", label="big.bin": med(transfers[(direction, label, "Orvanta")][key])
         orvanta = cell("Orvanta")
@@ -833,7 +852,7 @@ def main():
             tools.tls_fingerprint = fingerprint
             for label, runs in (("big.bin", args.runs), ("quarter.bin", min(args.runs, 3))):
                 measure_transfers(args, tools, root, local, tls, label, runs,
-                                  tls_transfer_commands, {})
+                                  tls_transfer_commands, {}, may_fail=("curl",))
         finally:
             tls_server.stop()
         step("many small files")
