@@ -134,6 +134,7 @@ void PathBar::commitEditing()
     // A refused path ends in the session's error, shown like every other failure.
     if (destination)
         m_session.navigate(*destination);
+    Q_EMIT typedPathAccepted();
 }
 
 bool PathBar::eventFilter(QObject *watched, QEvent *event)
@@ -165,6 +166,9 @@ void PathBar::rebuildCrumbs()
     if (path == m_crumbPath && !m_crumbButtons.isEmpty())
         return;
     m_crumbPath = path;
+    // A folder button pressed from the keyboard is replaced: its successor takes the focus.
+    QWidget *focused = window()->focusWidget();
+    const bool crumbHadFocus = focused && m_crumbButtons.contains(focused);
     qDeleteAll(m_crumbButtons);
     m_crumbButtons.clear();
     const QList<std::pair<QString, QString>> parts = crumbs(path);
@@ -190,6 +194,11 @@ void PathBar::rebuildCrumbs()
         });
         m_crumbRow->insertWidget(int(i), button);
         m_crumbButtons.append(button);
+    }
+    if (crumbHadFocus) {
+        // Shown now rather than by the layout later: a hidden button may lose the focus again.
+        m_crumbButtons.last()->show();
+        m_crumbButtons.last()->setFocus(Qt::OtherFocusReason);
     }
     // Tab goes along the bar: up, the folders, new folder, refresh.
     QWidget *previous = m_up;

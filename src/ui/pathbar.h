@@ -48,6 +48,8 @@ public:
 
 Q_SIGNALS:
     void newFolderRequested();
+    /// A typed path was taken with Return: the keyboard belongs to the listing it leads to.
+    void typedPathAccepted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -49,6 +49,8 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     connect(&m_environment.transferManager, &TransferManager::transfersChanged, this,
         &RemotePane::updateLayout);
     connect(m_pathBar, &PathBar::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_pathBar, &PathBar::typedPathAccepted, this,
+        [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
     connect(m_fileList, &FileList::newFolderRequested, this, &RemotePane::showNewFolderSheet);
     connect(m_fileList, &FileList::selectionSummaryChanged, this, &RemotePane::updateStatusLine);
     connect(&m_environment.session, &SessionManager::entriesChanged, this,

@@ -542,6 +542,36 @@ TEST_F(FileListTest, PathBarButtonsAndTypedPathsIncludingARefusedOne)
     EXPECT_EQ(bar()->crumbButtons().size(), 3);
 }
 
+TEST_F(FileListTest, TheKeyboardKeepsItsPlaceAfterATypedPathOrAFolderButton)
+{
+    // Return in the field hands the keyboard to the listing: Backspace goes up at once.
+    focusList();
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(bar()->pathField()->hasFocus());
+    QTest::keyClicks(bar()->pathField(), QStringLiteral("/pub/incoming"));
+    QTest::keyClick(bar()->pathField(), Qt::Key_Return);
+    waitIdle();
+    ASSERT_EQ(m_session.currentPath(), QStringLiteral("/pub/incoming"));
+    EXPECT_EQ(m_view->focusWidget(), list());
+    press(Qt::Key_Backspace);
+    waitIdle();
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+
+    // A folder button pressed with Space is rebuilt; the button of the folder reached has
+    // the keyboard, so Tab goes on from there.
+    focusList();
+    QToolButton *root = bar()->crumbButtons().first();
+    // New folder buttons are shown by their layout on a later turn of the event loop.
+    ASSERT_TRUE(eventually([&] { return root->isVisible(); }));
+    root->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return root->hasFocus(); }));
+    QTest::keyClick(root, Qt::Key_Space);
+    waitIdle();
+    ASSERT_EQ(m_session.currentPath(), QStringLiteral("/"));
+    ASSERT_EQ(bar()->crumbButtons().size(), 1);
+    EXPECT_EQ(m_view->focusWidget(), bar()->crumbButtons().last());
+}
+
 TEST_F(FileListTest, SeveralSelectedDownloadIntoOneFolderAndTheStatusLineCounts)
 {
     QLabel *status = pane()->statusLine();
