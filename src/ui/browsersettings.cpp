@@ -55,8 +55,10 @@ QString lastLocalFolder()
     // A folder removed since it was used is no place to start a dialog in.
     if (!stored.isEmpty() && QDir(stored).exists())
         return stored;
+    // The desktop names a download folder even where none was made; a dialog told to start
+    // in a missing folder starts in the process's working directory instead.
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return downloads.isEmpty() ? QDir::homePath() : downloads;
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
 }
 
 void setLastLocalFolder(const QString &folder)

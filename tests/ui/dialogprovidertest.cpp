@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +109,44 @@ TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderU
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+    dialog->reject();
+}
+
+TEST(StandardDialogProviderTest, WithoutADownloadFolderDialogsStartAtHome)
+{
+    Orvanta::Testing::TemporarySettings settings;
+    // A home with no download folder in it, as on a desktop where none was ever made.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_FALSE(downloads.isEmpty());
+    ASSERT_FALSE(QFileInfo::exists(downloads)) << downloads.toStdString();
+    ASSERT_NE(QDir::currentPath(), QDir(home.path()).absolutePath());
+
+    QWidget window;
+    window.show();
+    StandardDialogProvider provider;
+    provider.chooseSaveLocation(&window, QStringLiteral("a.txt"), [](std::optional<QString>) {});
+    QFileDialog *dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
+        QDir(home.path()).absolutePath().toStdString());
+    dialog->reject();
+    provider.chooseFolder(&window, [](std::optional<QString>) {});
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
+        QDir(home.path()).absolutePath().toStdString());
     dialog->reject();
 }
 
