@@ -92,8 +92,8 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     QPalette warningPalette = m_plainWarning->palette();
     warningPalette.setColor(QPalette::WindowText, SystemColor::orange);
     m_plainWarning->setPalette(warningPalette);
-    m_plainWarning->setVisible(m_site.security == ConnectionSecurity::plain);
     form->addRow(QString(), m_plainWarning);
+    updatePlainWarning();
     connect(
         m_security, &QComboBox::currentIndexChanged, this, &SiteEditorView::handleSecurityChosen);
 
@@ -160,10 +160,18 @@ ConnectionSecurity SiteEditorView::chosenSecurity() const
     return ConnectionSecurity(m_security->currentData().toInt());
 }
 
+void SiteEditorView::updatePlainWarning()
+{
+    const bool plain = chosenSecurity() == ConnectionSecurity::plain;
+    m_plainWarning->setVisible(plain);
+    // Tab never reaches the label: the choice itself tells a screen reader of the risk.
+    m_security->setAccessibleDescription(plain ? m_plainWarning->text() : QString());
+}
+
 void SiteEditorView::handleSecurityChosen()
 {
     const ConnectionSecurity security = chosenSecurity();
-    m_plainWarning->setVisible(security == ConnectionSecurity::plain);
+    updatePlainWarning();
     // Implicit TLS has a port of its own; a port left at the other's default follows.
     const std::optional<qint64> port = parseDecimalInteger(m_port->text());
     if (security == ConnectionSecurity::implicitTLS && port == ftpPort)

@@ -38,6 +38,7 @@ private:
     void updateConfirmButton();
     ConnectionSecurity chosenSecurity() const;
     void handleSecurityChosen();
+    void updatePlainWarning();
     void save();
 
     Site m_site;

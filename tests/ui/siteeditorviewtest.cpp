@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -212,6 +213,39 @@ TEST(SiteEditorViewTest, CancelAndEscapeSaveNothing)
             button(*editor, QStringLiteral("Cancel"))->click();
         EXPECT_FALSE(called);
         EXPECT_FALSE(editor->isVisible());
+    }
+}
+
+TEST(SiteEditorViewTest, TheSecurityChoiceTellsTheAccessibilityLayerOfAPlainConnection)
+{
+    const QString warning = QStringLiteral(
+        "The password and every file travel unencrypted: anyone on the way can read them.");
+    const struct
+    {
+        ConnectionSecurity opened;
+        ConnectionSecurity chosen;
+        QString description;
+    } cases[] = {
+        {ConnectionSecurity::plain, ConnectionSecurity::plain, warning},
+        {ConnectionSecurity::requireTLS, ConnectionSecurity::plain, warning},
+        {ConnectionSecurity::plain, ConnectionSecurity::requireTLS, QString()},
+        {ConnectionSecurity::plain, ConnectionSecurity::implicitTLS, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.opened) * 10 + int(c.chosen));
+        QWidget window;
+        Site site = makeSite(QStringLiteral("n"), QStringLiteral("h"), 21, {});
+        site.security = c.opened;
+        auto *editor = new SiteEditorView(site, SiteEditorView::Mode::edit, {}, &window);
+        window.show();
+        editor->show();
+        auto *security = editor->findChild<QComboBox *>(QStringLiteral("security"));
+        ASSERT_NE(security, nullptr);
+        security->setCurrentIndex(security->findData(int(c.chosen)));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(security);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(
+            accessible->text(QAccessible::Description).toStdString(), c.description.toStdString());
     }
 }
 
