@@ -442,8 +442,16 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
     }
     auto *sheet = new RenameSheet(entry.name, entry.kind, window());
     SessionManager &session = m_environment.session;
+    QPointer<FileList> self(this);
+    const QString directory = session.currentPath();
     connect(sheet, &RenameSheet::renameRequested, &session,
-        [&session, entry](const QString &newName) { session.rename(entry, newName); });
+        [&session, self, directory, entry](const QString &newName) {
+            session.rename(entry, newName).then([&session, self, directory, newName] {
+                // The entry keeps its place in the selection under its new name.
+                if (self && !session.hasError() && session.currentPath() == directory)
+                    self->selectName(newName);
+            });
+        });
     dialogs.renameSheet = sheet;
     sheet->open();
 }

@@ -413,6 +413,25 @@ TEST_F(FileListTest, KeysOpenGoUpRefreshRenameDeleteAndJump)
     EXPECT_EQ(bar()->pathField()->text(), QStringLiteral("/"));
 }
 
+TEST_F(FileListTest, ARenamedEntryStaysSelectedUnderItsNewName)
+{
+    focusList();
+    click(QStringLiteral("file2.txt"));
+    press(Qt::Key_F2);
+    auto *sheet = openDialog<RenameSheet>("RenameSheet");
+    ASSERT_NE(sheet, nullptr);
+    auto *field = sheet->findChild<QLineEdit *>();
+    field->setText(QStringLiteral("renamed.txt"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return shownNames().contains(QStringLiteral("renamed.txt")); }));
+    waitIdle();
+    EXPECT_TRUE(onServer(QStringLiteral("renamed.txt")));
+    ASSERT_TRUE(eventually([&] { return !selectedNames().isEmpty(); }));
+    EXPECT_EQ(selectedNames(), names({"renamed.txt"}));
+    EXPECT_EQ(currentName(), QStringLiteral("renamed.txt"));
+    EXPECT_EQ(pane()->statusLine()->text(), QStringLiteral("1 selected, ") + formatByteCount(2000));
+}
+
 TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
 {
     m_store.add(Site(), {});
