@@ -55,8 +55,10 @@ def parse_args():
     if args.smoke:
         args.runs, args.size_mib = 1, 4
         args.small_files, args.small_size, args.entries = 20, 4096, 2000
+        args.tree_files, args.tree_folders = 20, 5
     else:
         args.small_files, args.small_size, args.entries = 1000, 4096, 100_000
+        args.tree_files, args.tree_folders = 1000, 50
     if args.runs < 1 or args.size_mib < 4:
         parser.error("--runs must be at least 1 and --size-mib at least 4")
     return args
@@ -208,6 +210,7 @@ class Tools:
         self.port = port
         self.orvanta = self.find(build_dir, "orvanta-ftp")
         self.manyfiles = self.find(build_dir, "manyfilesbench")
+        self.folders = self.find(build_dir, "folderbench")
         self.window = self.find(build_dir, "windowbench")
         self.parallel = self.find(build_dir, "parallelbench")
         self.parser = self.find(build_dir, "listingparserbench")
@@ -341,6 +344,17 @@ def setup_files(args, root, local):
     for i in range(args.small_files):
         with open(os.path.join(small, f"{i:05d}.bin"), "wb") as f:
             f.write(rng.randbytes(args.small_size))
+    # A tree of small files spread over folders, nested a few levels deep.
+    tree = os.path.join(root, "tree")
+    folders = [tree]
+    for i in range(1, args.tree_folders):
+        parent = folders[(i - 1) // 3]
+        folders.append(os.path.join(parent, f"folder {i:02d}"))
+    for folder in folders:
+        os.makedirs(folder, exist_ok=True)
+    for i in range(args.tree_files):
+        with open(os.path.join(folders[i % len(folders)], f"file-{i:05d}.bin"), "wb") as f:
+            f.write(rng.randbytes(args.small_size))
     # A big directory as servers hold them: mostly files with sizes and mixed dates
     # (recent ones shown with a time, older ones with a year), some directories.
     listing = os.path.join(root, "list")
@@ -431,6 +445,55 @@ def measure_many_files(args, tools, root, local, results):
             shutil.rmtree(into)
             results.setdefault(name, []).append(seconds)
             results.setdefault(name + " cpu", []).append(cpu)
+
+
+def tree_shape(root):
+    """Every folder and file below root with the file sizes, for comparing two copies."""
+    shape = set()
+    for folder, folders, files in os.walk(root):
+        relative = os.path.relpath(folder, root)
+        shape.update((os.path.join(relative, name), -1) for name in folders)
+        shape.update((os.path.join(relative, name), os.path.getsize(os.path.join(folder, name)))
+                     for name in files)
+    return shape
+
+
+def measure_folder_tree(args, tools, root, local, results):
+    """The tree downloaded and uploaded whole: Orvanta's folder batch against lftp's mirror.
+    The uploads read the server's own copy of the tree, on the same tmpfs."""
+    source = os.path.join(root, "tree")
+    expected = tree_shape(source)
+    into = os.path.join(local, "mirror")
+    uploaded = os.path.join(root, "uploaded")
+    commands = {
+        ("download", "Orvanta"): [tools.folders, "download", "127.0.0.1", str(tools.port), USER,
+                                  PASSWORD, "/", "tree", into],
+        ("download", "lftp"): tools.lftp(f"mirror /tree {shlex.quote(into + '/tree')}"),
+        ("upload", "Orvanta"): [tools.folders, "upload", "127.0.0.1", str(tools.port), USER,
+                                PASSWORD, "/uploaded", "tree", root],
+        ("upload", "lftp"): tools.lftp(f"mirror -R {shlex.quote(source)} /uploaded/tree"),
+    }
+    queued = os.path.join(local, "queued")
+    queue_command = [tools.folders, "queue", "127.0.0.1", str(tools.port), USER, PASSWORD,
+                     "/small", str(args.small_files), queued]
+    for run in range(args.runs):
+        os.makedirs(queued)
+        seconds, _, _, _ = timed(queue_command)
+        if len(os.listdir(queued)) != args.small_files:
+            raise BenchFailure("the queued single files did not all arrive")
+        shutil.rmtree(queued)
+        results.setdefault("queue", []).append(seconds)
+    for direction in ("download", "upload"):
+        target = into if direction == "download" else uploaded
+        for run in range(args.runs):
+            for name in rotated(["Orvanta", "lftp"], run):
+                os.makedirs(target)
+                seconds, _, _, cpu = timed(commands[(direction, name)])
+                if tree_shape(os.path.join(target, "tree")) != expected:
+                    raise BenchFailure(f"{name} {direction}: the tree arrived different")
+                shutil.rmtree(target)
+                results.setdefault((direction, name), []).append(seconds)
+                results.setdefault((direction, name, "cpu"), []).append(cpu)
 
 
 def measure_listing(args, tools, local, results):
@@ -627,8 +690,8 @@ def parser_rates(table):
     return rates
 
 
-def write_report(args, command, notes, transfers, tls, many, listing, memory, parser, sorting,
-                 window, parallel, path):
+def write_report(args, command, notes, transfers, tls, many, tree, listing, memory, parser,
+                 sorting, window, parallel, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
@@ -731,6 +794,36 @@ def write_report(args, command, notes, transfers, tls, many, listing, memory, pa
     verdicts.append(("many small files: at least as fast as curl",
                      f"{med(many['curl']) / med(many['Orvanta']):.2f} × curl's speed",
                      med(many["Orvanta"]) <= med(many["curl"])))
+    lines += ["", f"## A tree of {args.tree_files} files of {args.small_size // 1024} KiB in "
+              f"{args.tree_folders} folders, downloaded and uploaded whole", "",
+              "Orvanta: one folder batch through the folder and transfer models, as the window "
+              "runs it (bench/folderbench.cpp): the tree walked on a connection of its own, "
+              "every file queued and run on the transfer connection; lftp: `mirror` and "
+              "`mirror -R` in one process. Per file is the median time divided by the files. "
+              f"The single-file path: the {args.small_files} files of the measurement above, "
+              "each queued as its own download in the transfer queue (as a multi-selection of "
+              "files is), through the same models.", "",
+              "| Direction | Contender | seconds median | min | max | ms per file "
+              "| it ÷ Orvanta (time) | CPU s |",
+              "|---|---|---:|---:|---:|---:|---:|---:|"]
+    single = med(tree["queue"]) / args.small_files
+    for direction in ("download", "upload"):
+        orvanta = med(tree[(direction, "Orvanta")])
+        for name in ("Orvanta", "lftp"):
+            seconds = tree[(direction, name)]
+            lines.append(f"| {direction} | {name} | {' | '.join(summary(seconds, 3))} | "
+                         f"{med(seconds) / args.tree_files * 1000:.2f} | "
+                         f"{ratio(med(seconds), orvanta)} | "
+                         f"{med(tree[(direction, name, 'cpu')]):.2f} |")
+        verdicts.append((f"folder {direction}: at least as fast as lftp's "
+                         f"{'mirror' if direction == 'download' else 'mirror -R'}",
+                         f"{med(tree[(direction, 'lftp')]) / orvanta:.2f} × lftp's speed",
+                         orvanta <= med(tree[(direction, "lftp")])))
+    download_per_file = med(tree[("download", "Orvanta")]) / args.tree_files
+    verdicts.append(("folder download: no slower per file than the single-file path",
+                     f"{download_per_file * 1000:.2f} ms per file in the tree, "
+                     f"{single * 1000:.2f} ms per file queued one by one",
+                     download_per_file <= single))
     lines += ["", f"## Listing a directory of {args.entries:,} entries, end to end", "",
               "From process start to the last line written to a file: `orvanta-ftp ls` parses "
               "every line into an entry and prints it with its local time; curl and lftp print "
@@ -840,7 +933,8 @@ def main():
         setup_files(args, root, local)
         server = Server(base, root)
         tools = Tools(args.build_dir, server.port)
-        transfers, tls, many, listing, memory, window, parallel = {}, {}, {}, {}, {}, {}, {}
+        transfers, tls, many, tree, listing, memory, window, parallel = (
+            {}, {}, {}, {}, {}, {}, {}, {})
         step("transfers")
         measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
         measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
@@ -857,6 +951,8 @@ def main():
             tls_server.stop()
         step("many small files")
         measure_many_files(args, tools, root, local, many)
+        step("folder tree")
+        measure_folder_tree(args, tools, root, local, tree)
         step("listing")
         measure_listing(args, tools, local, listing)
         step("listing memory")
@@ -869,7 +965,7 @@ def main():
         measure_window(args, tools, base, local, window)
         step("browsing during a download")
         measure_parallel(args, tools, local, parallel)
-        write_report(args, command, notes, transfers, tls, many, listing, memory, parser,
+        write_report(args, command, notes, transfers, tls, many, tree, listing, memory, parser,
                      sorting, window, parallel, args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:

@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <sys/stat.h>
-
 #include "folders/localfolders.h"
 #include "folders/localtree.h"
 #include "ftp/failuretext.h"
@@ -51,15 +49,6 @@ QString parentOf(const QString &relativePath)
     return slash < 0 ? QString() : relativePath.left(slash);
 }
 
-/// A listed name made safe to show: no character that could end a line or a text.
-QString shownName(QString name)
-{
-    for (QChar &c : name)
-        if (c == u'\0' || c == u'\r' || c == u'\n')
-            c = QChar(0xFFFD);
-    return name;
-}
-
 /// True when @p path is @p folder or lies inside it.
 bool isInside(const QString &path, const QString &folder)
 {
@@ -89,24 +78,6 @@ QString linkName(const QString &listedName)
 {
     const qsizetype arrow = listedName.indexOf(QLatin1String(" -> "));
     return arrow < 0 ? listedName : listedName.left(arrow);
-}
-
-std::optional<mode_t> localTypeOf(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return status.st_mode & S_IFMT;
-}
-
-QString localNameOf(const QString &path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
 QString stoppedText()
@@ -195,15 +166,15 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
             continue;
         }
         const QString localPath = localFolder + u'/' + file.relativePath;
-        const LocalDestination destination = localDestinationAt(localPath);
-        if (destination == LocalDestination::symbolicLink) {
+        const LocalEntryKind destination = localEntryKindAt(localPath);
+        if (destination == LocalEntryKind::symbolicLink) {
             plan.refused.append(
                 {file.relativePath, tr("A symbolic link is in the way; links are never followed")});
-        } else if (destination == LocalDestination::other) {
+        } else if (destination == LocalEntryKind::folder || destination == LocalEntryKind::other) {
             plan.refused.append({file.relativePath, tr("A folder is in the way")});
         } else {
             plan.files.append({localPath, joinedRemotePath(remoteFolder, file.relativePath),
-                file.size.value_or(0), destination == LocalDestination::regularFile});
+                file.size.value_or(0), destination == LocalEntryKind::regularFile});
         }
     }
     return plan;
@@ -220,11 +191,11 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                 plan.error = stoppedText();
                 return plan;
             }
-            const QString name = localNameOf(path);
-            const std::optional<mode_t> type = localTypeOf(path);
-            if (type == S_IFLNK) {
+            const QString name = localName(path);
+            const LocalEntryKind kind = localEntryKindAt(path);
+            if (kind == LocalEntryKind::symbolicLink) {
                 plan.skipped.append({name, linkSkipped()});
-            } else if (type == S_IFREG) {
+            } else if (kind == LocalEntryKind::regularFile) {
                 if (!namesInFolder) {
                     resultOf(client.changeDirectory(remoteFolder));
                     namesInFolder.emplace();
@@ -233,7 +204,7 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                 }
                 plan.files.append({path, joinedRemotePath(remoteFolder, name),
                     QFileInfo(path).size(), namesInFolder->contains(name)});
-            } else if (type == S_IFDIR) {
+            } else if (kind == LocalEntryKind::folder) {
                 const LocalTree tree = walkLocalTree(path);
                 if (tree.error) {
                     plan.error = tree.error;
@@ -289,7 +260,7 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                 for (const QString &special : tree.specialFiles)
                     plan.skipped.append(
                         {joinedRelative(name, special), tr("Not a file or folder")});
-            } else if (type) {
+            } else if (kind == LocalEntryKind::other) {
                 plan.skipped.append({name, tr("Not a file or folder")});
             } else {
                 plan.refused.append({name, tr("The file no longer exists")});

@@ -9,6 +9,7 @@
 
 #include <QCoroFuture>
 
+#include "folders/localfolders.h"
 #include "ftp/ftpclient.h"
 #include "transfers/transfermanager.h"
 
@@ -19,22 +20,6 @@ namespace {
 bool isEnded(Transfer::Status status)
 {
     return status != Transfer::Status::queued && status != Transfer::Status::transferring;
-}
-
-QString localNameOf(const QString &path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
-QString shownName(QString name)
-{
-    for (QChar &c : name)
-        if (c == u'\0' || c == u'\r' || c == u'\n')
-            c = QChar(0xFFFD);
-    return name;
 }
 
 } // namespace
@@ -83,7 +68,7 @@ QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remo
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::upload;
-    batch.name = localPaths.size() == 1 ? localNameOf(localPaths.first())
+    batch.name = localPaths.size() == 1 ? localName(localPaths.first())
                                         : tr("%1 items").arg(localPaths.size());
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
@@ -211,7 +196,7 @@ void FolderTransfers::queueFiles(const QUuid &id, bool replaceExisting)
         }
         transfers.append(
             Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, work.direction));
-        m_files.insert(transfers.last().id, {id, 0, Transfer::Status::queued});
+        m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});
         queued.append(transfers.last().id);
         plannedBytes += file.size;
     }
@@ -340,10 +325,14 @@ void FolderTransfers::handleTransferChanged(int index)
     const auto file = m_files.find(transfer.id);
     if (file == m_files.end())
         return;
-    const qint64 bytesDelta = transfer.bytesTransferred - file->bytes;
     const Transfer::Status before = file->status;
     const Transfer::Status after = transfer.status;
-    file->bytes = transfer.bytesTransferred;
+    // The last progress report may arrive after the outcome; a completed file counts whole.
+    const qint64 bytes = after == Transfer::Status::completed
+        ? std::max(transfer.bytesTransferred, file->plannedSize)
+        : transfer.bytesTransferred;
+    const qint64 bytesDelta = bytes - file->bytes;
+    file->bytes = bytes;
     file->status = after;
     const QUuid batchId = file->batchId;
     const bool ends = !isEnded(before) && isEnded(after);

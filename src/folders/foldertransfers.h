@@ -116,6 +116,8 @@ private:
     struct TrackedFile
     {
         QUuid batchId;
+        /// As listed when the batch was planned.
+        qint64 plannedSize = 0;
         qint64 bytes = 0;
         Transfer::Status status = Transfer::Status::queued;
     };

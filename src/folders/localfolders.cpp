@@ -30,16 +30,26 @@ std::optional<mode_t> typeAt(const QString &path)
 
 } // namespace
 
-LocalDestination localDestinationAt(const QString &path)
+LocalEntryKind localEntryKindAt(const QString &path)
 {
     const std::optional<mode_t> type = typeAt(path);
     if (!type)
-        return LocalDestination::absent;
+        return LocalEntryKind::absent;
+    if (*type == S_IFDIR)
+        return LocalEntryKind::folder;
     if (*type == S_IFREG)
-        return LocalDestination::regularFile;
+        return LocalEntryKind::regularFile;
     if (*type == S_IFLNK)
-        return LocalDestination::symbolicLink;
-    return LocalDestination::other;
+        return LocalEntryKind::symbolicLink;
+    return LocalEntryKind::other;
+}
+
+QString localName(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
 std::optional<QString> makeLocalFolder(const QString &base, const QString &relativePath)

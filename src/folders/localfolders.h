@@ -6,10 +6,13 @@
 
 namespace Orvanta {
 
-/// What is at a download's local destination, looked at without following a link.
-enum class LocalDestination { absent, regularFile, symbolicLink, other };
+/// What is at a local path, looked at without following a link.
+enum class LocalEntryKind { absent, folder, regularFile, symbolicLink, other };
 
-LocalDestination localDestinationAt(const QString &path);
+LocalEntryKind localEntryKindAt(const QString &path);
+
+/// The last segment of a local path, trailing slashes ignored.
+QString localName(const QString &path);
 
 /// Makes the folder @p relativePath (single segments joined with "/") inside @p base, one
 /// segment at a time, reusing folders that exist. Nothing is followed: a symbolic link or a

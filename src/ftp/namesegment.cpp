@@ -19,4 +19,12 @@ NameSegmentProblem nameSegmentProblem(QStringView name)
     return NameSegmentProblem::none;
 }
 
+QString shownName(QString name)
+{
+    for (QChar &c : name)
+        if (c == u'\0' || c == u'\r' || c == u'\n')
+            c = QChar(0xFFFD);
+    return name;
+}
+
 } // namespace Orvanta

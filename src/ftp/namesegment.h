@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace Orvanta {
@@ -20,5 +21,9 @@ enum class NameSegmentProblem {
 /// Whether @p name is exactly one path segment that is safe to join to a directory, on the
 /// server and on the local disk.
 NameSegmentProblem nameSegmentProblem(QStringView name);
+
+/// A listed name (or a path built with one) made safe to show: a NUL, carriage return or line
+/// feed becomes U+FFFD, so that it can neither end the text nor break its line.
+QString shownName(QString name);
 
 } // namespace Orvanta

@@ -12,11 +12,7 @@ qint64 RemoteTree::totalBytes() const
 
 QString RemoteTree::Left::shownPath() const
 {
-    QString shown = folder.isEmpty() ? name : folder + u'/' + name;
-    for (QChar &c : shown)
-        if (c == u'\0' || c == u'\r' || c == u'\n')
-            c = QChar(0xFFFD);
-    return shown;
+    return shownName(folder.isEmpty() ? name : folder + u'/' + name);
 }
 
 QString joinedRemotePath(const QString &folder, const QString &relativePath)
