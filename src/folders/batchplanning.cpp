@@ -313,23 +313,24 @@ RemovalPlan planRemoval(FTPClient &client, const QString &root)
     return plan;
 }
 
-std::optional<QString> removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+RemovalOutcome removeTree(FTPClient &client, const QList<RemovalStep> &steps,
     const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop)
 {
     qsizetype removed = 0;
     for (const RemovalStep &step : steps) {
         if (stop)
-            return stoppedText();
+            return {removed, stoppedText()};
         try {
             resultOf(client.remove(step.remotePath, step.isFolder));
         } catch (...) {
             const int left = int(steps.size() - removed);
-            return tr("Could not delete “%1”: %2 %n entries are left.", left)
-                .arg(shownName(step.remotePath), failureText(std::current_exception()));
+            return {removed,
+                tr("Could not delete “%1”: %2 %n entries are left.", left)
+                    .arg(shownName(step.remotePath), failureText(std::current_exception()))};
         }
         onRemoved(++removed);
     }
-    return std::nullopt;
+    return {removed, std::nullopt};
 }
 
 } // namespace Orvanta

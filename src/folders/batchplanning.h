@@ -68,9 +68,15 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
     const std::atomic<bool> &stop);
 /// Walks the remote folder @p root for its deletion.
 RemovalPlan planRemoval(FTPClient &client, const QString &root);
-/// Runs the steps until one fails; @p onRemoved gets the count done after each. Returns the
-/// failure's text, with what is left.
-std::optional<QString> removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+struct RemovalOutcome
+{
+    qsizetype removed = 0;
+    /// The failure's text, with what is left.
+    std::optional<QString> failure;
+};
+
+/// Runs the steps until one fails; @p onRemoved gets the count done after each, for progress.
+RemovalOutcome removeTree(FTPClient &client, const QList<RemovalStep> &steps,
     const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop);
 
 /// The user-readable reason a listed name was refused.

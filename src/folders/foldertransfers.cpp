@@ -259,21 +259,24 @@ QCoro::Task<> FolderTransfers::runRemoval(QUuid id)
             [self, id, removed] {
                 if (self)
                     self->changeBatch(id, [removed](TransferBatch &batch) {
-                        batch.removed = std::max(batch.removed, removed);
+                        if (batch.state == TransferBatch::State::running)
+                            batch.removed = std::max(batch.removed, removed);
                     });
             },
             Qt::QueuedConnection);
     };
-    QFuture<std::optional<QString>> removing = QtConcurrent::run(
+    QFuture<RemovalOutcome> removing = QtConcurrent::run(
         [client = work.client, stop = work.stop, steps = work.removalSteps, onRemoved] {
             return removeTree(*client, steps, onRemoved, *stop);
         });
-    const std::optional<QString> failure = co_await removing;
+    const RemovalOutcome outcome = co_await removing;
     if (!self)
         co_return;
     self->endWork(id);
-    if (failure)
-        self->fail(id, *failure);
+    // The posted counts may still be on their way; the outcome has the last one.
+    self->changeBatch(id, [&outcome](TransferBatch &batch) { batch.removed = outcome.removed; });
+    if (outcome.failure)
+        self->fail(id, *outcome.failure);
     else
         self->finish(id, TransferBatch::State::completed);
 }
