@@ -1,5 +1,6 @@
 // Whole folders through the models: downloads and uploads of trees against the real servers
 // and a hostile scripted one, conflicts answered once per batch, and tree deletion.
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -411,6 +412,77 @@ TEST(HostileServer, ADeletionThatWouldNeedARefusedNameDeletesNothing)
     for (const QByteArray &command : peer.commands(0))
         EXPECT_FALSE(command.startsWith("DELE") || command.startsWith("RMD"))
             << command.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A file the server refuses fails its batch; once the server gives it, retrying the batch
+// fetches only that file and the batch counts it as done, not twice.
+TEST(ScriptedServer, ARetriedBatchFetchesItsFailedFileAndCompletes)
+{
+    auto refusing = std::make_shared<std::atomic<bool>>(true);
+    ScriptedTree served;
+    served.listings["/site"] = unixLine('-', "a.txt", 1) + unixLine('-', "b.txt", 1);
+    served.files["/site/a.txt"] = "a";
+    served.files["/site/b.txt"] = "b";
+    served.refuses = [refusing](const QByteArray &command) {
+        return *refusing && command == "RETR /site/b.txt";
+    };
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+    QTemporaryDir local;
+    FolderModels models(clientOf(peer));
+    const QUuid id = models.folders.download(
+        u"/"_s, {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path());
+    const TransferBatch &failed = models.waitFor(id);
+    EXPECT_EQ(failed.state, TransferBatch::State::failed);
+    EXPECT_EQ(failed.error.value_or(QString()), u"1 of 2 files failed"_s);
+    EXPECT_EQ(failed.filesCompleted, 1);
+    EXPECT_EQ(failed.filesFailed, 1);
+
+    *refusing = false;
+    models.folders.retry(id);
+    const TransferBatch &retried = models.waitFor(id);
+    EXPECT_EQ(retried.state, TransferBatch::State::completed)
+        << retried.error.value_or(QString()).toStdString();
+    EXPECT_EQ(retried.filesCompleted, 2);
+    EXPECT_EQ(retried.filesFailed, 0);
+    EXPECT_EQ(retried.bytesDone, 2);
+    EXPECT_EQ(snapshotOf(local.path()),
+        Snapshot({{u"site"_s, "<folder>"}, {u"site/a.txt"_s, "a"}, {u"site/b.txt"_s, "b"}}));
+}
+
+// Cancelled while it waits for its answer, a batch sends nothing more: no file is fetched,
+// nothing is deleted.
+TEST(ScriptedServer, ABatchCancelledAtItsQuestionSendsNothingMore)
+{
+    ScriptedTree served;
+    served.listings["/site"] = unixLine('-', "a.txt", 1);
+    served.files["/site/a.txt"] = "new";
+    served.otherCommand = [](const QByteArray &) -> QByteArray { return "250 Done"; };
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "old"));
+    FolderModels models(clientOf(peer));
+    const auto cancel
+        = [](FolderTransfers &folders, const QUuid &waiting) { folders.cancel(waiting); };
+    // One after the other: the scripted server serves one connection at a time.
+    const QUuid download = models.folders.download(
+        u"/"_s, {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path());
+    EXPECT_EQ(models.waitFor(download, cancel).state, TransferBatch::State::cancelled);
+    const QUuid removal = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    EXPECT_EQ(models.waitFor(removal, cancel).state, TransferBatch::State::cancelled);
+    EXPECT_EQ(readFile(local.filePath(u"site/a.txt"_s)), "old");
+    EXPECT_EQ(models.transfers.count(), 0);
+    ASSERT_TRUE(peer.waitForHandled(2));
+    for (int connection = 0; connection < peer.connectionCount(); ++connection)
+        for (const QByteArray &command : peer.commands(connection))
+            EXPECT_FALSE(command.startsWith("RETR") || command.startsWith("DELE")
+                || command.startsWith("RMD"))
+                << command.toStdString();
 }
 
 } // namespace

@@ -35,7 +35,9 @@ void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tr
             connection.reply("221 Bye");
             return;
         }
-        if (verb == "CWD") {
+        if (tree.refuses && tree.refuses(*line)) {
+            connection.reply("550 Refused");
+        } else if (verb == "CWD") {
             if (listingOf(tree, argument)) {
                 folder = argument;
                 connection.reply("250 Here");

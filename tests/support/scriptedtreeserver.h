@@ -19,6 +19,8 @@ struct ScriptedTree
     QHash<QByteArray, QByteArray> files;
     /// The listing of a folder not in listings, for trees without an end; nothing: 550.
     std::function<std::optional<QByteArray>(const QByteArray &folder)> moreListings;
+    /// Commands answered "550 Refused" instead, while it says so; called on the peer's thread.
+    std::function<bool(const QByteArray &command)> refuses;
     /// The reply to any other command (MKD, DELE, RMD …); "502 Not here" when unset.
     std::function<QByteArray(const QByteArray &command)> otherCommand;
 };
