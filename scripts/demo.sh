@@ -9,6 +9,9 @@
 #   scripts/demo.sh BUILD_DIR --trust-screenshot FILE.png
 #                                                     the same with the certificate not yet
 #                                                     trusted: the picture shows the trust sheet
+#   scripts/demo.sh BUILD_DIR --transfers-screenshot FILE.png
+#                                                     connect, run transfers until the panel
+#                                                     shows each state, take a picture
 set -euo pipefail
 build_dir=${1:-build}
 mode=${2:-}
@@ -16,6 +19,7 @@ shot=${3:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 app="$here/$build_dir/orvanta"
 seed="$here/$build_dir/tools/demo-seed/orvanta-demo-seed-site"
+transfers_shot="$here/$build_dir/bench/orvanta-demo-transfers-shot"
 python=/usr/bin/python3
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -83,6 +87,7 @@ chmod 700 "$work/run"
 export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
 export ORVANTA_DEMO_RUNTIME="$app_runtime" ORVANTA_DEMO_PIN="$pin"
+export ORVANTA_DEMO_TRANSFERS_SHOT="$transfers_shot"
 # The private bus and every service it starts see only the work directory: the keyring's
 # files and control socket live there, never beside the user's own.
 XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
@@ -98,6 +103,10 @@ dbus-run-session -- bash -c '
   "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password \
     ${ORVANTA_DEMO_PIN:+"$ORVANTA_DEMO_PIN"}
   export XDG_RUNTIME_DIR="$ORVANTA_DEMO_RUNTIME"
+  if [[ "$ORVANTA_DEMO_MODE" == --transfers-screenshot ]]; then
+    mkdir -p "$ORVANTA_DEMO_WORK/downloads"
+    exec "$ORVANTA_DEMO_TRANSFERS_SHOT" "$ORVANTA_DEMO_SHOT" "$ORVANTA_DEMO_WORK/downloads"
+  fi
   if [[ "$ORVANTA_DEMO_MODE" != --screenshot && "$ORVANTA_DEMO_MODE" != --trust-screenshot ]]; then
     exec "$ORVANTA_DEMO_APP"
   fi
