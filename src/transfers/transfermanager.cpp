@@ -1,5 +1,6 @@
 #include "transfers/transfermanager.h"
 
+#include <coroutine>
 #include <exception>
 #include <utility>
 
@@ -23,6 +24,19 @@ namespace {
 constexpr std::chrono::milliseconds defaultIdleTimeout {15000};
 /// A speed shown before this much time has passed would mostly be noise.
 constexpr qint64 speedAfterMilliseconds = 500;
+
+/// Resumes a coroutine behind the events already posted to the application: the progress
+/// reports an operation posted before it ended are all applied before its outcome.
+struct AfterPostedReports
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
 
 QString remoteDirectory(const QString &remotePath)
 {
@@ -290,6 +304,7 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    co_await AfterPostedReports {};
     if (!self)
         co_return;
     if (const qsizetype index = indexOf(transfer.id); index >= 0)
