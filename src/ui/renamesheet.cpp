@@ -58,6 +58,9 @@ void RenameSheet::setupLayout()
     m_field = new QLineEdit(m_currentName, this);
     m_field->setObjectName(QStringLiteral("name"));
     m_field->setPlaceholderText(tr("Name"));
+    // Tab never reaches the prompt, so the field carries it to a screen reader.
+    m_field->setAccessibleName(tr("New name"));
+    m_field->setAccessibleDescription(m_prompt);
     layout->addWidget(m_field);
 
     auto *buttons = new QHBoxLayout;

@@ -151,6 +151,22 @@ TEST(RenameSheetTest, FixedWidthAndTheNameSelectedSoTypingReplacesIt)
     }
 }
 
+TEST(RenameSheetTest, TheFieldTellsTheAccessibilityLayerWhatItRenames)
+{
+    // The prompt is a label Tab never reaches: the field itself says what it is for.
+    QWidget window;
+    window.show();
+    auto *sheet = new RenameSheet(QStringLiteral("report.txt"), RemoteEntry::Kind::file, &window);
+    sheet->open();
+    auto *field = sheet->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("New name"));
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+        QStringLiteral("Enter a new name for \"report.txt\""));
+}
+
 TEST(RenameSheetTest, ALongNameWrapsAndTheSheetGrowsTaller)
 {
     QWidget window;
