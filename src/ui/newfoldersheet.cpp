@@ -85,6 +85,8 @@ void NewFolderSheet::updateCreateButton()
             : (text.contains(u'/') ? tr("A folder name cannot contain \"/\".")
                                    : tr("\".\" and \"..\" are not folder names.")));
     m_problem->setVisible(!m_problem->text().isEmpty());
+    // The field has the keyboard, so it is the one to tell a screen reader why Create is off.
+    m_field->setAccessibleDescription(m_problem->text());
 }
 
 void NewFolderSheet::performCreate()

@@ -9,6 +9,7 @@
 
 #include "ftp/remoteentry.h"
 #include "support/qtprinters.h"
+#include "ui/newfoldersheet.h"
 #include "ui/renamesheet.h"
 #include "uitesthelpers.h"
 
@@ -191,6 +192,42 @@ TEST(RenameSheetTest, PromptShowsAMarkupNameLiterally)
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
     EXPECT_EQ(prompt->text(), QStringLiteral("Enter a new name for \"") + name + u'"');
+}
+
+TEST(NewFolderSheetTest, TheFieldReadsOutWhyANameIsRefused)
+{
+    const struct
+    {
+        QString typed;
+        QString problem;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("a/b"), QStringLiteral("A folder name cannot contain \"/\".")},
+        {QStringLiteral(".."), QStringLiteral("\".\" and \"..\" are not folder names.")},
+        {QStringLiteral("fine"), QString()},
+    };
+    QWidget window;
+    window.show();
+    auto *sheet = new NewFolderSheet(&window);
+    sheet->open();
+    auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("name"));
+    auto *problem = sheet->findChild<QLabel *>(QStringLiteral("problem"));
+    ASSERT_TRUE(field && problem);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Folder name"));
+    // From a refused name back to an empty field as well: the old reason must not linger.
+    for (const QString &before : {QString(), QStringLiteral("/")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE((before + QStringLiteral(" then ") + c.typed).toStdString());
+            field->setText(before);
+            field->setText(c.typed);
+            EXPECT_EQ(problem->text(), c.problem);
+            // Without a reason the accessibility layer falls back to the placeholder.
+            EXPECT_EQ(accessible->text(QAccessible::Description),
+                c.problem.isEmpty() ? field->placeholderText() : c.problem);
+        }
+    }
 }
 
 } // namespace
