@@ -91,7 +91,6 @@ void FtpServerProcess::startPyftpdlib()
 
 void FtpServerProcess::startVsftpd()
 {
-    m_port = freePort(m_host);
     if (m_tls) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TLS_CERT"), m_tls->certificateFile);
@@ -102,14 +101,24 @@ void FtpServerProcess::startVsftpd()
             environment.insert(QStringLiteral("TLS_IMPLICIT"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
     }
-    m_process.start(supportPath("vsftpd-run.sh"),
-        {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port), user(),
-            password(), m_host});
-    if (!m_process.waitForStarted(10000)) {
-        m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
-        return;
+    // vsftpd cannot be given port 0, so it is given a port that was free a moment ago;
+    // another process may take it first, and vsftpd then exits at once without a word.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort(m_host);
+        m_process.start(supportPath("vsftpd-run.sh"),
+            {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port), user(),
+                password(), m_host});
+        if (!m_process.waitForStarted(10000)) {
+            m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
+            return;
+        }
+        m_running = waitForGreeting();
+        if (m_running || m_process.state() == QProcess::Running)
+            return;
+        m_process.waitForFinished();
+        m_startError
+            += QStringLiteral("(exit status %1 on port %2)").arg(m_process.exitCode()).arg(m_port);
     }
-    m_running = waitForGreeting();
 }
 
 bool FtpServerProcess::waitForGreeting()
