@@ -55,14 +55,6 @@ Snapshot snapshotOf(const QString &root)
     return snapshot;
 }
 
-QByteArray patterned(qint64 size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i % 251);
-    return bytes;
-}
-
 /// The nested tree both directions are checked with: non-ASCII names, spaces, empty
 /// folders, hidden files, a symbolic link and a file of several data blocks.
 bool makeFixtureTree(const QString &root)

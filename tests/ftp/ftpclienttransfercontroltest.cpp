@@ -28,14 +28,6 @@ namespace {
 
 using Lines = QList<QByteArray>;
 
-QByteArray patterned(qint64 size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i % 251);
-    return bytes;
-}
-
 FTPClient::TransferOptions cancellable(const std::shared_ptr<TransferCancellation> &token)
 {
     FTPClient::TransferOptions options;

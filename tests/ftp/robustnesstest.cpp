@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <future>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "ftp/ftpclient.h"
 #include "ftp/ftperror.h"
 #include "support/ftpfuturewait.h"
+#include "support/gate.h"
 #include "support/ftpscriptedclient.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
@@ -30,6 +30,7 @@ using Orvanta::FTPClient;
 using Orvanta::FTPError;
 using Orvanta::Testing::clientOf;
 using Orvanta::Testing::ftpErrorOf;
+using Orvanta::Testing::Gate;
 using Orvanta::Testing::openFileDescriptors;
 using Orvanta::Testing::readFile;
 using Orvanta::Testing::ScriptedFtpConnection;
@@ -56,18 +57,6 @@ void serveOneListing(ScriptedFtpConnection &connection)
     connection.serveListing(listingLine("after"));
     connection.serveUntilClosed();
 }
-
-// A gate the peer's thread waits at until the test opens it (20 seconds at most).
-class Gate final
-{
-public:
-    void open() { m_promise.set_value(); }
-    void wait() { m_future.wait_for(20s); }
-
-private:
-    std::promise<void> m_promise;
-    std::shared_future<void> m_future = m_promise.get_future().share();
-};
 
 class Robustness : public ::testing::Test
 {

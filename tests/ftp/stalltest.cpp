@@ -3,7 +3,6 @@
 #include <chrono>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <thread>
 
 #include <QByteArray>
@@ -18,6 +17,7 @@
 #include "ftp/ftpclient.h"
 #include "ftp/ftperror.h"
 #include "support/ftpfuturewait.h"
+#include "support/gate.h"
 #include "support/qtprinters.h"
 #include "support/scriptedexchange.h"
 #include "support/scriptedftppeer.h"
@@ -33,18 +33,6 @@ using Lines = QList<QByteArray>;
 
 // Short enough that no test waits long, long enough for a login on a busy machine.
 constexpr std::chrono::milliseconds shortTimeout = 300ms;
-
-// A gate the peer's thread waits at until the test opens it (20 seconds at most).
-class Gate final
-{
-public:
-    void open() { m_promise.set_value(); }
-    void wait() { m_future.wait_for(20s); }
-
-private:
-    std::promise<void> m_promise;
-    std::shared_future<void> m_future = m_promise.get_future().share();
-};
 
 // A loopback listener whose accept queue is full, so a connection to it is never
 // answered: the kernel drops every further SYN.

@@ -1,7 +1,6 @@
 // The session model while the server stalls and then hangs up: the main thread keeps
 // running jobs, the failure lands as a readable error, and no descriptor stays open.
 #include <chrono>
-#include <future>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "session/sessionmanager.h"
 #include "sites/site.h"
 #include "support/ftpfuturewait.h"
+#include "support/gate.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
 #include "transfers/transfermanager.h"
@@ -23,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Orvanta::SessionManager;
 using Orvanta::TransferManager;
+using Orvanta::Testing::Gate;
 using Orvanta::Testing::openFileDescriptors;
 using Orvanta::Testing::ScriptedFtpConnection;
 using Orvanta::Testing::ScriptedFtpPeer;
@@ -66,10 +67,8 @@ protected:
 TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
 {
     const Stall stall = GetParam();
-    std::promise<void> stalledPromise;
-    std::shared_future<void> stalled = stalledPromise.get_future().share();
-    std::promise<void> releasePromise;
-    std::shared_future<void> release = releasePromise.get_future().share();
+    Gate stalled;
+    Gate release;
     ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
         if (stall.point != StallPoint::greeting) {
             connection.login();
@@ -84,8 +83,8 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
             connection.reply("150 Here it comes");
             connection.sendData("-rw-r--r--   1 owner    group    42 Mar  7  2024 half");
         }
-        stalledPromise.set_value();
-        release.wait_for(20s);
+        stalled.open();
+        release.wait();
     });
     const int baseline = openFileDescriptors();
     {
@@ -98,7 +97,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
         site.security = Orvanta::ConnectionSecurity::plain;
         session.connect(site, QString());
 
-        ASSERT_TRUE(spinUntil([&] { return stalled.wait_for(0s) == std::future_status::ready; }));
+        ASSERT_TRUE(spinUntil([&] { return stalled.isOpen(); }));
         bool ran = false;
         bool loadingWhenRan = false;
         QMetaObject::invokeMethod(
@@ -109,7 +108,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
             },
             Qt::QueuedConnection);
         const bool jobRan = spinUntil([&] { return ran; });
-        releasePromise.set_value();
+        release.open();
         ASSERT_TRUE(jobRan);
         EXPECT_TRUE(loadingWhenRan) << "the operation was still under way";
 

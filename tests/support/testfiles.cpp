@@ -23,6 +23,14 @@ bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     return !modified.isValid() || file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+QByteArray patterned(qint64 size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
 int openFileDescriptors()
 {
     int open = 0;

@@ -14,6 +14,10 @@ QByteArray readFile(const QString &path);
 [[nodiscard]] bool writeFile(
     const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
 
+/// @p size bytes that repeat only every 251 bytes, from @p seed on: a block lost, doubled or
+/// out of place changes the content.
+QByteArray patterned(qint64 size, char seed);
+
 /// The process's open sockets and files, for leak checks. The event descriptor each I/O
 /// thread brings is left out: the engine's pool starts threads as its queues need them.
 int openFileDescriptors();

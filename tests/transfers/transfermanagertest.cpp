@@ -24,18 +24,11 @@
 
 using namespace Orvanta;
 using Orvanta::Testing::FtpServerProcess;
+using Orvanta::Testing::patterned;
 using Orvanta::Testing::readFile;
 using Orvanta::Testing::writeFile;
 
 namespace {
-
-QByteArray patterned(qint64 size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i % 251);
-    return bytes;
-}
 
 bool isFinished(const Transfer &transfer)
 {
