@@ -247,10 +247,7 @@ TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
     };
     for (const auto &f : files) {
         const QString path = remoteRoot() + u'/' + f.name;
-        ASSERT_TRUE(writeFile(path, "x"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(writeFile(path, "x", f.modified));
     }
     const QList<RemoteEntry> entries = listing();
     for (const auto &f : files) {

@@ -28,11 +28,9 @@ protected:
 
     Transfer upload(const QString &name, const QByteArray &bytes)
     {
-        QFile file(m_local.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(writeFile(m_local.filePath(name), bytes));
         return Transfer(
-            QUrl::fromLocalFile(file.fileName()), u'/' + name, Transfer::Direction::upload);
+            QUrl::fromLocalFile(m_local.filePath(name)), u'/' + name, Transfer::Direction::upload);
     }
 
     void waitUntilAllFinished()

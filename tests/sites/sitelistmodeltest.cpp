@@ -1,5 +1,4 @@
 #include <QAbstractItemModelTester>
-#include <QDir>
 #include <QFile>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -11,9 +10,11 @@
 #include "sites/sitelistmodel.h"
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
+#include "support/testfiles.h"
 
 using namespace Orvanta;
 using namespace Qt::StringLiterals;
+using Orvanta::Testing::writeFile;
 
 namespace {
 
@@ -70,10 +71,7 @@ protected:
 
     void writeSiteFile(const QList<Site> &sites)
     {
-        ASSERT_TRUE(QDir().mkpath(m_data.path() + u"/Orvanta"_s));
-        QFile file(m_data.path() + u"/Orvanta/sites.json"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(encodeSiteFile(sites));
+        ASSERT_TRUE(writeFile(m_data.path() + u"/Orvanta/sites.json"_s, encodeSiteFile(sites)));
     }
 
     QList<Site> modelSites(const SiteListModel &model) const

@@ -161,9 +161,7 @@ TEST_F(SiteStoreTest, AnUnreadableFileLoadsEmptyAndIsSetAsideAtTheFirstSave)
         stamp.setTimeSpec(Qt::UTC);
         EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
         EXPECT_LE(stamp, after);
-        QFile aside(siteDirectory() + u"/"_s + entries[1]);
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), c.bytes);
+        EXPECT_EQ(Testing::readFile(siteDirectory() + u"/"_s + entries[1]), c.bytes);
         EXPECT_EQ(sitesOnDisk(), QList<Site> {site});
 
         // Only the first save of the run sets the old file aside.

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -10,11 +9,13 @@
 
 #include "ftp/ftpclient.h"
 #include "support/ftpserverprocess.h"
+#include "support/testfiles.h"
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
 using Orvanta::Testing::FtpServerProcess;
+using Orvanta::Testing::writeFile;
 
 namespace {
 
@@ -89,11 +90,8 @@ TEST(TransferListModelTest, EachProgressReportChangesOnlyItsRow)
     FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     QTemporaryDir local;
-    {
-        QFile remote(QDir(server.rootPath()).filePath(QStringLiteral("big.bin")));
-        ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
-        remote.write(QByteArray(500000, 'z'));
-    }
+    ASSERT_TRUE(writeFile(
+        QDir(server.rootPath()).filePath(QStringLiteral("big.bin")), QByteArray(500000, 'z')));
 
     TransferManager manager;
     manager.enqueue(transferWith(Transfer::Status::completed, QStringLiteral("earlier.txt")));
