@@ -10,9 +10,9 @@
 
 namespace Orvanta {
 
-/// @brief Forwards the row notifications of applyKeyedDiff() to a list model's own
-/// begin/end calls. The model declares `friend struct ListModelDiffSink<Model>;` because
-/// those calls are protected.
+/// @brief Forwards the row notifications of applyKeyedDiff() to a list or table model's own
+/// begin/end calls; a changed row changes in every column. The model declares
+/// `friend struct ListModelDiffSink<Model>;` because those calls are protected.
 template<typename Model> struct ListModelDiffSink
 {
     Model &model;
@@ -29,7 +29,9 @@ template<typename Model> struct ListModelDiffSink
     void endMoveRows() { model.endMoveRows(); }
     void rowsChanged(int first, int last)
     {
-        Q_EMIT model.dataChanged(model.index(first), model.index(last));
+        // A list model keeps its column count private; the base class's is public.
+        const QAbstractItemModel &items = model;
+        Q_EMIT model.dataChanged(model.index(first, 0), model.index(last, items.columnCount() - 1));
     }
 };
 

@@ -14,26 +14,6 @@ QString keyOf(const RemoteEntry &entry)
 
 } // namespace
 
-/// Forwards applyKeyedDiff()'s notifications; a changed row changes in every column.
-struct RemoteEntryListModel::DiffSink
-{
-    RemoteEntryListModel &model;
-
-    void beginRemoveRows(int first, int last) { model.beginRemoveRows(QModelIndex(), first, last); }
-    void endRemoveRows() { model.endRemoveRows(); }
-    void beginInsertRows(int first, int last) { model.beginInsertRows(QModelIndex(), first, last); }
-    void endInsertRows() { model.endInsertRows(); }
-    void beginMoveRow(int from, int destination)
-    {
-        model.beginMoveRows(QModelIndex(), from, from, QModelIndex(), destination);
-    }
-    void endMoveRows() { model.endMoveRows(); }
-    void rowsChanged(int first, int last)
-    {
-        Q_EMIT model.dataChanged(model.index(first, 0), model.index(last, columnCountValue - 1));
-    }
-};
-
 RemoteEntryListModel::RemoteEntryListModel(SessionManager *session, QObject *parent)
     : QAbstractTableModel(parent)
     , m_session(session)
@@ -163,8 +143,8 @@ void RemoteEntryListModel::handleEntriesChanged()
     Q_EMIT listingAboutToChange();
     // Sorted first, the new listing lines up with the rows shown: a refresh is mostly
     // insertions and removals in place.
-    applyKeyedDiff(
-        m_rows, m_sorter.sorted(m_session->entries(), m_sortOrder), keyOf, DiffSink {*this});
+    applyKeyedDiff(m_rows, m_sorter.sorted(m_session->entries(), m_sortOrder), keyOf,
+        ListModelDiffSink<RemoteEntryListModel> {*this});
     Q_EMIT listingChanged();
 }
 

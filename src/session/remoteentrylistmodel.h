@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "common/keyeddiff.h"
 #include "ftp/remoteentry.h"
 #include "session/entrysorter.h"
 
@@ -69,7 +70,7 @@ Q_SIGNALS:
     void sortOrderChanged();
 
 private:
-    struct DiffSink;
+    friend struct ListModelDiffSink<RemoteEntryListModel>;
 
     void handleEntriesChanged();
 

@@ -72,6 +72,7 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
     EXPECT_EQ(removed.count(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().data().toString(), QStringLiteral("beta.txt"));
+    EXPECT_EQ(changed[0][1].toModelIndex().column(), model.columnCount() - 1) << "every column";
     ASSERT_TRUE(selected.isValid());
     EXPECT_EQ(selected.data().toString(), QStringLiteral("beta.txt"));
     EXPECT_EQ(selected.data(RemoteEntryListModel::SizeRole).toLongLong(), 9);
