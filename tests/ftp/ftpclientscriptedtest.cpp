@@ -542,15 +542,7 @@ TEST(ScriptedPassive, ListingFailures)
 
 TEST(ScriptedPassive, HiddenFilesAskWithListAllAndFallBackToPlainListWhereRefused)
 {
-    const auto sendListing = [](ScriptedFtpConnection &conn) {
-        conn.answer(conn.openPassive());
-        conn.answer("150 Here");
-        if (conn.acceptData()) {
-            conn.sendData("-rw-r--r-- 1 o g 1 Jan 05 2020 .profile\r\n");
-            conn.closeData();
-        }
-        conn.reply("226 Done");
-    };
+    const QByteArray listing = "-rw-r--r-- 1 o g 1 Jan 05 2020 .profile\r\n";
     const struct
     {
         const char *name;
@@ -567,14 +559,14 @@ TEST(ScriptedPassive, HiddenFilesAskWithListAllAndFallBackToPlainListWhereRefuse
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray refusal = c.answerToListAll;
-        const auto server = [&sendListing, refusal](ScriptedFtpConnection &conn) {
+        const auto server = [&listing, refusal](ScriptedFtpConnection &conn) {
             conn.login();
             if (!refusal.isEmpty()) {
                 conn.answer(conn.openPassive());
                 conn.answer(refusal);
             }
-            sendListing(conn);
-            sendListing(conn);
+            conn.serveListing(listing);
+            conn.serveListing(listing);
             conn.answer("250 OK");
             conn.serveUntilClosed();
         };
