@@ -2,14 +2,13 @@
 // natural order of the user's locale, folders first), by name reversed and by size. Each run
 // sorts from the server's order, as a new listing or a click on a column header does.
 
-#include <cstdlib>
-#include <cstring>
 #include <random>
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
+
+#include "benchmarkmain.h"
 
 #include "session/entrysorter.h"
 
@@ -75,21 +74,5 @@ BENCHMARK(bySize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // --entries=N shrinks the listing for a quick smoke run.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--entries=", 10) == 0) {
-            entryCount = std::atoi(argv[i] + 10);
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    }
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Orvanta::Bench::runBenchmarks(argc, argv, "--entries=", entryCount);
 }

@@ -2,14 +2,13 @@
 // once with realistic dates (a few hundred distinct date texts, as in a real directory)
 // and once with every date text distinct.
 
-#include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+
+#include "benchmarkmain.h"
 
 #include "ftp/private/listingparser.h"
 
@@ -109,21 +108,5 @@ BENCHMARK(dosDistinctDates)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // --lines=N shrinks the listings for a quick smoke run.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--lines=", 8) == 0) {
-            lineCount = std::atoi(argv[i] + 8);
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    }
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Orvanta::Bench::runBenchmarks(argc, argv, "--lines=", lineCount);
 }
