@@ -16,8 +16,8 @@ struct RemoteEntry
 
     QString name;
     Kind kind = Kind::file;
-    std::optional<qint64> size;
-    std::optional<QDateTime> modified;
+    std::optional<qint64> size {};
+    std::optional<QDateTime> modified {};
     /// A symbolic link, listed as a file named "name -> target".
     bool isSymbolicLink = false;
 
