@@ -123,6 +123,11 @@ void FtpServerProcess::startVsftpd()
 
 bool FtpServerProcess::waitForGreeting()
 {
+    // Another test's server may have taken vsftpd's port: only its own greeting names its
+    // work folder.
+    const QByteArray expected = m_kind == Kind::vsftpd
+        ? "220 vsftpd in " + QFile::encodeName(m_dir.path() + QStringLiteral("/work"))
+        : QByteArray("220");
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         if (m_process.state() != QProcess::Running) {
@@ -137,12 +142,12 @@ bool FtpServerProcess::waitForGreeting()
             if (m_tls && m_tls->implicit)
                 return true;
             while (!socket.canReadLine() && socket.waitForReadyRead(2000)) { }
-            if (socket.readLine().startsWith("220"))
+            if (socket.readLine().startsWith(expected))
                 return true;
-        } else {
-            // Not listening yet: wait for the server to say something or for a short while.
-            m_process.waitForReadyRead(50);
         }
+        // Not listening yet, or another server answered: wait for the server to say
+        // something or to exit, for a short while.
+        m_process.waitForReadyRead(50);
     }
     m_startError = QStringLiteral("no 220 greeting within 15 seconds");
     return false;
