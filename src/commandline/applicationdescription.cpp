@@ -36,8 +36,8 @@ ProgramDescription makeDescription()
     program.files = {
         {u"$XDG_DATA_HOME/Orvanta/sites.json"_s,
             u"the saved sites, a JSON array with one object per site (name, host, port, user "
-            "name, colour); $XDG_DATA_HOME is ~/.local/share unless set. It never holds a "
-            "password."_s,
+            "name, colour, security and the fingerprint of a certificate trusted for it); "
+            "$XDG_DATA_HOME is ~/.local/share unless set. It never holds a password."_s,
             {}},
         {u"$XDG_DATA_HOME/Orvanta/sites.json.unreadable-TIME"_s,
             u"a site file that could not be read, set aside (TIME in UTC, as "
