@@ -107,11 +107,48 @@ QString refusalText(NameSegmentProblem problem)
 }
 
 BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
-    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop)
+    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
+    const std::function<void(QList<PlannedFile> ready)> &onReady)
 {
     BatchPlan plan;
-    QList<QString> folders;
-    QList<RemoteTree::File> files;
+    // Parents come before their children, so a folder in the way refuses all below it.
+    FailedFolders failed;
+    const auto makeFolder = [&](const QString &folder) {
+        ++plan.folderCount;
+        if (failed.reasonFor(folder))
+            return;
+        if (const std::optional<QString> problem = makeLocalFolder(localFolder, folder)) {
+            failed.add(folder, *problem);
+            plan.refused.append({folder, *problem});
+        }
+    };
+    const auto takeFiles = [&](const QList<RemoteTree::File> &files) {
+        QList<PlannedFile> ready;
+        for (const RemoteTree::File &file : files) {
+            if (const std::optional<QString> reason = failed.reasonFor(file.relativePath)) {
+                plan.refused.append({file.relativePath, *reason});
+                continue;
+            }
+            const QString localPath = localFolder + u'/' + file.relativePath;
+            const LocalEntryKind destination = localEntryKindAt(localPath);
+            if (destination == LocalEntryKind::symbolicLink) {
+                plan.refused.append({file.relativePath,
+                    tr("A symbolic link is in the way; links are never followed")});
+                continue;
+            }
+            if (destination == LocalEntryKind::folder || destination == LocalEntryKind::other) {
+                plan.refused.append({file.relativePath, tr("A folder is in the way")});
+                continue;
+            }
+            PlannedFile planned {localPath, joinedRemotePath(remoteFolder, file.relativePath),
+                file.size.value_or(0), destination == LocalEntryKind::regularFile};
+            (planned.exists ? plan.files : ready).append(planned);
+        }
+        if (!ready.isEmpty())
+            onReady(std::move(ready));
+    };
+
+    QList<RemoteTree::File> topFiles;
     for (const RemoteEntry &entry : entries) {
         if (entry.isSymbolicLink) {
             plan.skipped.append({shownName(entry.name), linkSkipped()});
@@ -123,60 +160,34 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
             continue;
         }
         if (entry.kind == RemoteEntry::Kind::file) {
-            files.append({entry.name, entry.size});
+            topFiles.append({entry.name, entry.size});
             continue;
         }
-        RemoteTree tree;
+        makeFolder(entry.name);
+        // Each listing's folders are made and its files handed on before the next listing.
+        const auto onFolder = [&](const RemoteTree &found) {
+            if (stop)
+                throw FTPError::cancelled();
+            for (const QString &folder : found.folders)
+                makeFolder(joinedRelative(entry.name, folder));
+            QList<RemoteTree::File> files;
+            for (const RemoteTree::File &file : found.files)
+                files.append({joinedRelative(entry.name, file.relativePath), file.size});
+            takeFiles(files);
+            for (const RemoteTree::Left &link : found.symbolicLinks)
+                plan.skipped.append({joinedRelative(entry.name, link.shownPath()), linkSkipped()});
+            for (const RemoteTree::Left &name : found.refusedNames)
+                plan.refused.append(
+                    {joinedRelative(entry.name, name.shownPath()), refusalText(name.problem)});
+        };
         try {
-            tree = resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name)));
+            resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name), {}, onFolder));
         } catch (...) {
-            plan.error = failureText(std::current_exception());
+            plan.error = stop ? stoppedText() : failureText(std::current_exception());
             return plan;
         }
-        if (stop) {
-            plan.error = stoppedText();
-            return plan;
-        }
-        folders.append(entry.name);
-        for (const QString &folder : std::as_const(tree.folders))
-            folders.append(joinedRelative(entry.name, folder));
-        for (const RemoteTree::File &file : std::as_const(tree.files))
-            files.append({joinedRelative(entry.name, file.relativePath), file.size});
-        for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks))
-            plan.skipped.append({joinedRelative(entry.name, link.shownPath()), linkSkipped()});
-        for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
-            plan.refused.append(
-                {joinedRelative(entry.name, name.shownPath()), refusalText(name.problem)});
     }
-
-    // Parents come before their children, so a folder in the way refuses all below it.
-    FailedFolders failed;
-    for (const QString &folder : std::as_const(folders)) {
-        if (failed.reasonFor(folder))
-            continue;
-        if (const std::optional<QString> problem = makeLocalFolder(localFolder, folder)) {
-            failed.add(folder, *problem);
-            plan.refused.append({folder, *problem});
-        }
-    }
-    plan.folderCount = folders.size();
-    for (const RemoteTree::File &file : std::as_const(files)) {
-        if (const std::optional<QString> reason = failed.reasonFor(file.relativePath)) {
-            plan.refused.append({file.relativePath, *reason});
-            continue;
-        }
-        const QString localPath = localFolder + u'/' + file.relativePath;
-        const LocalEntryKind destination = localEntryKindAt(localPath);
-        if (destination == LocalEntryKind::symbolicLink) {
-            plan.refused.append(
-                {file.relativePath, tr("A symbolic link is in the way; links are never followed")});
-        } else if (destination == LocalEntryKind::folder || destination == LocalEntryKind::other) {
-            plan.refused.append({file.relativePath, tr("A folder is in the way")});
-        } else {
-            plan.files.append({localPath, joinedRemotePath(remoteFolder, file.relativePath),
-                file.size.value_or(0), destination == LocalEntryKind::regularFile});
-        }
-    }
+    takeFiles(topFiles);
     return plan;
 }
 

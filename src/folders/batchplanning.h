@@ -59,9 +59,11 @@ struct RemovalPlan
 // ends the work between two operations.
 
 /// Walks the remote folders among @p entries of @p remoteFolder and makes their folders
-/// inside @p localFolder.
+/// inside @p localFolder. Files whose destination is free go to @p onReady as each folder is
+/// listed, so they can start while the walk goes on; the plan keeps those that exist.
 BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
-    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop);
+    const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
+    const std::function<void(QList<PlannedFile> ready)> &onReady);
 /// Walks the local folders among @p localPaths, learns what exists in @p remoteFolder and
 /// makes the remote folders that are missing.
 BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,

@@ -117,9 +117,23 @@ QCoro::Task<> FolderTransfers::runDownload(
     const Work work = m_work.value(id);
     // Started in a statement of its own: a lambda with captures inside a co_await
     // expression is destroyed twice by this compiler.
+    // Runs on the worker thread: it only hands the files over and posts a wake-up.
+    auto onReady = [self, id, ready = work.ready](QList<PlannedFile> files) {
+        {
+            const std::lock_guard lock(ready->mutex);
+            ready->files.append(std::move(files));
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id] {
+                if (self)
+                    self->queueReadyFiles(id);
+            },
+            Qt::QueuedConnection);
+    };
     QFuture<BatchPlan> planning = QtConcurrent::run(
-        [client = work.client, stop = work.stop, remoteFolder, entries, localFolder] {
-            return planDownload(*client, remoteFolder, entries, localFolder, *stop);
+        [client = work.client, stop = work.stop, remoteFolder, entries, localFolder, onReady] {
+            return planDownload(*client, remoteFolder, entries, localFolder, *stop, onReady);
         });
     BatchPlan plan = co_await planning;
     if (self)
@@ -142,6 +156,10 @@ QCoro::Task<> FolderTransfers::runUpload(QUuid id, QStringList localPaths, QStri
 void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
 {
     if (!isActive(id) || !m_work.contains(id))
+        return;
+    // Files handed over but not yet queued go first, whatever order the posts arrive in.
+    queueReadyFiles(id);
+    if (!isActive(id))
         return;
     changeBatch(id, [&plan](TransferBatch &batch) {
         batch.folderCount = plan.folderCount;
@@ -180,37 +198,82 @@ void FolderTransfers::queueFiles(const QUuid &id, bool replaceExisting)
 {
     const Work work = m_work.value(id);
     endWork(id);
-    // Files go to the server the batch was planned for, never to a newer connection's.
-    if (m_transferManager.client() != work.origin.lock()) {
-        fail(id, tr("The connection changed before the files were queued; nothing was sent."));
+    QList<PlannedFile> files;
+    QList<TransferBatch::LeftItem> skipped;
+    for (const PlannedFile &file : work.files) {
+        if (file.exists && !replaceExisting)
+            skipped.append({file.remotePath, tr("Exists already; skipped")});
+        else
+            files.append(file);
+    }
+    if (!enqueueFiles(id, work.origin, work.direction, files, skipped))
         return;
+    changeBatch(id, [](TransferBatch &batch) {
+        batch.state = TransferBatch::State::running;
+        batch.conflictCount = 0;
+    });
+    finishIfDone(id);
+}
+
+void FolderTransfers::queueReadyFiles(const QUuid &id)
+{
+    const auto work = m_work.constFind(id);
+    if (work == m_work.cend() || !isActive(id))
+        return;
+    QList<PlannedFile> files;
+    {
+        const std::lock_guard lock(work->ready->mutex);
+        files.swap(work->ready->files);
+    }
+    if (files.isEmpty())
+        return;
+    if (!enqueueFiles(id, work->origin, work->direction, files))
+        return;
+    changeBatch(id, [](TransferBatch &batch) {
+        if (batch.state == TransferBatch::State::preparing)
+            batch.state = TransferBatch::State::running;
+    });
+}
+
+bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClient> &origin,
+    Transfer::Direction direction, const QList<PlannedFile> &files,
+    QList<TransferBatch::LeftItem> skipped)
+{
+    // Files go to the server the batch was planned for, never to a newer connection's.
+    if (m_transferManager.client() != origin.lock()) {
+        fail(id, tr("The connection changed before the files were queued; nothing more was sent."));
+        return false;
     }
     QList<Transfer> transfers;
-    QList<TransferBatch::LeftItem> skipped;
-    QList<QUuid> queued;
     qint64 plannedBytes = 0;
-    for (const PlannedFile &file : work.files) {
-        if (file.exists && !replaceExisting) {
-            skipped.append({file.remotePath, tr("Exists already; skipped")});
-            continue;
-        }
-        transfers.append(
-            Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, work.direction));
+    for (const PlannedFile &file : files) {
+        transfers.append(Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, direction));
         m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});
-        queued.append(transfers.last().id);
         plannedBytes += file.size;
     }
     changeBatch(id, [&](TransferBatch &batch) {
-        batch.state = TransferBatch::State::running;
-        batch.conflictCount = 0;
         batch.skipped.append(skipped);
-        batch.transferIds = queued;
-        batch.plannedBytes = plannedBytes;
+        for (const Transfer &transfer : std::as_const(transfers))
+            batch.transferIds.append(transfer.id);
+        batch.plannedBytes += plannedBytes;
     });
     for (const Transfer &transfer : std::as_const(transfers))
         m_transferManager.enqueue(transfer);
-    if (transfers.isEmpty())
+    return true;
+}
+
+void FolderTransfers::finishIfDone(const QUuid &id)
+{
+    const TransferBatch *owner = batch(id);
+    // A batch still walking or waiting for its answer has more to come.
+    if (!owner || owner->state != TransferBatch::State::running || m_work.contains(id)
+        || owner->filesCompleted + owner->filesFailed < owner->filesTotal())
+        return;
+    if (owner->filesFailed == 0)
         finish(id, TransferBatch::State::completed);
+    else
+        finish(id, TransferBatch::State::failed,
+            tr("%1 of %2 files failed").arg(owner->filesFailed).arg(owner->filesTotal()));
 }
 
 QCoro::Task<> FolderTransfers::runRemovalWalk(QUuid id, QString root)
@@ -356,15 +419,8 @@ void FolderTransfers::handleTransferChanged(int index)
             batch.error.reset();
         }
     });
-    const TransferBatch *owner = batch(batchId);
-    if (!ends || !owner || owner->state != TransferBatch::State::running
-        || owner->filesCompleted + owner->filesFailed < owner->filesTotal())
-        return;
-    if (owner->filesFailed == 0)
-        finish(batchId, TransferBatch::State::completed);
-    else
-        finish(batchId, TransferBatch::State::failed,
-            tr("%1 of %2 files failed").arg(owner->filesFailed).arg(owner->filesTotal()));
+    if (ends)
+        finishIfDone(batchId);
 }
 
 void FolderTransfers::retry(const QUuid &id)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QHash>
 #include <QList>
@@ -79,6 +80,12 @@ Q_SIGNALS:
     void batchFinished(const QUuid &id);
 
 private:
+    struct ReadyFiles
+    {
+        std::mutex mutex;
+        QList<PlannedFile> files;
+    };
+
     /// What a batch holds between its steps.
     struct Work
     {
@@ -90,6 +97,8 @@ private:
         Transfer::Direction direction = Transfer::Direction::download;
         QList<PlannedFile> files;
         QList<RemovalStep> removalSteps;
+        /// Files found free while the walk goes on, handed over from the worker thread.
+        std::shared_ptr<ReadyFiles> ready = std::make_shared<ReadyFiles>();
     };
 
     QCoro::Task<> runDownload(
@@ -103,6 +112,14 @@ private:
     /// Takes a finished plan: queues its files, or waits for an answer when some exist.
     void offerPlan(const QUuid &id, BatchPlan plan);
     void queueFiles(const QUuid &id, bool replaceExisting);
+    /// Queues the files found free so far.
+    void queueReadyFiles(const QUuid &id);
+    /// Adds files to the batch and the transfer queue; false when the batch's server is no
+    /// longer the transfer manager's (the batch has failed then).
+    bool enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClient> &origin,
+        Transfer::Direction direction, const QList<PlannedFile> &files,
+        QList<TransferBatch::LeftItem> skipped = {});
+    void finishIfDone(const QUuid &id);
     /// Lets the batch's own connection go.
     void endWork(const QUuid &id);
     QUuid addBatch(TransferBatch batch);

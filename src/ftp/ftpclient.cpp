@@ -103,12 +103,14 @@ QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
     });
 }
 
-QFuture<RemoteTree> FTPClient::walkTree(const QString &root, TreeLimits limits)
+QFuture<RemoteTree> FTPClient::walkTree(
+    const QString &root, TreeLimits limits, FolderCallback onFolder)
 {
-    return runOnIoQueue(*m_queue, [self = shared_from_this(), root, limits] {
-        checkArgument(QLatin1String("CWD"), pathRole(), root);
-        return Private::walkRemoteTree(self->ensureSession(), root, limits);
-    });
+    return runOnIoQueue(
+        *m_queue, [self = shared_from_this(), root, limits, onFolder = std::move(onFolder)] {
+            checkArgument(QLatin1String("CWD"), pathRole(), root);
+            return Private::walkRemoteTree(self->ensureSession(), root, limits, onFolder);
+        });
 }
 
 QFuture<void> FTPClient::changeDirectory(const QString &path)

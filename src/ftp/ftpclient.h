@@ -52,6 +52,9 @@ public:
     /// I/O thread, and the listing waits while it runs. A callback that throws ends the
     /// listing, which then fails with what it threw.
     using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
+    /// What one folder's listing added to a walked tree; called on the I/O thread, and the
+    /// walk waits while it runs.
+    using FolderCallback = std::function<void(const RemoteTree &found)>;
 
     struct TransferOptions
     {
@@ -95,7 +98,8 @@ public:
     /// Every folder, file, symbolic link (not followed) and refused name below the folder
     /// @p root, walked depth first with CWD and LIST; the connection is left in some folder
     /// of the tree, so a walk wants a connection of its own.
-    QFuture<RemoteTree> walkTree(const QString &root, TreeLimits limits = {});
+    QFuture<RemoteTree> walkTree(
+        const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {});
     QFuture<void> changeDirectory(const QString &path);
     QFuture<void> makeDirectory(const QString &path);
     QFuture<void> remove(const QString &path, bool isDirectory);

@@ -336,8 +336,9 @@ TEST(HostileServer, NothingLandsOutsideTheChosenFolder)
             {u"chosen/site/ok"_s, "<folder>"}, {u"chosen/site/ok/fine.txt"_s, "fine"},
             {u"outside"_s, "<folder>"}, {u"outside/target.txt"_s, "untouched"}}));
     EXPECT_EQ(leftPaths(batch.refused),
-        QStringList({u"site/../x"_s, u"site/../../outside/target.txt"_s, u"site/a/b"_s,
-            u"site/../up"_s, u"site/trap"_s, u"site/index.html"_s, u"site/trap/target.txt"_s}));
+        QStringList({u"site/trap"_s, u"site/index.html"_s, u"site/../x"_s,
+            u"site/../../outside/target.txt"_s, u"site/a/b"_s, u"site/../up"_s,
+            u"site/trap/target.txt"_s}));
     for (const TransferBatch::LeftItem &item : batch.refused)
         EXPECT_FALSE(item.reason.isEmpty()) << item.path.toStdString();
     EXPECT_EQ(leftPaths(batch.skipped), QStringList({u"site/loop -> ."_s}));

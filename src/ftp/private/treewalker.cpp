@@ -22,7 +22,8 @@ QString joinedRelative(const QString &parent, const QString &name)
 
 } // namespace
 
-RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits)
+RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits,
+    const FTPClient::FolderCallback &onFolder)
 {
     RemoteTree tree;
     qsizetype seen = 0;
@@ -37,26 +38,33 @@ RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimit
             throw FTPError::transferFailed(
                 QStringLiteral("The folder holds more than %1 entries").arg(limits.maximumEntries));
         std::vector<PendingFolder> children;
+        RemoteTree found;
         for (const RemoteEntry &entry : entries) {
             const QString path = joinedRelative(folder.relativePath, entry.name);
             // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
             if (entry.isSymbolicLink) {
-                tree.symbolicLinks.append(
+                found.symbolicLinks.append(
                     {folder.relativePath, entry.name, NameSegmentProblem::none});
             } else if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
                        problem != NameSegmentProblem::none) {
-                tree.refusedNames.append({folder.relativePath, entry.name, problem});
+                found.refusedNames.append({folder.relativePath, entry.name, problem});
             } else if (entry.kind == RemoteEntry::Kind::directory) {
                 if (folder.depth + 1 > limits.maximumDepth)
                     throw FTPError::transferFailed(
                         QStringLiteral("The folder is nested more than %1 levels deep")
                             .arg(limits.maximumDepth));
-                tree.folders.append(path);
+                found.folders.append(path);
                 children.push_back({path, folder.depth + 1});
             } else {
-                tree.files.append({path, entry.size});
+                found.files.append({path, entry.size});
             }
         }
+        if (onFolder)
+            onFolder(found);
+        tree.folders.append(found.folders);
+        tree.files.append(found.files);
+        tree.symbolicLinks.append(found.symbolicLinks);
+        tree.refusedNames.append(found.refusedNames);
         // Reversed onto the stack, so that folders are walked in listing order.
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }

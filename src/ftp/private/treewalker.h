@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "ftp/ftpclient.h"
 #include "ftp/remotetree.h"
 
 namespace Orvanta::Private {
@@ -11,6 +12,8 @@ class Session;
 /// Walks the remote folder @p root depth first with CWD and LIST on @p session, leaving the
 /// session in some folder of the tree. Throws FTPError, also when the tree goes deeper or
 /// holds more entries than @p limits allow.
-RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits);
+/// @p onFolder, when set, gets what each listing added, as it is found.
+RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits,
+    const FTPClient::FolderCallback &onFolder = {});
 
 } // namespace Orvanta::Private
