@@ -2,9 +2,11 @@
 // on a folder, and the rows of the batches.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -128,6 +130,24 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     ASSERT_EQ(batches()->rows().size(), 2);
     EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
         u"No files queued · 2 skipped · existing files skipped"_s);
+
+    // Files… lists each file with where it is, then what was left out and why.
+    batches()->rows().last()->filesButton()->click();
+    QListWidget *files = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (auto *dialog : m_window.findChildren<QDialog *>(u"batchFilesDialog"_s))
+            if (dialog->isVisible())
+                files = dialog->findChild<QListWidget *>(u"batchFiles"_s);
+        return files != nullptr;
+    }));
+    QStringList lines;
+    for (int i = 0; i < files->count(); ++i)
+        lines.append(files->item(i)->text());
+    EXPECT_EQ(lines,
+        QStringList({u"/site/a.txt — skipped: Exists already; skipped"_s,
+            u"/site/sub/b.txt — skipped: Exists already; skipped"_s}));
+    EXPECT_FALSE(batches()->rows().last()->retryButton()->isVisible());
+    EXPECT_FALSE(batches()->rows().last()->cancelButton()->isVisible());
 
     batches()->clearButton()->click();
     EXPECT_TRUE(batches()->rows().isEmpty());
