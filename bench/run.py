@@ -280,8 +280,11 @@ def tls_transfer_commands(tools, direction, remote, local):
     if direction == "download":
         return {"Orvanta": (orvanta + ["get", remote, local], password),
                 "curl": (curl + ["-o", local, url], None)}
+    # Over TLS 1.3 vsftpd refuses a good share of curl's uploads with 426 (most likely the
+    # session ticket vsftpd sends on the data connection, which an upload never reads, so
+    # curl's close resets it); over TLS 1.2 none were refused.
     return {"Orvanta": (orvanta + ["put", local, remote], password),
-            "curl": (curl + ["-T", local, url], None)}
+            "curl": (curl + ["--tls-max", "1.2", "-T", local, url], None)}
 
 
 LOOPBACK = {"loopback (socat, 64 KiB)": 65536, "loopback (socat, 1 MiB)": 2**20}
@@ -748,9 +751,10 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
               "data and makes every data connection resume the control connection's session "
               "(`require_ssl_reuse=YES`), with a certificate made for the run. Orvanta: "
               "`orvanta-ftp --tls --pin` with the certificate's fingerprint; curl: "
-              "`curl --ssl-reqd --cacert` with the certificate; both verify it. A curl run that "
-              "fails (vsftpd now and then answers a curl upload with 426) is counted and run "
-              "again; Orvanta's runs may not fail.", "",
+              "`curl --ssl-reqd --cacert` with the certificate; both verify it. curl uploads with "
+              "`--tls-max 1.2`: over TLS 1.3 vsftpd answers many of its uploads with 426. A "
+              "curl run that fails is still counted and run again; Orvanta's runs may not "
+              "fail.", "",
               f"| Direction | Contender | MB/s median | min | max | Orvanta ÷ it | CPU s "
               f"| peak RSS MB ({size_label}) | peak RSS MB ({quarter_label}) |",
               "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
