@@ -99,15 +99,23 @@ TEST_P(SessionManagerTest, ConnectingAgainKeepsTheOldListingUntilTheNewOneArrive
     const QList<RemoteEntry> listing = m_session.entries();
     m_log.take();
 
+    // Read when the new site is announced: the engine works on its own thread, so the whole
+    // connect may already have finished by the time connect() hands back its task.
     const Site second = siteFor(m_server, QStringLiteral("second"));
-    auto connection = m_session.connect(second, m_server.password());
-    EXPECT_EQ(m_session.currentSite(), second);
-    EXPECT_TRUE(m_session.isConnected());
-    EXPECT_TRUE(m_session.isLoading());
-    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
-    EXPECT_EQ(m_session.entries(), listing);
-
-    QCoro::waitFor(connection);
+    bool seen = false;
+    QObject context;
+    QObject::connect(&m_session, &SessionManager::currentSiteChanged, &context, [&] {
+        if (seen)
+            return;
+        seen = true;
+        EXPECT_EQ(m_session.currentSite(), second);
+        EXPECT_TRUE(m_session.isConnected());
+        EXPECT_TRUE(m_session.isLoading());
+        EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+        EXPECT_EQ(m_session.entries(), listing);
+    });
+    QCoro::waitFor(m_session.connect(second, m_server.password()));
+    EXPECT_TRUE(seen);
     EXPECT_EQ(m_log.take(),
         (Log {QStringLiteral("isLoading"), QStringLiteral("currentSite"),
             QStringLiteral("currentPath"), QStringLiteral("entries"),
@@ -215,15 +223,17 @@ TEST_P(SessionManagerTest, HiddenNamesAreShownOnlyWhenAskedFor)
     EXPECT_EQ(namesOf(m_session.entries()),
         (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
 
+    // The new listing may arrive before the setter returns: the engine works on its own
+    // thread, and an already finished reply is taken without waiting.
     QSignalSpy listed(&m_session, &SessionManager::entriesChanged);
     m_session.setShowsHiddenFiles(true);
-    ASSERT_TRUE(listed.wait(20000));
+    ASSERT_TRUE(listed.count() == 1 || listed.wait(20000));
     EXPECT_EQ(namesOf(m_session.entries()),
         (Names {QStringLiteral("readme.txt"), QStringLiteral("pub"), QStringLiteral(".profile"),
             QStringLiteral(".cache")}));
 
     m_session.setShowsHiddenFiles(false);
-    ASSERT_TRUE(listed.wait(20000));
+    ASSERT_TRUE(listed.count() == 2 || listed.wait(20000));
     EXPECT_EQ(namesOf(m_session.entries()),
         (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
 }
