@@ -1,5 +1,7 @@
 #include "ui/contentview.h"
 
+#include <algorithm>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -120,6 +122,15 @@ void ContentView::trustAndReconnect(Site site, const CertificateFingerprint &fin
 {
     site.pinnedCertificate = fingerprint;
     SiteStore &store = m_environment.siteStore;
+    const QList<Site> &saved = store.sites();
+    const bool isSaved = std::any_of(
+        saved.begin(), saved.end(), [&site](const Site &stored) { return stored.id == site.id; });
+    // A site that is not saved has neither a site file nor a stored password: whoever made
+    // the connection keeps the pin and knows the password.
+    if (!isSaved) {
+        Q_EMIT unsavedSiteTrusted(site);
+        return;
+    }
     store.updateKeepingPassword(site);
     m_environment.session.connect(site, store.password(site).value_or(QString()));
 }

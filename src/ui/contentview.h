@@ -19,7 +19,8 @@ class TrustCertificateSheet;
 /// window's error alert. The alert follows the session's error: shown while there is one,
 /// its text the latest message, closed as soon as the error is gone by any means; its OK
 /// clears the error. When the error is a certificate the user may trust, the trust sheet
-/// takes the alert's place; trusting pins the certificate for the site and connects again.
+/// takes the alert's place; trusting pins the certificate for a saved site and connects
+/// again, and for a site that is not saved announces the site with its pin instead.
 class ContentView final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     QMessageBox *errorAlert() const;
     /// The open trust sheet, or null.
     TrustCertificateSheet *trustSheet() const;
+
+Q_SIGNALS:
+    /// The user trusted the certificate of a site that is not saved; @p site has it pinned.
+    void unsavedSiteTrusted(const Orvanta::Site &site);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -30,6 +30,7 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     setupMenus();
     connect(
         m_content->sitesPane(), &SitesPane::newSiteRequested, this, &MainWindow::showNewSiteSheet);
+    connect(m_content, &ContentView::unsavedSiteTrusted, this, &MainWindow::trustQuickConnection);
     SessionManager &session = m_environment.session;
     connect(&session, &SessionManager::currentSiteChanged, this, &MainWindow::updateSaveAsSite);
     connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateSaveAsSite);
@@ -117,6 +118,15 @@ void MainWindow::showQuickConnectSheet()
             m_environment.session.connect(site, password);
         });
     m_quickConnectSheet->open();
+}
+
+void MainWindow::trustQuickConnection(const Site &site)
+{
+    if (!m_quickConnection || m_quickConnection->site.id != site.id)
+        return;
+    // Kept here, so that the next connect and "Save as Site…" carry the pin.
+    m_quickConnection->site = site;
+    m_environment.session.connect(site, m_quickConnection->password);
 }
 
 std::optional<MainWindow::QuickConnection> MainWindow::unsavedQuickConnection() const

@@ -56,6 +56,9 @@ private:
     };
 
     void setupMenus();
+    /// Pins the certificate trusted for the quick connection and connects again with the
+    /// password that was typed.
+    void trustQuickConnection(const Site &site);
     /// The quick connection when it is the current connection and not saved yet.
     std::optional<QuickConnection> unsavedQuickConnection() const;
     void updateSaveAsSite();

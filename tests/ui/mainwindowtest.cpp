@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@
 #include "sites/sitestore.h"
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
+#include "support/testcertificates.h"
 #include "ui/aboutview.h"
 #include "ui/browsersettings.h"
 #include "ui/help/helpview.h"
@@ -19,6 +21,7 @@
 #include "ui/orvantaapp.h"
 #include "ui/siteeditorview.h"
 #include "ui/sitespane.h"
+#include "ui/trustcertificatesheet.h"
 #include "uitesthelpers.h"
 
 using namespace Orvanta;
@@ -252,6 +255,55 @@ TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
     EXPECT_EQ(kept.security, ConnectionSecurity::plain);
     EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
     EXPECT_FALSE(saveAsSite->isEnabled());
+}
+
+// A quick connection has no site file and no stored password: trusting keeps the pin with
+// the connection, connects with the password typed, and "Save as Site…" carries the pin.
+TEST_F(MainWindowTest, TrustingOnAQuickConnectionPinsItThereAndConnectsWithThePasswordTyped)
+{
+    const TestCertificates::Identity identity = TestCertificates::instance().selfSigned();
+    FtpServerProcess server(FtpServerProcess::Kind::vsftpd, QStringLiteral("127.0.0.1"),
+        FtpServerProcess::Tls {identity.certificateFile, identity.keyFile});
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = openEditor(window);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(server.host());
+    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QString::number(server.port()));
+    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(server.user());
+    sheet->findChild<QLineEdit *>(QStringLiteral("password"))->setText(server.password());
+    auto *security = sheet->findChild<QComboBox *>(QStringLiteral("security"));
+    ASSERT_NE(security, nullptr);
+    security->setCurrentIndex(security->findData(int(ConnectionSecurity::requireTLS)));
+    buttonWithText(sheet, QStringLiteral("Connect"))->click();
+
+    ContentView *content = window->contentView();
+    ASSERT_TRUE(
+        eventually([&] { return content->trustSheet() && content->trustSheet()->isVisible(); }));
+    content->trustSheet()->trustButton()->click();
+
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }))
+        << session.errorText().toStdString();
+    EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
+    const CertificateFingerprint served = TestCertificates::fingerprint(identity);
+    EXPECT_EQ(session.currentSite()->pinnedCertificate, served);
+    EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
+
+    QAction *saveAsSite = action(window, "saveAsSite");
+    ASSERT_TRUE(saveAsSite->isEnabled());
+    saveAsSite->trigger();
+    SiteEditorView *save = openEditor(window);
+    ASSERT_NE(save, nullptr);
+    save->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Home"));
+    buttonWithText(save, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site kept = m_app.siteStore()->sites().first();
+    EXPECT_EQ(kept.pinnedCertificate, served);
+    EXPECT_EQ(kept.security, ConnectionSecurity::requireTLS);
+    EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
 }
 
 TEST_F(MainWindowTest, ShowHiddenFilesFollowsCtrlHInEveryWindowAndIsRemembered)
