@@ -88,6 +88,8 @@ void SitesPane::setupList()
     SessionManager &session = m_environment.session;
     connect(&session, &SessionManager::currentSiteChanged, this, &SitesPane::updateConnectedMark);
     connect(&session, &SessionManager::isConnectedChanged, this, &SitesPane::updateConnectedMark);
+    connect(
+        &session, &SessionManager::isConnectionLostChanged, this, &SitesPane::updateConnectedMark);
     updateEmptyState();
     updateConnectedMark();
 }
@@ -96,7 +98,8 @@ void SitesPane::updateConnectedMark()
 {
     const SessionManager &session = m_environment.session;
     std::optional<QUuid> connected;
-    if (session.isConnected() && session.currentSite())
+    // As the connection bar: a connection the server closed is not shown as live.
+    if (session.isConnected() && !session.isConnectionLost() && session.currentSite())
         connected = session.currentSite()->id;
     m_connectedModel->setConnectedSite(connected);
 }

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <semaphore>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -12,6 +15,7 @@
 #include "sites/sitestore.h"
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
+#include "support/scriptedftppeer.h"
 #include "transfers/transfermanager.h"
 #include "ui/emptystateview.h"
 #include "ui/siteeditorview.h"
@@ -275,6 +279,77 @@ TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRow
     m_session.disconnect();
     ASSERT_TRUE(eventually([&] { return !m_session.isConnected(); }));
     EXPECT_TRUE(marked().isEmpty());
+}
+
+// Answers CWD, PASV and LIST with an empty listing; the first connection then says 421
+// and hangs up once the test lets it, as a server closing an idle connection does.
+void serveThenHangUpFirst(ScriptedFtpConnection &conn, std::binary_semaphore &hangUp)
+{
+    using namespace std::chrono_literals;
+    conn.login();
+    while (const std::optional<QByteArray> command = conn.readCommand()) {
+        if (command->startsWith("CWD ")) {
+            conn.reply("250 OK");
+        } else if (*command == "PASV") {
+            conn.reply(conn.openPassive());
+        } else if (command->startsWith("LIST")) {
+            conn.reply("150 Here");
+            if (conn.acceptData())
+                conn.closeData();
+            conn.reply("226 Done");
+            if (conn.index() == 0) {
+                hangUp.try_acquire_for(20s);
+                conn.reply("421 Timeout.");
+                return;
+            }
+        } else if (*command == "QUIT") {
+            conn.reply("221 Bye");
+            return;
+        } else {
+            conn.reply("502 Not here");
+        }
+    }
+}
+
+TEST_F(SitesPaneTest, AConnectionTheServerClosedIsNotMarkedConnected)
+{
+    using namespace std::chrono_literals;
+    std::binary_semaphore hangUp(0);
+    ScriptedFtpPeer peer(
+        [&hangUp](ScriptedFtpConnection &conn) { serveThenHangUpFirst(conn, hangUp); });
+    Site site = makeSite(QStringLiteral("Idle"), peer.host(), peer.port());
+    site.username = QStringLiteral("user");
+    m_store.add(site, QStringLiteral("secret"));
+    m_session.setConnectionCheckInterval(10ms);
+    QAccessibleInterface *sites = QAccessible::queryAccessibleInterface(m_pane->list());
+    ASSERT_NE(sites, nullptr);
+    ASSERT_NE(sites->tableInterface(), nullptr);
+    const QModelIndex row = m_pane->list()->model()->index(0, 0);
+    const auto spoken
+        = [&] { return sites->tableInterface()->cellAt(0, 0)->text(QAccessible::Name); };
+
+    QTest::mouseClick(m_pane->list()->viewport(), Qt::LeftButton, {}, rowCenter(0));
+    QTest::keyClick(m_pane->list(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    EXPECT_TRUE(SiteRow::isConnectedRow(row));
+    EXPECT_EQ(spoken(), QStringLiteral("Idle, connected"));
+
+    hangUp.release();
+    ASSERT_TRUE(eventually([&] { return m_session.isConnectionLost(); }));
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_FALSE(SiteRow::isConnectedRow(row));
+    EXPECT_EQ(spoken(), QStringLiteral("Idle"));
+
+    // The next action connects again, and the mark returns with the connection.
+    m_session.refresh();
+    ASSERT_TRUE(
+        eventually([&] { return !m_session.isConnectionLost() && !m_session.isLoading(); }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_TRUE(SiteRow::isConnectedRow(row));
+    EXPECT_EQ(spoken(), QStringLiteral("Idle, connected"));
+
+    m_session.disconnect();
+    ASSERT_TRUE(eventually([&] { return !m_session.isConnected(); }));
 }
 
 // A password that cannot be read opens as an empty field; saving the sheet without
