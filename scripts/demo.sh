@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows Orvanta working against a local FTP server without touching the user's own files:
 # a sample tree served over TLS by pyftpdlib on a free loopback port with a certificate made
-# for this run, a temporary data directory, a throwaway secret store in a private D-Bus
-# session, and one saved site "Demo server" that trusts that certificate.
+# for this run, temporary data and settings directories, a throwaway secret store in a
+# private D-Bus session, and one saved site "Demo server" that trusts that certificate.
 #
 #   scripts/demo.sh [BUILD_DIR]                       run the demo until Orvanta quits
 #   scripts/demo.sh BUILD_DIR --screenshot FILE.png   connect, take a picture, quit
@@ -82,15 +82,15 @@ if [[ -z "$app_runtime" ]]; then
   app_runtime="$work/app-run"
   mkdir -p "$app_runtime" && chmod 700 "$app_runtime"
 fi
-mkdir -p "$work/data" "$work/run"
+mkdir -p "$work/data" "$work/config" "$work/run"
 chmod 700 "$work/run"
 export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$app"
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
 export ORVANTA_DEMO_RUNTIME="$app_runtime" ORVANTA_DEMO_PIN="$pin"
 export ORVANTA_DEMO_TRANSFERS_SHOT="$transfers_shot"
 # The private bus and every service it starts see only the work directory: the keyring's
-# files and control socket live there, never beside the user's own.
-XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
+# files and control socket, and Orvanta's settings, live there, never beside the user's own.
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
 dbus-run-session -- bash -c '
   set -euo pipefail
   printf %s demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null
