@@ -103,7 +103,7 @@ bool FolderTransfers::startWork(const QUuid &id, Transfer::Direction direction)
     work.origin = origin;
     work.client = origin->sibling();
     work.direction = direction;
-    m_work.insert(id, std::move(work));
+    m_work.insert(id, work);
     return true;
 }
 

@@ -84,7 +84,7 @@ public:
     explicit FolderModels(std::shared_ptr<FTPClient> client)
         : folders(transfers)
     {
-        transfers.setClient(std::move(client));
+        transfers.setClient(client);
     }
 
     /// Waits until the batch has finished, answering a question with @p answer.
@@ -212,7 +212,9 @@ class FolderConflicts
 // kept in the batch; new files go through whatever the answer.
 TEST_P(FolderConflicts, OneAnswerForTheBatch)
 {
-    const auto &[kind, c] = GetParam();
+    const auto &[kind, conflictCase] = GetParam();
+    // clang-tidy's clang 14 cannot capture a structured binding in a lambda.
+    const ConflictCase &c = conflictCase;
     FtpServerProcess server(kind);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     QTemporaryDir local;
