@@ -339,14 +339,16 @@ TEST_F(RunningTransferTest, CancelledDownloadStopsAndLeavesTheDestinationAsItWas
     const Transfer next = uploadOf(QStringLiteral("next.bin"), 1000, 'n');
     m_proxy.limitData(500000);
     m_manager.enqueue(download);
-    m_manager.enqueue(next);
     waitUntilHeld(0);
     EXPECT_EQ(m_manager.transferAt(0).status, Transfer::Status::transferring);
     EXPECT_TRUE(m_manager.transferAt(0).canCancel());
 
     m_manager.cancel(download);
     waitUntilFinished(0);
+    // Queued only once the proxy lets data through: a held relay ends when the uploader
+    // half-closes, which would hand the server an empty file.
     m_proxy.unlimit();
+    m_manager.enqueue(next);
     waitUntilAllFinished();
 
     const Transfer &cancelled = m_manager.transferAt(0);
