@@ -38,6 +38,21 @@ template<typename T> T resultOf(QFuture<T> future)
         return future.result();
 }
 
+/// Asks the server about REST STREAM when an existing file could be continued; a server
+/// that cannot say is taken as one that cannot.
+void learnWhetherServerResumes(FTPClient &client, BatchPlan &plan)
+{
+    if (plan.error
+        || std::none_of(plan.files.cbegin(), plan.files.cend(),
+            [](const PlannedFile &file) { return file.exists && file.canResumeOn(true); }))
+        return;
+    try {
+        plan.serverResumes = resultOf(client.supportsResume());
+    } catch (...) {
+        plan.serverResumes = false;
+    }
+}
+
 QString joinedRelative(const QString &parent, const QString &name)
 {
     return parent.isEmpty() ? name : parent + u'/' + name;
@@ -140,9 +155,13 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
                 plan.refused.append({file.relativePath, tr("A folder is in the way")});
                 continue;
             }
-            PlannedFile planned {localPath, joinedRemotePath(remoteFolder, file.relativePath),
-                file.size.value_or(0), destination == LocalEntryKind::regularFile};
-            (planned.exists ? plan.files : ready).append(planned);
+            const bool exists = destination == LocalEntryKind::regularFile;
+            const PlannedFile planned {.localPath = localPath,
+                .remotePath = joinedRemotePath(remoteFolder, file.relativePath),
+                .size = file.size.value_or(0),
+                .exists = exists,
+                .existingBytes = exists ? std::optional(QFileInfo(localPath).size()) : std::nullopt};
+            (exists ? plan.files : ready).append(planned);
         }
         if (!ready.isEmpty())
             onReady(std::move(ready));
@@ -188,6 +207,7 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
         }
     }
     takeFiles(topFiles);
+    learnWhetherServerResumes(client, plan);
     return plan;
 }
 
@@ -196,7 +216,8 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
 {
     BatchPlan plan;
     try {
-        std::optional<QSet<QString>> namesInFolder;
+        // Each name there with the size of a file, or nothing for anything else.
+        std::optional<QHash<QString, std::optional<qint64>>> namesInFolder;
         for (const QString &path : localPaths) {
             if (stop) {
                 plan.error = stoppedText();
@@ -211,10 +232,16 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                     resultOf(client.changeDirectory(remoteFolder));
                     namesInFolder.emplace();
                     for (const RemoteEntry &entry : resultOf(client.list(true)))
-                        namesInFolder->insert(entry.name);
+                        namesInFolder->insert(entry.name,
+                            entry.kind == RemoteEntry::Kind::file ? entry.size : std::nullopt);
                 }
-                plan.files.append({path, joinedRemotePath(remoteFolder, name),
-                    QFileInfo(path).size(), namesInFolder->contains(name)});
+                const auto existing = namesInFolder->constFind(name);
+                const bool exists = existing != namesInFolder->cend();
+                plan.files.append({.localPath = path,
+                    .remotePath = joinedRemotePath(remoteFolder, name),
+                    .size = QFileInfo(path).size(),
+                    .exists = exists,
+                    .existingBytes = exists ? *existing : std::nullopt});
             } else if (kind == LocalEntryKind::folder) {
                 const LocalTree tree = walkLocalTree(path);
                 if (tree.error) {
@@ -231,12 +258,12 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                         throw;
                 }
                 QSet<QString> existingFolders;
-                QSet<QString> existingFiles;
+                QHash<QString, std::optional<qint64>> existingFiles;
                 if (existing) {
                     existingFolders
                         = QSet<QString>(existing->folders.cbegin(), existing->folders.cend());
                     for (const RemoteTree::File &file : std::as_const(existing->files))
-                        existingFiles.insert(file.relativePath);
+                        existingFiles.insert(file.relativePath, file.size);
                 } else {
                     resultOf(client.makeDirectory(remoteRoot));
                 }
@@ -262,9 +289,11 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                     if (const std::optional<QString> reason = failed.reasonFor(file.relativePath))
                         plan.refused.append({shown, *reason});
                     else
-                        plan.files.append({path + u'/' + file.relativePath,
-                            joinedRemotePath(remoteRoot, file.relativePath), file.size,
-                            existingFiles.contains(file.relativePath)});
+                        plan.files.append({.localPath = path + u'/' + file.relativePath,
+                            .remotePath = joinedRemotePath(remoteRoot, file.relativePath),
+                            .size = file.size,
+                            .exists = existingFiles.contains(file.relativePath),
+                            .existingBytes = existingFiles.value(file.relativePath)});
                 }
                 for (const QString &link : tree.symbolicLinks)
                     plan.skipped.append({joinedRelative(name, link), linkSkipped()});
@@ -280,6 +309,7 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
     } catch (...) {
         plan.error = failureText(std::current_exception());
     }
+    learnWhetherServerResumes(client, plan);
     return plan;
 }
 

@@ -24,6 +24,16 @@ struct PlannedFile
     qint64 size = 0;
     /// Something exists at the destination: the user is asked before it is replaced.
     bool exists = false;
+    /// What the destination holds, when it is a file whose size is known.
+    std::optional<qint64> existingBytes;
+    /// Keep the destination's bytes and continue after them (the user's answer).
+    bool continuesDestination = false;
+
+    /// The destination can be continued: it is shorter and the server can restart.
+    bool canResumeOn(bool serverResumes) const
+    {
+        return serverResumes && existingBytes && *existingBytes < size;
+    }
 };
 
 /// What a batch found and prepared before queueing anything.
@@ -33,6 +43,8 @@ struct BatchPlan
     QList<TransferBatch::LeftItem> skipped;
     QList<TransferBatch::LeftItem> refused;
     qsizetype folderCount = 0;
+    /// The server offers REST STREAM; only asked when a shorter file exists.
+    bool serverResumes = false;
     /// Why the batch cannot go on at all.
     std::optional<QString> error;
 };

@@ -1,5 +1,6 @@
 #include "folders/foldertransfers.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCoreApplication>
@@ -170,48 +171,84 @@ void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
         fail(id, *plan.error);
         return;
     }
-    const qsizetype conflicts = std::count_if(plan.files.cbegin(), plan.files.cend(),
-        [](const PlannedFile &file) { return file.exists; });
+    QList<TransferBatch::Conflict> conflicts;
+    for (const PlannedFile &file : std::as_const(plan.files))
+        if (file.exists)
+            conflicts.append({file.remotePath, file.existingBytes, file.size,
+                file.canResumeOn(plan.serverResumes)});
+    std::sort(conflicts.begin(), conflicts.end(), [](const auto &left, const auto &right) {
+        return left.remotePath < right.remotePath;
+    });
     m_work[id].files = std::move(plan.files);
-    if (conflicts == 0) {
-        queueFiles(id, false);
+    if (conflicts.isEmpty()) {
+        queueFiles(id);
         return;
     }
-    changeBatch(id, [conflicts](TransferBatch &batch) {
+    changeBatch(id, [&conflicts](TransferBatch &batch) {
         batch.state = TransferBatch::State::awaitingAnswer;
-        batch.conflictCount = conflicts;
+        batch.conflicts = std::move(conflicts);
     });
     Q_EMIT answerNeeded(id);
 }
 
-void FolderTransfers::resolveConflicts(const QUuid &id, TransferBatch::ConflictAnswer answer)
+void FolderTransfers::resolveConflict(
+    const QUuid &id, TransferBatch::ConflictAnswer answer, bool applyToRemaining)
 {
     const TransferBatch *found = batch(id);
     if (!found || found->kind == TransferBatch::Kind::removal
-        || found->state != TransferBatch::State::awaitingAnswer || !m_work.contains(id))
+        || found->state != TransferBatch::State::awaitingAnswer || found->conflicts.isEmpty()
+        || !m_work.contains(id))
         return;
-    changeBatch(id, [answer](TransferBatch &batch) { batch.conflictAnswer = answer; });
-    queueFiles(id, answer == TransferBatch::ConflictAnswer::replace);
+    const bool resume = answer == TransferBatch::ConflictAnswer::resume;
+    if (resume && !found->conflicts.first().canResume)
+        return;
+    const qsizetype answered = applyToRemaining ? found->conflicts.size() : 1;
+    Work &work = m_work[id];
+    changeBatch(id, [&](TransferBatch &batch) {
+        for (const TransferBatch::Conflict &conflict : batch.conflicts.first(answered)) {
+            // Resume for all continues the files that can be; the others are kept as they are.
+            const TransferBatch::ConflictAnswer taken = resume && !conflict.canResume
+                ? TransferBatch::ConflictAnswer::skip
+                : answer;
+            work.answers.insert(conflict.remotePath, taken);
+            if (taken != answer)
+                work.unresumable.insert(conflict.remotePath);
+            TransferBatch::ConflictAnswers &answers = batch.conflictAnswers;
+            ++(taken == TransferBatch::ConflictAnswer::replace ? answers.replaced
+                    : taken == TransferBatch::ConflictAnswer::resume ? answers.resumed
+                                                                     : answers.skipped);
+        }
+        batch.conflicts.remove(0, answered);
+    });
+    if (batch(id)->conflicts.isEmpty())
+        queueFiles(id);
+    else
+        Q_EMIT answerNeeded(id);
 }
 
-void FolderTransfers::queueFiles(const QUuid &id, bool replaceExisting)
+void FolderTransfers::queueFiles(const QUuid &id)
 {
     const Work work = m_work.value(id);
     endWork(id);
     QList<PlannedFile> files;
     QList<TransferBatch::LeftItem> skipped;
-    for (const PlannedFile &file : work.files) {
-        if (file.exists && !replaceExisting)
-            skipped.append({file.remotePath, tr("Exists already; skipped")});
-        else
-            files.append(file);
+    for (PlannedFile file : work.files) {
+        const TransferBatch::ConflictAnswer answer
+            = file.exists ? work.answers.value(file.remotePath, TransferBatch::ConflictAnswer::skip)
+                          : TransferBatch::ConflictAnswer::replace;
+        if (answer == TransferBatch::ConflictAnswer::skip) {
+            skipped.append({file.remotePath,
+                work.unresumable.contains(file.remotePath)
+                    ? tr("Exists already and cannot be resumed; skipped")
+                    : tr("Exists already; skipped")});
+            continue;
+        }
+        file.continuesDestination = answer == TransferBatch::ConflictAnswer::resume;
+        files.append(file);
     }
     if (!enqueueFiles(id, work.origin, work.direction, files, skipped))
         return;
-    changeBatch(id, [](TransferBatch &batch) {
-        batch.state = TransferBatch::State::running;
-        batch.conflictCount = 0;
-    });
+    changeBatch(id, [](TransferBatch &batch) { batch.state = TransferBatch::State::running; });
     finishIfDone(id);
 }
 
@@ -248,6 +285,7 @@ bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClien
     qint64 plannedBytes = 0;
     for (const PlannedFile &file : files) {
         transfers.append(Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, direction));
+        transfers.last().continuesDestination = file.continuesDestination;
         m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});
         plannedBytes += file.size;
     }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <QCoroTask>
@@ -59,8 +60,12 @@ public:
     /// Counts what the folder @p name of @p remoteFolder holds and waits for confirmRemoval().
     QUuid prepareRemoval(const QString &remoteFolder, const QString &name);
 
-    /// The answer for the existing files of a batch awaiting one; it applies to them all.
-    void resolveConflicts(const QUuid &id, TransferBatch::ConflictAnswer answer);
+    /// The answer for the first existing file of a batch awaiting one, or with
+    /// @p applyToRemaining for all those still unanswered (resume then continues those that
+    /// can be continued and skips the rest). Resume is refused for a file that cannot be
+    /// continued. The batch asks again while files remain unanswered.
+    void resolveConflict(
+        const QUuid &id, TransferBatch::ConflictAnswer answer, bool applyToRemaining);
     /// Deletes the counted tree, deepest entries first, stopping at the first failure.
     void confirmRemoval(const QUuid &id);
     /// Stops the batch: nothing more is queued or deleted, its queued files are cancelled.
@@ -74,7 +79,7 @@ Q_SIGNALS:
     void batchAdded(int index);
     void batchChanged(int index);
     void batchesRemoved();
-    /// A batch waits for resolveConflicts() or confirmRemoval() (or cancel()).
+    /// A batch waits for resolveConflict() or confirmRemoval() (or cancel()).
     void answerNeeded(const QUuid &id);
     /// A batch completed, failed or was cancelled.
     void batchFinished(const QUuid &id);
@@ -96,6 +101,10 @@ private:
         std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
         Transfer::Direction direction = Transfer::Direction::download;
         QList<PlannedFile> files;
+        /// The answers for existing files, by remote path.
+        QHash<QString, TransferBatch::ConflictAnswer> answers;
+        /// Files skipped because resume, answered for all, could not continue them.
+        QSet<QString> unresumable;
         QList<RemovalStep> removalSteps;
         /// Files found free while the walk goes on, handed over from the worker thread.
         std::shared_ptr<ReadyFiles> ready = std::make_shared<ReadyFiles>();
@@ -111,7 +120,8 @@ private:
     bool startWork(const QUuid &id, Transfer::Direction direction);
     /// Takes a finished plan: queues its files, or waits for an answer when some exist.
     void offerPlan(const QUuid &id, BatchPlan plan);
-    void queueFiles(const QUuid &id, bool replaceExisting);
+    /// Queues the planned files as answered; files that exist and have no answer are skipped.
+    void queueFiles(const QUuid &id);
     /// Queues the files found free so far.
     void queueReadyFiles(const QUuid &id);
     /// Adds files to the batch and the transfer queue; false when the batch's server is no

@@ -16,7 +16,8 @@ struct TransferBatch
     enum class State {
         /// Walking the trees and making folders.
         preparing,
-        /// Waiting for the user: existing files to replace or skip, or a deletion to confirm.
+        /// Waiting for the user: existing files to replace, skip or resume, or a deletion
+        /// to confirm.
         awaitingAnswer,
         /// Files queued (or, for a deletion, entries being deleted).
         running,
@@ -24,7 +25,30 @@ struct TransferBatch
         failed,
         cancelled,
     };
-    enum class ConflictAnswer { replace, skip };
+    enum class ConflictAnswer { replace, skip, resume };
+
+    /// A file that exists at its destination, waiting for the user's answer.
+    struct Conflict
+    {
+        /// The destination's remote path (for an upload its target, for a download its
+        /// source), which names the file in the question.
+        QString remotePath;
+        /// What the destination holds, when it is a file whose size is known.
+        std::optional<qint64> existingBytes;
+        qint64 sourceBytes = 0;
+        /// The destination is shorter and the server offers REST STREAM.
+        bool canResume = false;
+        friend bool operator==(const Conflict &, const Conflict &) = default;
+    };
+
+    /// How the existing files were answered, for the row.
+    struct ConflictAnswers
+    {
+        qsizetype replaced = 0;
+        qsizetype skipped = 0;
+        qsizetype resumed = 0;
+        friend bool operator==(const ConflictAnswers &, const ConflictAnswers &) = default;
+    };
 
     /// An entry the batch did not transfer, with the reason shown to the user.
     struct LeftItem
@@ -51,9 +75,10 @@ struct TransferBatch
     /// Names that are not one segment and destinations that are in the way.
     QList<LeftItem> refused;
     qsizetype folderCount = 0;
-    /// Files that exist at their destination, while the answer is awaited.
-    qsizetype conflictCount = 0;
-    std::optional<ConflictAnswer> conflictAnswer;
+    /// Files that exist at their destination and are still to be answered, in path
+    /// order; the first is the one asked about.
+    QList<Conflict> conflicts;
+    ConflictAnswers conflictAnswers;
     /// Bytes of every queued file, as listed before queueing.
     qint64 plannedBytes = 0;
     qsizetype filesCompleted = 0;

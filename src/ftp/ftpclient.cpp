@@ -185,6 +185,12 @@ void FTPClient::runTransfer(const std::function<void(Private::Session &)> &trans
     }
 }
 
+QFuture<bool> FTPClient::supportsResume()
+{
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this()] { return self->ensureSession().supportsRestStream(); });
+}
+
 QFuture<bool> FTPClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {

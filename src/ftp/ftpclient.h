@@ -25,6 +25,25 @@ class Session;
 
 class TransferCancellation;
 
+/// How FTPClient::upload and FTPClient::download run.
+struct TransferOptions
+{
+    /// Stops the transfer when cancelled; it then fails with FTPError::cancelled.
+    std::shared_ptr<TransferCancellation> cancellation;
+    /// Where a download keeps its bytes until the server confirms them. The file is
+    /// kept when the download fails (not when it is cancelled, nor once the engine is
+    /// shut down), and a later download into it continues after the
+    /// bytes it holds (REST) when the server offers REST STREAM, or else starts over.
+    /// Empty: a temporary file of the engine's own, removed on failure.
+    QString partialPath;
+    /// The destination's bytes are kept and the transfer continues after them (REST):
+    /// a download appends to the local file in place, an upload sends the rest of the
+    /// local file after the size the server gives. Fails, changing nothing, when the
+    /// server does not offer REST STREAM or the destination is longer than the source;
+    /// a destination as long as the source is left as it is.
+    bool continueDestination = false;
+};
+
 /// @brief The asynchronous client of one FTP server over one control connection. Cheap to
 /// create; connects on demand. Every operation runs on the client's own serial I/O queue,
 /// first in, first out, and returns a QFuture that fails with an FTPError (an upload may
@@ -56,17 +75,7 @@ public:
     /// walk waits while it runs.
     using FolderCallback = std::function<void(const RemoteTree &found)>;
 
-    struct TransferOptions
-    {
-        /// Stops the transfer when cancelled; it then fails with FTPError::cancelled.
-        std::shared_ptr<TransferCancellation> cancellation;
-        /// Where a download keeps its bytes until the server confirms them. The file is
-        /// kept when the download fails (not when it is cancelled, nor once the engine is
-        /// shut down), and a later download into it continues after the
-        /// bytes it holds (REST) when the server offers REST STREAM, or else starts over.
-        /// Empty: a temporary file of the engine's own, removed on failure.
-        QString partialPath;
-    };
+    using TransferOptions = ::Orvanta::TransferOptions;
 
     /// A client of a plain FTP server.
     static std::shared_ptr<FTPClient> create(
@@ -108,6 +117,9 @@ public:
         ProgressCallback onProgress, TransferOptions options = {});
     QFuture<void> download(const QString &remotePath, const QString &localPath,
         ProgressCallback onProgress, TransferOptions options = {});
+    /// Whether the server offers REST STREAM, so that a transfer can continue after the
+    /// bytes its destination holds (FEAT, asked once per connection).
+    QFuture<bool> supportsResume();
     /// Whether the connection is open and the server has not closed it; sends nothing.
     /// A connection found closed is ended here, so the next operation fails with
     /// notConnected until disconnect().

@@ -176,7 +176,8 @@ size_t qHash(const Transfer &transfer, size_t seed) noexcept
         int(transfer.direction), int(transfer.status), transfer.bytesTransferred,
         transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
         transfer.error.has_value(), transfer.error.value_or(QString()),
-        transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft);
+        transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft,
+        transfer.continuesDestination);
 }
 
 } // namespace Orvanta

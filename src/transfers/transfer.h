@@ -37,6 +37,9 @@ struct Transfer
     std::optional<double> bytesPerSecond;
     /// A cancelled upload left the part it had sent on the server.
     bool remotePartLeft = false;
+    /// The destination's bytes are kept and the transfer continues after them, on every
+    /// attempt (a file resumed at the user's word).
+    bool continuesDestination = false;
 
     /// The file name of the local file.
     QString displayName() const;

@@ -291,10 +291,12 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
 
     FTPClient::TransferOptions options;
     options.cancellation = cancellation;
+    options.continueDestination = transfer.continuesDestination;
     std::optional<QString> failure;
     try {
         if (transfer.direction == Transfer::Direction::download) {
-            options.partialPath = partialPath(transfer);
+            if (!transfer.continuesDestination)
+                options.partialPath = partialPath(transfer);
             co_await client->download(
                 transfer.remotePath, transfer.localURL.toLocalFile(), onProgress, options);
         } else {
@@ -323,7 +325,8 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
         changeEntry(index, [upload](Transfer &transfer) {
             transfer.status = Transfer::Status::cancelled;
             transfer.bytesPerSecond.reset();
-            transfer.remotePartLeft = upload;
+            // A continued file was there before: deleting it would lose more than the part.
+            transfer.remotePartLeft = upload && !transfer.continuesDestination;
         });
     } else if (failure) {
         changeEntry(index, [&failure](Transfer &transfer) {

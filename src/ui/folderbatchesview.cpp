@@ -1,5 +1,6 @@
 #include "ui/folderbatchesview.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/bytecountformatter.h"
 #include "folders/foldertransfers.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
@@ -25,6 +27,14 @@ namespace {
 QString countOf(qsizetype count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many.arg(QLocale().toString(qlonglong(count)));
+}
+
+/// The path of one of the batch's files below the folder it works in.
+QString pathInBatch(const TransferBatch &batch, const QString &remotePath)
+{
+    const QString prefix
+        = batch.remoteFolder.endsWith(u'/') ? batch.remoteFolder : batch.remoteFolder + u'/';
+    return remotePath.startsWith(prefix) ? remotePath.mid(prefix.size()) : remotePath;
 }
 
 } // namespace
@@ -142,32 +152,53 @@ void FolderBatchesView::ask(const QUuid &id)
 
 void FolderBatchesView::askAboutExistingFiles(const TransferBatch &batch)
 {
-    const QString text = batch.conflictCount == 1
-        ? tr("1 file of \"%1\" exists already.").arg(batch.name)
-        : tr("%1 files of \"%2\" exist already.")
-              .arg(QLocale().toString(qlonglong(batch.conflictCount)), batch.name);
-    auto *alert = new QMessageBox(
-        QMessageBox::Question, tr("Files Exist"), text, QMessageBox::NoButton, window());
+    const TransferBatch::Conflict &conflict = batch.conflicts.first();
+    auto *alert = new QMessageBox(QMessageBox::Question, tr("File Exists"),
+        tr("\"%1\" exists already.").arg(pathInBatch(batch, conflict.remotePath)),
+        QMessageBox::NoButton, window());
     alert->setObjectName(QStringLiteral("existingFilesQuestion"));
     alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(
-        tr("Replace them, or skip them and keep what is there? The answer applies to all of "
-           "them."));
+    QStringList details;
+    if (conflict.existingBytes)
+        details.append(tr("The existing file has %1, the new one %2.")
+                           .arg(formatByteCount(*conflict.existingBytes),
+                               formatByteCount(conflict.sourceBytes)));
+    if (conflict.canResume)
+        details.append(tr("Resume keeps the existing part and adds the rest."));
+    const qsizetype more = batch.conflicts.size() - 1;
+    if (more > 0)
+        details.append(countOf(more, tr("1 more file of \"%2\" exists already."),
+            tr("%1 more files of \"%2\" exist already."))
+                           .arg(batch.name));
+    alert->setInformativeText(details.join(u' '));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     QPushButton *replace = alert->addButton(tr("Replace"), QMessageBox::DestructiveRole);
+    QPushButton *resume = nullptr;
+    if (conflict.canResume)
+        resume = alert->addButton(tr("Resume"), QMessageBox::ActionRole);
     QPushButton *skip = alert->addButton(tr("Skip"), QMessageBox::AcceptRole);
     QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setToolTip(tr("Stop the whole folder transfer"));
     alert->setDefaultButton(skip);
     alert->setEscapeButton(cancel);
+    if (more > 0) {
+        auto *applyToRemaining = new QCheckBox(tr("Apply to all remaining conflicts"), alert);
+        applyToRemaining->setObjectName(QStringLiteral("applyToRemaining"));
+        applyToRemaining->setChecked(true);
+        alert->setCheckBox(applyToRemaining);
+    }
     FolderTransfers &folders = m_environment.folderTransfers;
     const QUuid id = batch.id;
     connect(alert, &QMessageBox::buttonClicked, &folders,
-        [&folders, id, replace, skip](QAbstractButton *button) {
+        [&folders, alert, id, replace, resume, skip](QAbstractButton *button) {
+            const bool toRemaining = alert->checkBox() && alert->checkBox()->isChecked();
             if (button == replace)
-                folders.resolveConflicts(id, TransferBatch::ConflictAnswer::replace);
+                folders.resolveConflict(id, TransferBatch::ConflictAnswer::replace, toRemaining);
+            else if (resume && button == resume)
+                folders.resolveConflict(id, TransferBatch::ConflictAnswer::resume, toRemaining);
             else if (button == skip)
-                folders.resolveConflicts(id, TransferBatch::ConflictAnswer::skip);
+                folders.resolveConflict(id, TransferBatch::ConflictAnswer::skip, toRemaining);
             else
                 folders.cancel(id);
         });

@@ -34,10 +34,16 @@ QString leftOutText(const TransferBatch &batch)
         text += FolderBatchRow::tr(" · %n skipped", nullptr, int(batch.skipped.size()));
     if (!batch.refused.isEmpty())
         text += FolderBatchRow::tr(" · %n refused", nullptr, int(batch.refused.size()));
-    if (batch.conflictAnswer == TransferBatch::ConflictAnswer::replace)
-        text += FolderBatchRow::tr(" · existing files replaced");
-    else if (batch.conflictAnswer == TransferBatch::ConflictAnswer::skip)
-        text += FolderBatchRow::tr(" · existing files skipped");
+    const TransferBatch::ConflictAnswers &answers = batch.conflictAnswers;
+    QStringList answered;
+    if (answers.replaced > 0)
+        answered.append(FolderBatchRow::tr("%n replaced", nullptr, int(answers.replaced)));
+    if (answers.resumed > 0)
+        answered.append(FolderBatchRow::tr("%n resumed", nullptr, int(answers.resumed)));
+    if (answers.skipped > 0)
+        answered.append(FolderBatchRow::tr("%n skipped", nullptr, int(answers.skipped)));
+    if (!answered.isEmpty())
+        text += FolderBatchRow::tr(" · existing files: %1").arg(answered.join(QStringLiteral(", ")));
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QDirIterator>
@@ -195,75 +196,110 @@ TEST_P(RealServerFolders, UploadIntoAnExistingTreeReusesItsFolders)
             {u"site/old/o.txt"_s, "o"}}));
 }
 
+struct ConflictAnswer
+{
+    TransferBatch::ConflictAnswer answer;
+    bool applyToRemaining;
+};
+
 struct ConflictCase
 {
     const char *name;
-    bool download;
-    TransferBatch::ConflictAnswer answer;
-    QByteArray expected;
+    /// Given in the order the batch asks.
+    std::vector<ConflictAnswer> answers;
+    /// What a.txt, long.txt and sub/b.txt hold afterwards.
+    QByteArray a;
+    QByteArray longFile;
+    QByteArray b;
+    TransferBatch::ConflictAnswers tally;
 };
+
+using Answer = TransferBatch::ConflictAnswer;
 
 class FolderConflicts
-    : public testing::TestWithParam<std::tuple<FtpServerProcess::Kind, ConflictCase>>
+    : public testing::TestWithParam<std::tuple<FtpServerProcess::Kind, bool, ConflictCase>>
 {
 };
 
-// Existing destination files are asked about once for the whole batch, and the answer is
-// kept in the batch; new files go through whatever the answer.
-TEST_P(FolderConflicts, OneAnswerForTheBatch)
+// Existing destination files are asked about in path order, one question for all of them or
+// one each; resume keeps the existing bytes and continues after them, and only where the
+// existing file is shorter. New files go through whatever the answers.
+TEST_P(FolderConflicts, AnswersAsGiven)
 {
-    const auto &[kind, conflictCase] = GetParam();
+    const auto &[kind, download, conflictCase] = GetParam();
     // clang-tidy's clang 14 cannot capture a structured binding in a lambda.
     const ConflictCase &c = conflictCase;
     FtpServerProcess server(kind);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     QTemporaryDir local;
     const QDir remote(server.rootPath());
-    const QString source = c.download ? remote.path() : local.path();
-    const QString destination = c.download ? local.path() : remote.path();
-    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/a.txt"_s), "new a"));
-    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/sub/b.txt"_s), "new b"));
-    ASSERT_TRUE(writeFile(QDir(source).filePath(u"site/c.txt"_s), "new c"));
-    ASSERT_TRUE(writeFile(QDir(destination).filePath(u"site/a.txt"_s), "old a"));
-    ASSERT_TRUE(writeFile(QDir(destination).filePath(u"site/sub/b.txt"_s), "old b"));
+    const QDir source(download ? remote.path() : local.path());
+    const QDir destination(download ? local.path() : remote.path());
+    ASSERT_TRUE(writeFile(source.filePath(u"site/a.txt"_s), "new a"));
+    ASSERT_TRUE(writeFile(source.filePath(u"site/sub/b.txt"_s), "new b"));
+    ASSERT_TRUE(writeFile(source.filePath(u"site/c.txt"_s), "new c"));
+    ASSERT_TRUE(writeFile(source.filePath(u"site/long.txt"_s), "x"));
+    ASSERT_TRUE(writeFile(destination.filePath(u"site/a.txt"_s), "OLD"));
+    ASSERT_TRUE(writeFile(destination.filePath(u"site/sub/b.txt"_s), "OLD"));
+    ASSERT_TRUE(writeFile(destination.filePath(u"site/long.txt"_s), "longer old"));
 
     FolderModels models(
         FTPClient::create(server.host(), server.port(), server.user(), server.password()));
-    QSignalSpy asked(&models.folders, &FolderTransfers::answerNeeded);
-    const QUuid id = c.download ? models.folders.download(u"/"_s,
+    const QUuid id = download ? models.folders.download(u"/"_s,
                          {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path())
-                                : models.folders.upload({local.filePath(u"site"_s)}, u"/"_s);
-    qsizetype conflicts = 0;
+                              : models.folders.upload({local.filePath(u"site"_s)}, u"/"_s);
+    QStringList asked;
+    QList<bool> resumable;
     const TransferBatch &batch
         = models.waitFor(id, [&](FolderTransfers &folders, const QUuid &waiting) {
-              conflicts = folders.batch(waiting)->conflictCount;
-              folders.resolveConflicts(waiting, c.answer);
+              const TransferBatch::Conflict conflict = folders.batch(waiting)->conflicts.first();
+              asked.append(conflict.remotePath);
+              resumable.append(conflict.canResume);
+              if (!conflict.canResume) {
+                  folders.resolveConflict(waiting, Answer::resume, false);
+                  EXPECT_EQ(folders.batch(waiting)->conflicts.first(), conflict)
+                      << "a file that cannot be continued was resumed";
+              }
+              if (asked.size() > qsizetype(c.answers.size())) {
+                  folders.cancel(waiting);
+                  return;
+              }
+              const ConflictAnswer &given = c.answers.at(asked.size() - 1);
+              folders.resolveConflict(waiting, given.answer, given.applyToRemaining);
           });
 
-    EXPECT_EQ(asked.size(), 1);
-    EXPECT_EQ(conflicts, 2);
-    EXPECT_EQ(batch.state, TransferBatch::State::completed);
-    EXPECT_EQ(batch.conflictAnswer, c.answer);
-    const QDir arrived(destination);
-    EXPECT_EQ(readFile(arrived.filePath(u"site/a.txt"_s)), c.expected + " a");
-    EXPECT_EQ(readFile(arrived.filePath(u"site/sub/b.txt"_s)), c.expected + " b");
-    EXPECT_EQ(readFile(arrived.filePath(u"site/c.txt"_s)), "new c");
-    EXPECT_EQ(batch.skipped.size(), c.answer == TransferBatch::ConflictAnswer::skip ? 2 : 0);
+    const QStringList allPaths {u"/site/a.txt"_s, u"/site/long.txt"_s, u"/site/sub/b.txt"_s};
+    EXPECT_EQ(asked, allPaths.first(qsizetype(c.answers.size())));
+    EXPECT_EQ(resumable, QList<bool>({true, false, true}).first(asked.size()));
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_EQ(batch.conflictAnswers, c.tally);
+    EXPECT_EQ(readFile(destination.filePath(u"site/a.txt"_s)), c.a);
+    EXPECT_EQ(readFile(destination.filePath(u"site/long.txt"_s)), c.longFile);
+    EXPECT_EQ(readFile(destination.filePath(u"site/sub/b.txt"_s)), c.b);
+    EXPECT_EQ(readFile(destination.filePath(u"site/c.txt"_s)), "new c");
+    EXPECT_EQ(batch.skipped.size(), c.tally.skipped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderConflicts,
     testing::Combine(
         testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
-        testing::Values(
-            ConflictCase {"downloadReplace", true, TransferBatch::ConflictAnswer::replace, "new"},
-            ConflictCase {"downloadSkip", true, TransferBatch::ConflictAnswer::skip, "old"},
-            ConflictCase {"uploadReplace", false, TransferBatch::ConflictAnswer::replace, "new"},
-            ConflictCase {"uploadSkip", false, TransferBatch::ConflictAnswer::skip, "old"})),
+        testing::Bool(),
+        testing::Values(ConflictCase {"ReplaceAll", {{Answer::replace, true}}, "new a", "x",
+                            "new b", {3, 0, 0}},
+            ConflictCase {"SkipAll", {{Answer::skip, true}}, "OLD", "longer old", "OLD",
+                {0, 3, 0}},
+            // The longer file cannot be continued and is kept as it is.
+            ConflictCase {"ResumeAll", {{Answer::resume, true}}, "OLD a", "longer old",
+                "OLD b", {0, 1, 2}},
+            ConflictCase {"OneByOne",
+                {{Answer::resume, false}, {Answer::replace, false}, {Answer::skip, false}},
+                "OLD a", "x", "OLD", {1, 1, 1}})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
                        ? "pyftpdlib"
                        : "vsftpd")
-            + std::get<1>(info.param).name;
+            + (std::get<1>(info.param) ? "Download" : "Upload") + std::get<2>(info.param).name;
     });
 
 TEST_P(RealServerFolders, DeletesATreeAfterCountingIt)

@@ -77,13 +77,15 @@ void writeAll(int fd, const char *bytes, qsizetype length)
 class DownloadFile final
 {
 public:
-    DownloadFile(const QString &destination, const QString &partialPath)
+    /// With @p inPlace the destination itself is continued, and never removed.
+    DownloadFile(const QString &destination, const QString &partialPath, bool inPlace)
         : m_shownDestination(destination)
         // A symlink stays: the file it points to is the one replaced.
         , m_destination(QFileInfo(destination).isSymLink() ? QFileInfo(destination).symLinkTarget()
                                                            : destination)
-        , m_path(partialPath)
-        , m_isTemporary(partialPath.isEmpty())
+        , m_path(inPlace ? m_destination : partialPath)
+        , m_isTemporary(!inPlace && partialPath.isEmpty())
+        , m_isInPlace(inPlace)
     { }
     ~DownloadFile()
     {
@@ -91,7 +93,7 @@ public:
             m_file.close();
         // The caller's part is kept for a later attempt, unless there will be none
         // because the application is quitting.
-        if ((m_isTemporary || m_discarded || areIoQueuesClosed()) && !m_committed
+        if ((m_isTemporary || m_discarded || areIoQueuesClosed()) && !m_committed && !m_isInPlace
             && !m_path.isEmpty())
             QFile::remove(m_path);
     }
@@ -149,7 +151,8 @@ public:
         m_file.close();
         if (!synced)
             throw FTPError::localFileError(systemMessage(syncError));
-        if (::rename(
+        if (!m_isInPlace
+            && ::rename(
                 QFile::encodeName(m_path).constData(), QFile::encodeName(m_destination).constData())
             != 0)
             throw FTPError::localFileError(systemMessage(errno));
@@ -161,6 +164,7 @@ private:
     QString m_destination;
     QString m_path;
     bool m_isTemporary;
+    bool m_isInPlace;
     bool m_committed = false;
     bool m_discarded = false;
     QFile m_file;
@@ -435,6 +439,19 @@ bool Session::supportsRestStream()
     return *m_supportsRestStream;
 }
 
+bool Session::continuesAfter(qint64 kept, std::optional<qint64> total)
+{
+    if (total && kept > *total)
+        throw FTPError::transferFailed(
+            QStringLiteral("The file at the destination is longer than the one to transfer"));
+    if (total && kept == *total)
+        return false;
+    if (kept > 0 && !supportsRestStream())
+        throw FTPError::transferFailed(
+            QStringLiteral("The server cannot continue a transfer (it does not offer REST STREAM)"));
+    return true;
+}
+
 bool Session::peerHasClosed()
 {
     if (!m_control.isOpen())
@@ -626,12 +643,28 @@ void Session::upload(const QString &localPath, const QString &remotePath,
                 ? systemMessage(EISDIR)
                 : localPath + QStringLiteral(" is not a regular file"));
     const std::optional<qint64> total = qint64(status.st_size);
+    qint64 restartAt = 0;
+    if (options.continueDestination) {
+        // Without the size there, STOR would replace the file rather than continue it.
+        const std::optional<qint64> kept = remoteFileSize(remotePath);
+        if (!kept)
+            throw FTPError::transferFailed(
+                QStringLiteral("The server did not give the size of the file to continue"));
+        restartAt = *kept;
+        if (!continuesAfter(restartAt, total)) {
+            if (onProgress)
+                onProgress(*total, total);
+            return;
+        }
+        if (::lseek(file.fd(), restartAt, SEEK_SET) < 0)
+            throw LocalReadError(systemMessage(errno));
+    }
 
     withPassiveTransfer(
         QStringLiteral("STOR ") + remotePath,
         [&](Socket &data) {
             char piece[uploadPieceSize];
-            qint64 sent = 0;
+            qint64 sent = restartAt;
             for (;;) {
                 const ssize_t read = ::read(file.fd(), piece, sizeof piece);
                 if (read < 0)
@@ -648,7 +681,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
                     onProgress(sent, total);
             }
         },
-        options.cancellation.get());
+        options.cancellation.get(), restartAt);
 }
 
 void Session::download(const QString &remotePath, const QString &localPath,
@@ -658,10 +691,17 @@ void Session::download(const QString &remotePath, const QString &localPath,
     // The bytes go to a partial file beside the destination, which replaces the
     // destination only when the server confirms the transfer, so on any failure the
     // destination stays as it was.
-    DownloadFile file(localPath, options.partialPath);
+    DownloadFile file(localPath, options.partialPath, options.continueDestination);
     qint64 restartAt = file.existingBytes();
-    if (restartAt > 0 && !(total && restartAt <= *total && supportsRestStream()))
+    if (options.continueDestination) {
+        if (!continuesAfter(restartAt, total)) {
+            if (onProgress)
+                onProgress(restartAt, total);
+            return;
+        }
+    } else if (restartAt > 0 && !(total && restartAt <= *total && supportsRestStream())) {
         restartAt = 0;
+    }
     qint64 received = 0;
     try {
         withPassiveTransfer(

@@ -72,6 +72,9 @@ public:
     std::optional<qint64> remoteFileSize(const QString &path);
     /// Whether FEAT lists REST STREAM; asked once per connection.
     bool supportsRestStream();
+    /// Whether a transfer onto a destination holding @p kept bytes of a source of @p total
+    /// has anything left to send; throws transferFailed when it cannot be continued.
+    bool continuesAfter(qint64 kept, std::optional<qint64> total);
     /// True when the server has closed this idle connection (an unsolicited reply such as
     /// 421, end of stream, a reset); the connection is closed then, so that nothing it sent
     /// is ever read as the answer to a later command. Sends nothing.
