@@ -228,6 +228,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptedResume,
         ResumeCase {"KeptMoreThanTheFileHas", "", 12, {"SIZE f", "PASV", "RETR f"}, "0123456789"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// --- Continuing the destination itself ----------------------------------------------------
+
+struct ContinueCase
+{
+    const char *name;
+    bool upload;
+    QByteArray features;
+    /// What the destination holds before: the local file, or the remote one.
+    QByteArray kept;
+    Lines commands;
+    /// What the destination holds after.
+    QByteArray result;
+    QString error;
+};
+
+class ScriptedContinue : public testing::TestWithParam<ContinueCase>
+{
+};
+
+// The source is "0123456789" on the other side; the server answers what it is asked.
+TEST_P(ScriptedContinue, KeepsTheDestinationsBytesAndSendsOnlyTheRest)
+{
+    const ContinueCase &c = GetParam();
+    const QByteArray source = "0123456789";
+    QTemporaryDir local;
+    const QString localFile = local.filePath(QStringLiteral("f"));
+    ASSERT_TRUE(writeFile(localFile, c.upload ? source : c.kept));
+    FTPClient::TransferOptions options;
+    options.continueDestination = true;
+    const QByteArray features = c.features;
+    const bool upload = c.upload;
+    auto remote = std::make_shared<QByteArray>(c.upload ? c.kept : source);
+    QString error;
+    const Lines commands = scriptedExchange(
+        [features, upload, remote](ScriptedFtpConnection &conn) {
+            conn.login();
+            qint64 restart = 0;
+            while (const std::optional<QByteArray> command = conn.readCommand()) {
+                if (command == "SIZE f" && !remote->isEmpty()) {
+                    conn.reply("213 " + QByteArray::number(remote->size()));
+                } else if (command == "FEAT" && !features.isEmpty()) {
+                    conn.reply(features);
+                } else if (command == "PASV") {
+                    conn.reply(conn.openPassive());
+                } else if (command->startsWith("REST ")) {
+                    restart = command->mid(5).toLongLong();
+                    conn.reply("350 Restarting");
+                } else if (command == "RETR f" || command == "STOR f") {
+                    conn.reply("150 Opening");
+                    if (!conn.acceptData())
+                        return;
+                    if (upload)
+                        *remote = remote->left(restart) + conn.receiveData();
+                    else
+                        conn.sendData(remote->mid(restart));
+                    conn.closeData();
+                    conn.reply("226 Done");
+                } else if (command == "QUIT") {
+                    conn.reply("221 Bye");
+                    return;
+                } else {
+                    conn.reply("550 No");
+                }
+            }
+        },
+        [&](FTPClient &client) {
+            const auto failure = ftpErrorOf(upload
+                    ? client.upload(localFile, QStringLiteral("f"), {}, options)
+                    : client.download(QStringLiteral("f"), localFile, {}, options));
+            error = failure ? descriptionOf(failure) : QString();
+        });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(commands, afterLogin(c.commands + Lines {"QUIT"}));
+    EXPECT_EQ(c.upload ? *remote : readFile(localFile), c.result);
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("f")})
+        << "no part file is left beside the destination";
+}
+
+const QByteArray restStream = "211-Features:\r\n REST STREAM\r\n SIZE\r\n211 End";
+const QByteArray noRestStream = "211-Features:\r\n SIZE\r\n211 End";
+const QString cannotContinue = QStringLiteral(
+    "Transfer failed: The server cannot continue a transfer (it does not offer REST STREAM)");
+const QString destinationLonger = QStringLiteral(
+    "Transfer failed: The file at the destination is longer than the one to transfer");
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptedContinue,
+    testing::Values(
+        ContinueCase {"DownloadAfterTheKeptBytes", false, restStream, "abcd",
+            {"SIZE f", "FEAT", "PASV", "REST 4", "RETR f"}, "abcd456789", {}},
+        ContinueCase {"DownloadWithoutRestStream", false, noRestStream, "abcd",
+            {"SIZE f", "FEAT"}, "abcd", cannotContinue},
+        ContinueCase {"DownloadOntoAWholeFile", false, restStream, "abcdefghij", {"SIZE f"},
+            "abcdefghij", {}},
+        ContinueCase {"DownloadOntoALongerFile", false, restStream, "abcdefghijkl", {"SIZE f"},
+            "abcdefghijkl", destinationLonger},
+        ContinueCase {"DownloadOntoAnEmptyFile", false, noRestStream, "",
+            {"SIZE f", "PASV", "RETR f"}, "0123456789", {}},
+        ContinueCase {"UploadAfterTheKeptBytes", true, restStream, "abcd",
+            {"SIZE f", "FEAT", "PASV", "REST 4", "STOR f"}, "abcd456789", {}},
+        ContinueCase {"UploadWithoutRestStream", true, noRestStream, "abcd", {"SIZE f", "FEAT"},
+            "abcd", cannotContinue},
+        ContinueCase {"UploadOntoAWholeFile", true, restStream, "abcdefghij", {"SIZE f"},
+            "abcdefghij", {}},
+        ContinueCase {"UploadOntoALongerFile", true, restStream, "abcdefghijkl", {"SIZE f"},
+            "abcdefghijkl", destinationLonger},
+        // Without the size, STOR would replace the file instead of continuing it.
+        ContinueCase {"UploadWithoutASize", true, restStream, "", {"SIZE f"}, "",
+            QStringLiteral("Transfer failed: The server did not give the size of the file to "
+                           "continue")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ResumeAgainstServers, AFailedDownloadKeepsItsPartAndTheNextAttemptContinuesIt)
 {
     for (FtpServerProcess::Kind kind :
