@@ -2,6 +2,7 @@
 // on a folder, and the rows of the batches.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -116,20 +117,22 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     EXPECT_EQ(row->accessibleDescription(), row->statusLabel()->text());
     EXPECT_EQ(row->accessibleName(), u"site"_s);
 
-    // Again: both files exist now, and one question covers them.
+    // Again: both files exist now, and one answer, for all remaining, covers them.
     ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "changed"));
     ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(local.filePath(u"site"_s))}));
     QMessageBox *box = nullptr;
     ASSERT_TRUE(eventually([&] { return (box = question("existingFilesQuestion")); }));
-    EXPECT_EQ(box->text(), u"2 files of \"site\" exist already."_s);
+    EXPECT_EQ(box->text(), u"\"site/a.txt\" exists already."_s);
     EXPECT_EQ(box->defaultButton(), button(box, u"Skip"_s));
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_TRUE(box->checkBox()->isChecked()) << "a batch answers all remaining by default";
     button(box, u"Skip"_s)->click();
     const TransferBatch &second = waitForLastBatch();
     EXPECT_EQ(second.state, TransferBatch::State::completed);
     EXPECT_EQ(readFile(m_server.rootPath() + u"/site/a.txt"_s), "a");
     ASSERT_EQ(batches()->rows().size(), 2);
     EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
-        u"No files queued · 2 skipped · existing files skipped"_s);
+        u"No files queued · 2 skipped · existing files: 2 skipped"_s);
 
     // Files… lists each file with where it is, then what was left out and why.
     batches()->rows().last()->filesButton()->click();
@@ -152,6 +155,46 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     batches()->clearButton()->click();
     EXPECT_TRUE(batches()->rows().isEmpty());
     EXPECT_FALSE(batches()->isVisible());
+}
+
+// One question per file when the box is cleared; Resume only where the file there is shorter.
+TEST_F(FolderBatchesViewTest, ExistingFilesAreAnsweredOneByOne)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "changed"));
+    ASSERT_TRUE(writeFile(local.filePath(u"site/sub/b.txt"_s), "b"));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + u"/site/a.txt"_s, "A"));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + u"/site/sub/b.txt"_s, "old b"));
+    ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(local.filePath(u"site"_s))}));
+
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(eventually([&] { return (box = question("existingFilesQuestion")); }));
+    EXPECT_EQ(box->text(), u"\"site/a.txt\" exists already."_s);
+    EXPECT_EQ(box->informativeText(),
+        u"The existing file has %1, the new one %2. Resume keeps the existing part and adds "
+        u"the rest. 1 more file of \"site\" exists already."_s.arg(
+            formatByteCount(1), formatByteCount(7)));
+    ASSERT_NE(button(box, u"Resume"_s), nullptr);
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_EQ(box->checkBox()->text(), u"Apply to all remaining conflicts"_s);
+    box->checkBox()->setChecked(false);
+    button(box, u"Resume"_s)->click();
+
+    ASSERT_TRUE(eventually([&] {
+        box = question("existingFilesQuestion");
+        return box && box->text() == u"\"site/sub/b.txt\" exists already."_s;
+    }));
+    EXPECT_EQ(button(box, u"Resume"_s), nullptr) << "the file there is longer";
+    EXPECT_EQ(box->checkBox(), nullptr) << "nothing remains to apply the answer to";
+    button(box, u"Skip"_s)->click();
+
+    const TransferBatch &batch = waitForLastBatch();
+    EXPECT_EQ(batch.state, TransferBatch::State::completed);
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/site/a.txt"_s), "Ahanged");
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/site/sub/b.txt"_s), "old b");
+    EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
+        u"1 of 1 files · "_s + formatByteCount(7) + u" / "_s + formatByteCount(7)
+            + u" · 1 skipped · existing files: 1 resumed, 1 skipped"_s);
 }
 
 TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
