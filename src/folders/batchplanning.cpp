@@ -160,7 +160,8 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
                 .remotePath = joinedRemotePath(remoteFolder, file.relativePath),
                 .size = file.size.value_or(0),
                 .exists = exists,
-                .existingBytes = exists ? std::optional(QFileInfo(localPath).size()) : std::nullopt};
+                .existingBytes
+                = exists ? std::optional(QFileInfo(localPath).size()) : std::nullopt};
             (exists ? plan.files : ready).append(planned);
         }
         if (!ready.isEmpty())

@@ -176,9 +176,8 @@ void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
         if (file.exists)
             conflicts.append({file.remotePath, file.existingBytes, file.size,
                 file.canResumeOn(plan.serverResumes)});
-    std::sort(conflicts.begin(), conflicts.end(), [](const auto &left, const auto &right) {
-        return left.remotePath < right.remotePath;
-    });
+    std::sort(conflicts.begin(), conflicts.end(),
+        [](const auto &left, const auto &right) { return left.remotePath < right.remotePath; });
     m_work[id].files = std::move(plan.files);
     if (conflicts.isEmpty()) {
         queueFiles(id);
@@ -207,14 +206,13 @@ void FolderTransfers::resolveConflict(
     changeBatch(id, [&](TransferBatch &batch) {
         for (const TransferBatch::Conflict &conflict : batch.conflicts.first(answered)) {
             // Resume for all continues the files that can be; the others are kept as they are.
-            const TransferBatch::ConflictAnswer taken = resume && !conflict.canResume
-                ? TransferBatch::ConflictAnswer::skip
-                : answer;
+            const TransferBatch::ConflictAnswer taken
+                = resume && !conflict.canResume ? TransferBatch::ConflictAnswer::skip : answer;
             work.answers.insert(conflict.remotePath, taken);
             if (taken != answer)
                 work.unresumable.insert(conflict.remotePath);
             TransferBatch::ConflictAnswers &answers = batch.conflictAnswers;
-            ++(taken == TransferBatch::ConflictAnswer::replace ? answers.replaced
+            ++(taken == TransferBatch::ConflictAnswer::replace       ? answers.replaced
                     : taken == TransferBatch::ConflictAnswer::resume ? answers.resumed
                                                                      : answers.skipped);
         }
@@ -233,9 +231,9 @@ void FolderTransfers::queueFiles(const QUuid &id)
     QList<PlannedFile> files;
     QList<TransferBatch::LeftItem> skipped;
     for (PlannedFile file : work.files) {
-        const TransferBatch::ConflictAnswer answer
-            = file.exists ? work.answers.value(file.remotePath, TransferBatch::ConflictAnswer::skip)
-                          : TransferBatch::ConflictAnswer::replace;
+        const TransferBatch::ConflictAnswer answer = file.exists
+            ? work.answers.value(file.remotePath, TransferBatch::ConflictAnswer::skip)
+            : TransferBatch::ConflictAnswer::replace;
         if (answer == TransferBatch::ConflictAnswer::skip) {
             skipped.append({file.remotePath,
                 work.unresumable.contains(file.remotePath)

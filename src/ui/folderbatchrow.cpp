@@ -43,7 +43,8 @@ QString leftOutText(const TransferBatch &batch)
     if (answers.skipped > 0)
         answered.append(FolderBatchRow::tr("%n skipped", nullptr, int(answers.skipped)));
     if (!answered.isEmpty())
-        text += FolderBatchRow::tr(" · existing files: %1").arg(answered.join(QStringLiteral(", ")));
+        text
+            += FolderBatchRow::tr(" · existing files: %1").arg(answered.join(QStringLiteral(", ")));
     return text;
 }
 

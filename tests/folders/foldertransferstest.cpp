@@ -287,14 +287,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderConflicts,
         testing::Bool(),
         testing::Values(ConflictCase {"ReplaceAll", {{Answer::replace, true}}, "new a", "x",
                             "new b", {3, 0, 0}},
-            ConflictCase {"SkipAll", {{Answer::skip, true}}, "OLD", "longer old", "OLD",
-                {0, 3, 0}},
+            ConflictCase {"SkipAll", {{Answer::skip, true}}, "OLD", "longer old", "OLD", {0, 3, 0}},
             // The longer file cannot be continued and is kept as it is.
-            ConflictCase {"ResumeAll", {{Answer::resume, true}}, "OLD a", "longer old",
-                "OLD b", {0, 1, 2}},
+            ConflictCase {
+                "ResumeAll", {{Answer::resume, true}}, "OLD a", "longer old", "OLD b", {0, 1, 2}},
             ConflictCase {"OneByOne",
-                {{Answer::resume, false}, {Answer::replace, false}, {Answer::skip, false}},
-                "OLD a", "x", "OLD", {1, 1, 1}})),
+                {{Answer::resume, false}, {Answer::replace, false}, {Answer::skip, false}}, "OLD a",
+                "x", "OLD", {1, 1, 1}})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
                        ? "pyftpdlib"

@@ -294,15 +294,16 @@ TEST_P(ScriptedContinue, KeepsTheDestinationsBytesAndSendsOnlyTheRest)
             }
         },
         [&](FTPClient &client) {
-            const auto failure = ftpErrorOf(upload
-                    ? client.upload(localFile, QStringLiteral("f"), {}, options)
-                    : client.download(QStringLiteral("f"), localFile, {}, options));
+            const auto failure
+                = ftpErrorOf(upload ? client.upload(localFile, QStringLiteral("f"), {}, options)
+                                    : client.download(QStringLiteral("f"), localFile, {}, options));
             error = failure ? descriptionOf(failure) : QString();
         });
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(commands, afterLogin(c.commands + Lines {"QUIT"}));
     EXPECT_EQ(c.upload ? *remote : readFile(localFile), c.result);
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("f")})
+    EXPECT_EQ(
+        QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("f")})
         << "no part file is left beside the destination";
 }
 
@@ -314,11 +315,10 @@ const QString destinationLonger = QStringLiteral(
     "Transfer failed: The file at the destination is longer than the one to transfer");
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptedContinue,
-    testing::Values(
-        ContinueCase {"DownloadAfterTheKeptBytes", false, restStream, "abcd",
-            {"SIZE f", "FEAT", "PASV", "REST 4", "RETR f"}, "abcd456789", {}},
-        ContinueCase {"DownloadWithoutRestStream", false, noRestStream, "abcd",
-            {"SIZE f", "FEAT"}, "abcd", cannotContinue},
+    testing::Values(ContinueCase {"DownloadAfterTheKeptBytes", false, restStream, "abcd",
+                        {"SIZE f", "FEAT", "PASV", "REST 4", "RETR f"}, "abcd456789", {}},
+        ContinueCase {"DownloadWithoutRestStream", false, noRestStream, "abcd", {"SIZE f", "FEAT"},
+            "abcd", cannotContinue},
         ContinueCase {"DownloadOntoAWholeFile", false, restStream, "abcdefghij", {"SIZE f"},
             "abcdefghij", {}},
         ContinueCase {"DownloadOntoALongerFile", false, restStream, "abcdefghijkl", {"SIZE f"},
@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptedContinue,
             {"SIZE f", "FEAT", "PASV", "REST 4", "STOR f"}, "abcd456789", {}},
         ContinueCase {"UploadWithoutRestStream", true, noRestStream, "abcd", {"SIZE f", "FEAT"},
             "abcd", cannotContinue},
-        ContinueCase {"UploadOntoAWholeFile", true, restStream, "abcdefghij", {"SIZE f"},
-            "abcdefghij", {}},
+        ContinueCase {
+            "UploadOntoAWholeFile", true, restStream, "abcdefghij", {"SIZE f"}, "abcdefghij", {}},
         ContinueCase {"UploadOntoALongerFile", true, restStream, "abcdefghijkl", {"SIZE f"},
             "abcdefghijkl", destinationLonger},
         // Without the size, STOR would replace the file instead of continuing it.

@@ -152,9 +152,9 @@ public:
         if (!synced)
             throw FTPError::localFileError(systemMessage(syncError));
         if (!m_isInPlace
-            && ::rename(
-                QFile::encodeName(m_path).constData(), QFile::encodeName(m_destination).constData())
-            != 0)
+            && ::rename(QFile::encodeName(m_path).constData(),
+                   QFile::encodeName(m_destination).constData())
+                != 0)
             throw FTPError::localFileError(systemMessage(errno));
         m_committed = true;
     }
@@ -447,8 +447,8 @@ bool Session::continuesAfter(qint64 kept, std::optional<qint64> total)
     if (total && kept == *total)
         return false;
     if (kept > 0 && !supportsRestStream())
-        throw FTPError::transferFailed(
-            QStringLiteral("The server cannot continue a transfer (it does not offer REST STREAM)"));
+        throw FTPError::transferFailed(QStringLiteral(
+            "The server cannot continue a transfer (it does not offer REST STREAM)"));
     return true;
 }
 
