@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include "folders/localfolders.h"
@@ -314,44 +315,81 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
     return plan;
 }
 
-RemovalPlan planRemoval(FTPClient &client, const QString &root)
+RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
+    const QList<RemoteEntry> &entries, const TreeLimits &limits)
 {
     RemovalPlan plan;
-    RemoteTree tree;
-    try {
-        tree = resultOf(client.walkTree(root));
-    } catch (...) {
-        plan.error = failureText(std::current_exception());
-        return plan;
-    }
-    for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
-        plan.refused.append({name.shownPath(), refusalText(name.problem)});
-    QHash<QString, QList<QString>> filesOf;
-    for (const RemoteTree::File &file : std::as_const(tree.files))
-        filesOf[parentOf(file.relativePath)].append(file.relativePath);
-    for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks)) {
-        const QString name = linkName(link.name);
+    const auto refuse = [&plan](const QString &shownPath, NameSegmentProblem problem) {
+        plan.refused.append({shownPath, refusalText(problem)});
+    };
+    // Every name is checked before anything is walked or deleted.
+    for (const RemoteEntry &entry : entries) {
+        const QString name = entry.isSymbolicLink ? linkName(entry.name) : entry.name;
         if (const NameSegmentProblem problem = nameSegmentProblem(name);
             problem != NameSegmentProblem::none)
-            plan.refused.append({link.shownPath(), refusalText(problem)});
-        else
-            filesOf[link.folder].append(joinedRelative(link.folder, name));
+            refuse(shownName(entry.name), problem);
+    }
+    // One limit for the whole selection: each walk counts on from the ones before it.
+    qsizetype seen = 0;
+    bool tooMany = false;
+    const auto onFolder = [&](const RemoteTree &found) {
+        seen += found.folders.size() + found.files.size() + found.symbolicLinks.size()
+            + found.refusedNames.size();
+        if (seen > limits.maximumEntries) {
+            tooMany = true;
+            throw FTPError::cancelled();
+        }
+    };
+    QList<RemovalStep> steps;
+    for (const RemoteEntry &entry : entries) {
+        if (!plan.refused.isEmpty())
+            break;
+        if (entry.isSymbolicLink || entry.kind == RemoteEntry::Kind::file) {
+            steps.append({joinedRemotePath(remoteFolder, linkName(entry.name)), false});
+            continue;
+        }
+        const QString root = joinedRemotePath(remoteFolder, entry.name);
+        RemoteTree tree;
+        try {
+            tree = resultOf(client.walkTree(root, limits, onFolder));
+        } catch (...) {
+            plan.error = tooMany ? tr("The selection holds more than %1 entries")
+                                       .arg(QLocale().toString(qlonglong(limits.maximumEntries)))
+                                 : failureText(std::current_exception());
+            return plan;
+        }
+        for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
+            refuse(joinedRelative(entry.name, name.shownPath()), name.problem);
+        QHash<QString, QList<QString>> filesOf;
+        for (const RemoteTree::File &file : std::as_const(tree.files))
+            filesOf[parentOf(file.relativePath)].append(file.relativePath);
+        for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks)) {
+            const QString name = linkName(link.name);
+            if (const NameSegmentProblem problem = nameSegmentProblem(name);
+                problem != NameSegmentProblem::none)
+                refuse(joinedRelative(entry.name, link.shownPath()), problem);
+            else
+                filesOf[link.folder].append(joinedRelative(link.folder, name));
+        }
+        plan.files += tree.files.size() + tree.symbolicLinks.size();
+        plan.folders += tree.folders.size();
+        // Each folder's files, then the folder itself, deepest folders first, the root last.
+        QList<QString> folders = tree.folders;
+        std::reverse(folders.begin(), folders.end());
+        folders.append(QString());
+        for (const QString &folder : std::as_const(folders)) {
+            for (const QString &file : filesOf.value(folder))
+                steps.append({joinedRemotePath(root, file), false});
+            steps.append({joinedRemotePath(root, folder), true});
+        }
     }
     if (!plan.refused.isEmpty()) {
-        plan.error
-            = tr("The folder holds names that cannot be deleted safely; nothing was deleted.");
+        plan.error = plan.refused.size() == 1
+            ? plan.refused.first().reason + u' ' + tr("Nothing was deleted.")
+            : tr("%n names cannot be used safely; nothing was deleted.", int(plan.refused.size()));
         return plan;
     }
-    plan.files = tree.files.size() + tree.symbolicLinks.size();
-    plan.folders = tree.folders.size();
-    QList<QString> folders = tree.folders;
-    std::reverse(folders.begin(), folders.end());
-    folders.append(QString());
-    for (const QString &folder : std::as_const(folders)) {
-        for (const QString &file : filesOf.value(folder))
-            plan.steps.append({joinedRemotePath(root, file), false});
-        plan.steps.append({joinedRemotePath(root, folder), true});
-    }
+    plan.steps = std::move(steps);
     return plan;
 }
 

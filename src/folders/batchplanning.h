@@ -11,6 +11,7 @@
 #include "folders/transferbatch.h"
 #include "ftp/namesegment.h"
 #include "ftp/remoteentry.h"
+#include "ftp/remotetree.h"
 
 namespace Orvanta {
 
@@ -58,10 +59,12 @@ struct RemovalStep
 
 struct RemovalPlan
 {
-    /// Each folder's files, then the folder itself, deepest folders first, the root last.
+    /// Entry by entry: a file, or a folder's tree with each folder's files, then the folder
+    /// itself, deepest folders first, the folder last.
     QList<RemovalStep> steps;
+    /// Files and links inside the folders.
     qsizetype files = 0;
-    /// Folders below the root.
+    /// Folders below the chosen ones.
     qsizetype folders = 0;
     QList<TransferBatch::LeftItem> refused;
     std::optional<QString> error;
@@ -80,8 +83,12 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
 /// makes the remote folders that are missing.
 BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
     const std::atomic<bool> &stop);
-/// Walks the remote folder @p root for its deletion.
-RemovalPlan planRemoval(FTPClient &client, const QString &root);
+/// Walks the folders among @p entries of @p remoteFolder for the deletion of all the entries.
+/// Links are deleted by their own name, never followed. One name in the trees that is not a
+/// single segment, or more entries than @p limits allow in all the trees together, leaves
+/// the plan without steps.
+RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
+    const QList<RemoteEntry> &entries, const TreeLimits &limits = {});
 struct RemovalOutcome
 {
     qsizetype removed = 0;

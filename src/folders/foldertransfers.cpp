@@ -78,18 +78,18 @@ QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remo
     return id;
 }
 
-QUuid FolderTransfers::prepareRemoval(const QString &remoteFolder, const QString &name)
+QUuid FolderTransfers::prepareRemoval(
+    const QString &remoteFolder, const QList<RemoteEntry> &entries)
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::removal;
-    batch.name = shownName(name);
+    batch.name = entries.size() == 1 ? shownName(entries.first().name)
+                                     : tr("%1 items").arg(entries.size());
     batch.remoteFolder = remoteFolder;
+    batch.removalRoots = entries.size();
     const QUuid id = addBatch(batch);
-    if (const NameSegmentProblem problem = nameSegmentProblem(name);
-        problem != NameSegmentProblem::none)
-        fail(id, refusalText(problem));
-    else if (startWork(id, Transfer::Direction::download))
-        runRemovalWalk(id, joinedRemotePath(remoteFolder, name));
+    if (startWork(id, Transfer::Direction::download))
+        runRemovalWalk(id, remoteFolder, entries);
     return id;
 }
 
@@ -312,12 +312,15 @@ void FolderTransfers::finishIfDone(const QUuid &id)
             tr("%1 of %2 files failed").arg(owner->filesFailed).arg(owner->filesTotal()));
 }
 
-QCoro::Task<> FolderTransfers::runRemovalWalk(QUuid id, QString root)
+QCoro::Task<> FolderTransfers::runRemovalWalk(
+    QUuid id, QString remoteFolder, QList<RemoteEntry> entries)
 {
     QPointer<FolderTransfers> self(this);
     const Work work = m_work.value(id);
     QFuture<RemovalPlan> planning
-        = QtConcurrent::run([client = work.client, root] { return planRemoval(*client, root); });
+        = QtConcurrent::run([client = work.client, remoteFolder, entries] {
+              return planRemoval(*client, remoteFolder, entries);
+          });
     RemovalPlan plan = co_await planning;
     if (!self || !self->isActive(id) || !self->m_work.contains(id))
         co_return;

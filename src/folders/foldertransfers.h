@@ -57,8 +57,9 @@ public:
     /// Uploads the local files and folders @p localPaths into the remote folder
     /// @p remoteFolder, making the folders that are missing (empty ones too).
     QUuid upload(const QStringList &localPaths, const QString &remoteFolder);
-    /// Counts what the folder @p name of @p remoteFolder holds and waits for confirmRemoval().
-    QUuid prepareRemoval(const QString &remoteFolder, const QString &name);
+    /// Counts what the @p entries of @p remoteFolder hold and waits for confirmRemoval(),
+    /// which deletes the entries with everything below them.
+    QUuid prepareRemoval(const QString &remoteFolder, const QList<RemoteEntry> &entries);
 
     /// The answer for the first existing file of a batch awaiting one, or with
     /// @p applyToRemaining for all those still unanswered (resume then continues those that
@@ -113,7 +114,7 @@ private:
     QCoro::Task<> runDownload(
         QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
     QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
-    QCoro::Task<> runRemovalWalk(QUuid id, QString root);
+    QCoro::Task<> runRemovalWalk(QUuid id, QString remoteFolder, QList<RemoteEntry> entries);
     QCoro::Task<> runRemoval(QUuid id);
     /// Starts a batch's work on a sibling of the transfer manager's client; false when
     /// there is no client (the batch has failed then).

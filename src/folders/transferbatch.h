@@ -84,12 +84,15 @@ struct TransferBatch
     qsizetype filesCompleted = 0;
     qsizetype filesFailed = 0;
     qint64 bytesDone = 0;
-    /// A deletion: files and links, and folders, the root included.
+    /// A deletion: the entries chosen, and the files and links, and folders, inside them.
+    qsizetype removalRoots = 0;
     qsizetype removalFiles = 0;
     qsizetype removalFolders = 0;
     qsizetype removed = 0;
 
     qsizetype filesTotal() const { return transferIds.size(); }
+    /// Every entry a deletion deletes.
+    qsizetype removalTotal() const { return removalRoots + removalFiles + removalFolders; }
     bool isFinished() const
     {
         return state == State::completed || state == State::failed || state == State::cancelled;

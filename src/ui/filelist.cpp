@@ -390,17 +390,16 @@ void FileList::confirmDelete(const QList<RemoteEntry> &entries)
 {
     if (entries.isEmpty())
         return;
+    if (std::any_of(entries.cbegin(), entries.cend(), isDirectory)) {
+        // Counted first, so that the question can say what the folders hold.
+        m_environment.folderTransfers.prepareRemoval(m_environment.session.currentPath(), entries);
+        return;
+    }
     if (entries.size() > 1) {
         showMultipleDeleteAlert(entries);
         return;
     }
     const RemoteEntry &entry = entries.constFirst();
-    if (isDirectory(entry)) {
-        // Counted first, so that the question can say what the folder holds.
-        m_environment.folderTransfers.prepareRemoval(
-            m_environment.session.currentPath(), entry.name);
-        return;
-    }
     RowDialogs &dialogs = dialogsFor(entry);
     if (isOpen(dialogs.deleteAlert)) {
         dialogs.deleteAlert->raise();

@@ -93,6 +93,15 @@ QString FolderBatchesView::removalQuestion(const TransferBatch &batch)
 {
     const QString files = countOf(batch.removalFiles, tr("1 file"), tr("%1 files"));
     const QString folders = countOf(batch.removalFolders, tr("1 folder"), tr("%1 folders"));
+    if (batch.removalRoots > 1) {
+        const QString items = countOf(batch.removalRoots, tr("1 item"), tr("%1 items"));
+        if (batch.removalFiles > 0 && batch.removalFolders > 0)
+            return tr("Delete %1 and the %2 in %3 they hold?").arg(items, files, folders);
+        if (batch.removalFiles > 0 || batch.removalFolders > 0)
+            return tr("Delete %1 and the %2 they hold?")
+                .arg(items, batch.removalFiles > 0 ? files : folders);
+        return tr("Delete %1?").arg(items);
+    }
     if (batch.removalFiles > 0 && batch.removalFolders > 0)
         return tr("Delete \"%1\" and its %2 in %3?").arg(batch.name, files, folders);
     if (batch.removalFiles > 0)

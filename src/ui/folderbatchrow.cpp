@@ -115,9 +115,8 @@ void FolderBatchRow::setBatch(const TransferBatch &batch)
     setAccessibleName(batch.name);
     setAccessibleDescription(status);
     const bool removal = batch.kind == TransferBatch::Kind::removal;
-    m_bar->setValue(removal
-            ? percentOf(batch.removed, batch.removalFiles + batch.removalFolders + 1)
-            : percentOf(batch.bytesDone, batch.plannedBytes));
+    m_bar->setValue(removal ? percentOf(batch.removed, batch.removalTotal())
+                            : percentOf(batch.bytesDone, batch.plannedBytes));
     m_cancel->setVisible(!batch.isFinished());
     m_retry->setVisible(!removal && batch.isFinished()
         && batch.state != TransferBatch::State::completed && !batch.transferIds.isEmpty());
@@ -129,14 +128,15 @@ QString FolderBatchRow::statusText(const TransferBatch &batch)
     const bool removal = batch.kind == TransferBatch::Kind::removal;
     switch (batch.state) {
     case TransferBatch::State::preparing:
-        return removal ? tr("Counting what the folder holds…") : tr("Looking through the folders…");
+        if (!removal)
+            return tr("Looking through the folders…");
+        return batch.removalRoots > 1 ? tr("Counting what the items hold…")
+                                      : tr("Counting what the folder holds…");
     case TransferBatch::State::awaitingAnswer:
         return tr("Waiting for an answer");
     case TransferBatch::State::running:
         if (removal)
-            return tr("Deleting: %1 of %2 entries")
-                .arg(batch.removed)
-                .arg(batch.removalFiles + batch.removalFolders + 1);
+            return tr("Deleting: %1 of %2 entries").arg(batch.removed).arg(batch.removalTotal());
         return filesText(batch) + leftOutText(batch);
     case TransferBatch::State::completed:
         if (removal)

@@ -114,6 +114,36 @@ public:
     FolderTransfers folders;
 };
 
+RemoteEntry folderNamed(const QString &name)
+{
+    return {name, RemoteEntry::Kind::directory};
+}
+
+RemoteEntry fileNamed(const QString &name)
+{
+    return {name, RemoteEntry::Kind::file};
+}
+
+/// A link as a listing gives it: "name -> target".
+RemoteEntry linkNamed(const QString &listedName)
+{
+    RemoteEntry link = fileNamed(listedName);
+    link.isSymbolicLink = true;
+    return link;
+}
+
+/// The DELE and RMD commands the peer received, once its connections have ended.
+QList<QByteArray> deletions(ScriptedFtpPeer &peer)
+{
+    EXPECT_TRUE(peer.waitForHandled(peer.connectionCount()));
+    QList<QByteArray> sent;
+    for (int connection = 0; connection < peer.connectionCount(); ++connection)
+        for (const QByteArray &command : peer.commands(connection))
+            if (command.startsWith("DELE") || command.startsWith("RMD"))
+                sent.append(command);
+    return sent;
+}
+
 QStringList leftPaths(const QList<TransferBatch::LeftItem> &items)
 {
     QStringList paths;
@@ -301,28 +331,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderConflicts,
             + (std::get<1>(info.param) ? "Download" : "Upload") + std::get<2>(info.param).name;
     });
 
-TEST_P(RealServerFolders, DeletesATreeAfterCountingIt)
+struct RealRemovalCase
 {
-    ASSERT_TRUE(makeFixtureTree(m_server.rootPath()));
-    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(u"stays.txt"_s), "stays"));
-    FolderModels models(client());
-    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
-    qsizetype files = 0;
-    qsizetype folders = 0;
+    const char *name;
+    QList<RemoteEntry> entries;
+    qsizetype files;
+    qsizetype folders;
+    /// What is left of the server's root afterwards.
+    Snapshot left;
+};
+
+class RealServerRemoval
+    : public testing::TestWithParam<std::tuple<FtpServerProcess::Kind, RealRemovalCase>>
+{
+};
+
+// The chosen entries go with everything below them, links by their own name: what a link
+// points to stays, and so does everything not chosen.
+TEST_P(RealServerRemoval, DeletesTheChosenEntriesAfterCountingThem)
+{
+    const auto &[kind, removalCase] = GetParam();
+    FtpServerProcess server(kind);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QDir root(server.rootPath());
+    ASSERT_TRUE(makeFixtureTree(root.path()));
+    ASSERT_TRUE(writeFile(root.filePath(u"stays.txt"_s), "stays"));
+    ASSERT_TRUE(writeFile(root.filePath(u"loose file.txt"_s), "loose"));
+    ASSERT_TRUE(root.mkpath(u"empty folder"_s));
+    ASSERT_TRUE(QFile::link(u"stays.txt"_s, root.filePath(u"top link"_s)));
+
+    FolderModels models(
+        FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, removalCase.entries);
+    std::optional<TransferBatch> asked;
     const TransferBatch &batch
-        = models.waitFor(id, [&](FolderTransfers &model, const QUuid &waiting) {
-              files = model.batch(waiting)->removalFiles;
-              folders = model.batch(waiting)->removalFolders;
-              model.confirmRemoval(waiting);
+        = models.waitFor(id, [&](FolderTransfers &folders, const QUuid &waiting) {
+              asked = *folders.batch(waiting);
+              folders.confirmRemoval(waiting);
           });
 
     EXPECT_EQ(batch.state, TransferBatch::State::completed)
         << batch.error.value_or(QString()).toStdString();
-    EXPECT_EQ(files, 7);
-    EXPECT_EQ(folders, 8);
-    EXPECT_EQ(batch.removed, 16);
-    EXPECT_EQ(snapshotOf(m_server.rootPath()), Snapshot({{u"stays.txt"_s, "stays"}}));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->removalRoots, removalCase.entries.size());
+    EXPECT_EQ(asked->removalFiles, removalCase.files);
+    EXPECT_EQ(asked->removalFolders, removalCase.folders);
+    EXPECT_EQ(batch.removed, asked->removalTotal());
+    EXPECT_EQ(snapshotOf(root.path()), removalCase.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealServerRemoval,
+    testing::Combine(
+        testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+        testing::Values(RealRemovalCase {"OneFolder", {folderNamed(u"site"_s)}, 7, 8,
+                            {{u"stays.txt"_s, "stays"}, {u"top link"_s, "<link>"},
+                                {u"loose file.txt"_s, "loose"}, {u"empty folder"_s, "<folder>"}}},
+            RealRemovalCase {"FoldersFileAndLink",
+                {folderNamed(u"site"_s), fileNamed(u"loose file.txt"_s),
+                    folderNamed(u"empty folder"_s), linkNamed(u"top link -> stays.txt"_s)},
+                7, 8, {{u"stays.txt"_s, "stays"}}})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
+                       ? "pyftpdlib"
+                       : "vsftpd")
+            + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServerFolders,
     testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
@@ -392,56 +465,133 @@ TEST(HostileServer, NothingLandsOutsideTheChosenFolder)
     EXPECT_EQ(fetched, QList<QByteArray>({"RETR /site/ok/fine.txt"}));
 }
 
-// A deletion stops at the first refusal and says how much is left; nothing after it is sent.
-TEST(HostileServer, DeletionStopsAtTheFirstFailure)
+struct StoppedRemovalCase
 {
+    const char *name;
+    QList<RemoteEntry> entries;
+    qsizetype removed;
+    const char *error;
+    QList<QByteArray> sent;
+};
+
+class StoppedRemoval : public testing::TestWithParam<StoppedRemovalCase>
+{
+};
+
+// A deletion stops at the first refusal and says how much is left; nothing after it is sent.
+TEST_P(StoppedRemoval, StopsAtTheFirstFailure)
+{
+    const StoppedRemovalCase &c = GetParam();
     ScriptedTree served;
     served.listings["/site"] = unixLine('-', "one.txt") + unixLine('d', "sub")
         + unixLine('-', "two.txt") + unixLine('l', "link -> one.txt");
     served.listings["/site/sub"] = unixLine('-', "inner.txt") + unixLine('-', "locked.txt");
+    served.listings["/empty"] = {};
     served.otherCommand = [](const QByteArray &command) -> QByteArray {
         return command == "DELE /site/sub/locked.txt" ? "550 Permission denied" : "250 Done";
     };
     ScriptedFtpPeer peer(
         [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
     FolderModels models(clientOf(peer));
-    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, c.entries);
     const TransferBatch &batch = models.waitFor(id,
         [](FolderTransfers &folders, const QUuid &waiting) { folders.confirmRemoval(waiting); });
 
     EXPECT_EQ(batch.state, TransferBatch::State::failed);
+    EXPECT_EQ(batch.removalRoots, c.entries.size());
     EXPECT_EQ(batch.removalFiles, 5);
     EXPECT_EQ(batch.removalFolders, 1);
-    EXPECT_EQ(batch.removed, 1);
-    EXPECT_EQ(batch.error.value_or(QString()),
-        u"Could not delete “/site/sub/locked.txt”: Server error: 550 Permission denied "
-        u"6 entries are left."_s);
-    ASSERT_TRUE(peer.waitForHandled(1));
-    QList<QByteArray> changes;
-    for (const QByteArray &command : peer.commands(0))
-        if (command.startsWith("DELE") || command.startsWith("RMD"))
-            changes.append(command);
-    EXPECT_EQ(
-        changes, QList<QByteArray>({"DELE /site/sub/inner.txt", "DELE /site/sub/locked.txt"}));
+    EXPECT_EQ(batch.removed, c.removed);
+    EXPECT_EQ(batch.error.value_or(QString()), QString::fromUtf8(c.error));
+    EXPECT_EQ(deletions(peer), c.sent);
 }
 
-TEST(HostileServer, ADeletionThatWouldNeedARefusedNameDeletesNothing)
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedRemoval,
+    testing::Values(
+        StoppedRemovalCase {"OneFolder", {folderNamed(u"site"_s)}, 1,
+            "Could not delete “/site/sub/locked.txt”: Server error: 550 Permission denied "
+            "6 entries are left.",
+            {"DELE /site/sub/inner.txt", "DELE /site/sub/locked.txt"}},
+        StoppedRemovalCase {"SeveralEntries",
+            {fileNamed(u"first.txt"_s), folderNamed(u"site"_s), folderNamed(u"empty"_s),
+                fileNamed(u"last.txt"_s)},
+            2,
+            "Could not delete “/site/sub/locked.txt”: Server error: 550 Permission denied "
+            "8 entries are left.",
+            {"DELE /first.txt", "DELE /site/sub/inner.txt", "DELE /site/sub/locked.txt"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedRemovalCase
 {
+    const char *name;
+    QByteArray siteListing;
+    QList<RemoteEntry> entries;
+    QStringList refused;
+    const char *error;
+};
+
+class RefusedRemoval : public testing::TestWithParam<RefusedRemovalCase>
+{
+};
+
+// One unusable name anywhere in the chosen trees, or among the chosen entries, and nothing
+// at all is deleted, not even what comes before it.
+TEST_P(RefusedRemoval, DeletesNothing)
+{
+    const RefusedRemovalCase &c = GetParam();
     ScriptedTree served;
-    served.listings["/site"] = unixLine('-', "one.txt") + unixLine('-', "../../etc/passwd");
+    served.listings["/fine"] = unixLine('-', "one.txt");
+    served.listings["/site"] = c.siteListing;
     served.otherCommand = [](const QByteArray &) -> QByteArray { return "250 Done"; };
     ScriptedFtpPeer peer(
         [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
     FolderModels models(clientOf(peer));
-    const QUuid id = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, c.entries);
     const TransferBatch &batch = models.waitFor(id);
 
     EXPECT_EQ(batch.state, TransferBatch::State::failed);
-    EXPECT_EQ(leftPaths(batch.refused), QStringList({u"../../etc/passwd"_s}));
-    ASSERT_TRUE(peer.waitForHandled(1));
-    for (const QByteArray &command : peer.commands(0))
-        EXPECT_FALSE(command.startsWith("DELE") || command.startsWith("RMD"))
-            << command.toStdString();
+    EXPECT_EQ(leftPaths(batch.refused), c.refused);
+    EXPECT_EQ(batch.error.value_or(QString()), QString::fromUtf8(c.error));
+    EXPECT_EQ(deletions(peer), QList<QByteArray>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRemoval,
+    testing::Values(
+        RefusedRemovalCase {"InTheTree",
+            unixLine('-', "one.txt") + unixLine('-', "../../etc/passwd"), {folderNamed(u"site"_s)},
+            {u"site/../../etc/passwd"_s},
+            "The server listed a name with “/” in it; it was not used. Nothing was deleted."},
+        RefusedRemovalCase {"InTheLastTree", unixLine('-', "a/b") + unixLine('l', "../up -> /etc"),
+            {fileNamed(u"top.txt"_s), folderNamed(u"fine"_s), folderNamed(u"site"_s)},
+            {u"site/a/b"_s, u"site/../up -> /etc"_s},
+            "2 names cannot be used safely; nothing was deleted."},
+        RefusedRemovalCase {"AmongTheChosen", unixLine('-', "one.txt"),
+            {folderNamed(u"site"_s), fileNamed(u".."_s), linkNamed(u"x/y -> z"_s)},
+            {u".."_s, u"x/y -> z"_s}, "2 names cannot be used safely; nothing was deleted."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The entry limit holds for all the chosen trees together, not for each on its own.
+TEST(ScriptedRemovalPlan, TheEntryLimitCoversEveryChosenTree)
+{
+    ScriptedTree served;
+    served.listings["/a"] = unixLine('-', "1") + unixLine('-', "2");
+    served.listings["/b"] = unixLine('-', "3") + unixLine('-', "4");
+    ScriptedFtpPeer peer(
+        [&served](ScriptedFtpConnection &connection) { serveScriptedTree(connection, served); });
+    const std::shared_ptr<FTPClient> client = clientOf(peer);
+    const QList<RemoteEntry> both {folderNamed(u"a"_s), folderNamed(u"b"_s)};
+    const struct
+    {
+        qsizetype maximumEntries;
+        qsizetype steps;
+        const char *error;
+    } cases[] = {{4, 6, ""}, {3, 0, "The selection holds more than 3 entries"}};
+    for (const auto &c : cases) {
+        const RemovalPlan plan
+            = planRemoval(*client, u"/"_s, both, TreeLimits {64, c.maximumEntries});
+        EXPECT_EQ(plan.steps.size(), c.steps) << c.maximumEntries;
+        EXPECT_EQ(plan.error.value_or(QString()), QString::fromUtf8(c.error)) << c.maximumEntries;
+    }
 }
 
 } // namespace
@@ -503,7 +653,7 @@ TEST(ScriptedServer, ABatchCancelledAtItsQuestionSendsNothingMore)
     const QUuid download = models.folders.download(
         u"/"_s, {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path());
     EXPECT_EQ(models.waitFor(download, cancel).state, TransferBatch::State::cancelled);
-    const QUuid removal = models.folders.prepareRemoval(u"/"_s, u"site"_s);
+    const QUuid removal = models.folders.prepareRemoval(u"/"_s, {folderNamed(u"site"_s)});
     EXPECT_EQ(models.waitFor(removal, cancel).state, TransferBatch::State::cancelled);
     EXPECT_EQ(readFile(local.filePath(u"site/a.txt"_s)), "old");
     EXPECT_EQ(models.transfers.count(), 0);
