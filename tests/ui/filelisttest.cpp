@@ -22,6 +22,8 @@
 #include "ui/contentview.h"
 #include "ui/filelist.h"
 #include "ui/filerow.h"
+#include "ui/folderbatchesview.h"
+#include "ui/folderbatchrow.h"
 #include "ui/newfoldersheet.h"
 #include "ui/pathbar.h"
 #include "ui/remotepane.h"
@@ -411,6 +413,34 @@ TEST_F(FileListTest, KeysOpenGoUpRefreshRenameDeleteAndJump)
     EXPECT_TRUE(bar()->isEditing());
     EXPECT_TRUE(bar()->pathField()->hasFocus());
     EXPECT_EQ(bar()->pathField()->text(), QStringLiteral("/"));
+}
+
+// A selection holding folders is counted first and goes with everything in its folders.
+TEST_F(FileListTest, DeletingASelectionWithFoldersAsksWithTheTotalsAndDeletesTheTrees)
+{
+    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/pub/incoming/deep.txt"), "d"));
+    focusList();
+    click(QStringLiteral("pub"));
+    click(QStringLiteral("Zeta"), Qt::ControlModifier);
+    click(QStringLiteral("file10.txt"), Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(
+        eventually([&] { return (alert = openDialog<QMessageBox>("treeRemovalQuestion")); }));
+    EXPECT_EQ(
+        alert->text(), QStringLiteral("Delete 3 items and the 2 files in 1 folder they hold?"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("This cannot be undone."));
+    EXPECT_EQ(openDialog<QMessageBox>("deleteAlert"), nullptr) << "one question only";
+    buttonWithText(alert, QStringLiteral("Delete"))->click();
+
+    ASSERT_TRUE(eventually([&] { return !shownNames().contains(QStringLiteral("pub")); }));
+    waitIdle();
+    for (const char *name : {"pub", "Zeta", "file10.txt"})
+        EXPECT_FALSE(onServer(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(shownNames(), names({"eclair.txt", "éclair.txt", "File1.txt", "file2.txt"}));
+    const QList<FolderBatchRow *> rows = pane()->folderBatches()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->statusLabel()->text(), QStringLiteral("Deleted 6 entries"));
 }
 
 TEST_F(FileListTest, ARenamedEntryStaysSelectedUnderItsNewName)

@@ -215,25 +215,32 @@ TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
     EXPECT_EQ(m_session.currentPath(), u"/"_s) << "Shift+Return does not open the folder";
 }
 
-TEST(FolderRemovalQuestion, SaysWhatTheFolderHolds)
+TEST(FolderRemovalQuestion, SaysWhatTheChosenEntriesHold)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const struct
     {
+        qsizetype roots;
         qsizetype files;
         qsizetype folders;
         const char *question;
     } cases[] = {
-        {1204, 87, "Delete \"site\" and its 1,204 files in 87 folders?"},
-        {1, 1, "Delete \"site\" and its 1 file in 1 folder?"},
-        {3, 0, "Delete \"site\" and its 3 files?"},
-        {0, 2, "Delete \"site\" and its 2 folders?"},
-        {0, 0, "Delete site?"},
+        {1, 1204, 87, "Delete \"site\" and its 1,204 files in 87 folders?"},
+        {1, 1, 1, "Delete \"site\" and its 1 file in 1 folder?"},
+        {1, 3, 0, "Delete \"site\" and its 3 files?"},
+        {1, 0, 2, "Delete \"site\" and its 2 folders?"},
+        {1, 0, 0, "Delete site?"},
+        {3, 1204, 87, "Delete 3 items and the 1,204 files in 87 folders they hold?"},
+        {1500, 1, 1, "Delete 1,500 items and the 1 file in 1 folder they hold?"},
+        {2, 3, 0, "Delete 2 items and the 3 files they hold?"},
+        {2, 0, 1, "Delete 2 items and the 1 folder they hold?"},
+        {2, 0, 0, "Delete 2 items?"},
     };
     for (const auto &c : cases) {
         TransferBatch batch;
         batch.kind = TransferBatch::Kind::removal;
         batch.name = u"site"_s;
+        batch.removalRoots = c.roots;
         batch.removalFiles = c.files;
         batch.removalFolders = c.folders;
         EXPECT_EQ(FolderBatchesView::removalQuestion(batch), QString::fromUtf8(c.question));
