@@ -284,6 +284,7 @@ bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClien
     for (const PlannedFile &file : files) {
         transfers.append(Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, direction));
         transfers.last().continuesDestination = file.continuesDestination;
+        transfers.last().batchId = id;
         m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});
         plannedBytes += file.size;
     }
@@ -413,15 +414,20 @@ void FolderTransfers::cancel(const QUuid &id)
 
 void FolderTransfers::clearFinished()
 {
-    const qsizetype removed = m_batches.removeIf([this](const TransferBatch &batch) {
+    QSet<QUuid> cleared;
+    m_batches.removeIf([this, &cleared](const TransferBatch &batch) {
         if (!batch.isFinished())
             return false;
         for (const QUuid &transferId : batch.transferIds)
             m_files.remove(transferId);
+        cleared.insert(batch.id);
         return true;
     });
-    if (removed > 0)
-        Q_EMIT batchesRemoved();
+    if (cleared.isEmpty())
+        return;
+    Q_EMIT batchesRemoved();
+    // The batch's row stood for its files: they go with it.
+    m_transferManager.clearBatches(cleared);
 }
 
 void FolderTransfers::handleTransferChanged(int index)
@@ -453,7 +459,10 @@ void FolderTransfers::handleTransferChanged(int index)
             batch.filesCompleted += step;
         else
             batch.filesFailed += step;
-        if (restarts && batch.state == TransferBatch::State::failed) {
+        // A file retried on its own brings its ended batch back to following it.
+        if (restarts
+            && (batch.state == TransferBatch::State::failed
+                || batch.state == TransferBatch::State::cancelled)) {
             batch.state = TransferBatch::State::running;
             batch.error.reset();
         }

@@ -73,7 +73,8 @@ public:
     void cancel(const QUuid &id);
     /// Puts every failed or cancelled file of a finished transfer batch back in the queue.
     void retry(const QUuid &id);
-    /// Removes every finished batch, as the panel's "Clear Completed" does with files.
+    /// Removes every finished batch and its files from the transfer queue; "Clear Completed"
+    /// of the panel leaves them.
     void clearFinished();
 
 Q_SIGNALS:

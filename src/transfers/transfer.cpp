@@ -177,7 +177,7 @@ size_t qHash(const Transfer &transfer, size_t seed) noexcept
         transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
         transfer.error.has_value(), transfer.error.value_or(QString()),
         transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft,
-        transfer.continuesDestination);
+        transfer.continuesDestination, transfer.batchId);
 }
 
 } // namespace Orvanta

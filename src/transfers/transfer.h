@@ -40,6 +40,8 @@ struct Transfer
     /// The destination's bytes are kept and the transfer continues after them, on every
     /// attempt (a file resumed at the user's word).
     bool continuesDestination = false;
+    /// The folder transfer the file belongs to; null for a file queued on its own.
+    QUuid batchId;
 
     /// The file name of the local file.
     QString displayName() const;

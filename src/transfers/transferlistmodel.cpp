@@ -54,6 +54,8 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return transfer.canCancel();
     case RemotePartLeftRole:
         return transfer.remotePartLeft;
+    case BatchIdRole:
+        return transfer.batchId;
     case Qt::AccessibleTextRole:
         return transfer.accessibleText();
     case Qt::AccessibleDescriptionRole:
@@ -77,6 +79,7 @@ QHash<int, QByteArray> TransferListModel::roleNames() const
     names.insert(CanRetryRole, "canRetry");
     names.insert(CanCancelRole, "canCancel");
     names.insert(RemotePartLeftRole, "remotePartLeft");
+    names.insert(BatchIdRole, "batchId");
     return names;
 }
 

@@ -16,9 +16,9 @@ class TransferManager;
 /// went. Roles: Qt::DisplayRole (displayName), TransferRole (the Transfer), IdRole,
 /// DirectionRole and StatusRole (raw values), ProgressRole (double, invalid when
 /// unknown), FormattedProgressRole, ErrorRole (invalid when absent), StatusTextRole (the
-/// row's state in words), CanRetryRole, CanCancelRole, RemotePartLeftRole, and
-/// Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole (what the row shows, for screen
-/// readers).
+/// row's state in words), CanRetryRole, CanCancelRole, RemotePartLeftRole, BatchIdRole (null
+/// outside a folder transfer), and Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole (what the
+/// row shows, for screen readers).
 class TransferListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ public:
         CanRetryRole,
         CanCancelRole,
         RemotePartLeftRole,
+        BatchIdRole,
     };
     Q_ENUM(Role)
 

@@ -220,8 +220,23 @@ QCoro::Task<> TransferManager::removeRemotePart(QUuid id)
 
 void TransferManager::clearCompleted()
 {
-    const qsizetype removed = m_entries.removeIf([this](const Entry &entry) {
-        if (!entry.transfer.isFinished())
+    removeFinished([](const Transfer &transfer) { return transfer.batchId.isNull(); });
+}
+
+void TransferManager::clearBatches(const QSet<QUuid> &batchIds)
+{
+    // Let go of the files still running, so they stay reachable in the panel.
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (!m_entries[i].transfer.isFinished() && batchIds.contains(m_entries[i].transfer.batchId))
+            changeEntry(i, [](Transfer &transfer) { transfer.batchId = QUuid(); });
+    removeFinished(
+        [&batchIds](const Transfer &transfer) { return batchIds.contains(transfer.batchId); });
+}
+
+template<typename Predicate> void TransferManager::removeFinished(Predicate leaves)
+{
+    const qsizetype removed = m_entries.removeIf([this, &leaves](const Entry &entry) {
+        if (!entry.transfer.isFinished() || !leaves(entry.transfer))
             return false;
         removePartialFile(entry);
         return true;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 
@@ -69,8 +70,12 @@ public:
     void retry(const QUuid &id);
     /// Deletes the part a cancelled upload left on the server.
     QCoro::Task<> removeRemotePart(QUuid id);
-    /// Removes every finished entry (completed, failed, cancelled) in one change.
+    /// Removes every finished entry (completed, failed, cancelled) queued on its own, in one
+    /// change; the files of folder transfers stay as long as their batch.
     void clearCompleted();
+    /// Removes the finished files of the batches @p batchIds in one change. A file of theirs
+    /// still running (its cancel on the way) stays in the queue as a file of its own.
+    void clearBatches(const QSet<QUuid> &batchIds);
     /// How long a transfer connection stays open with nothing to do.
     void setIdleTimeout(std::chrono::milliseconds timeout);
 
@@ -113,6 +118,8 @@ private:
     qsizetype indexOf(const QUuid &id) const;
     template<typename Change> void changeEntry(qsizetype index, Change change);
     void removePartialFile(const Entry &entry) const;
+    /// Removes the finished entries @p leaves picks, in one change.
+    template<typename Predicate> void removeFinished(Predicate leaves);
     void keepConnectionFor(const std::shared_ptr<FTPClient> &client);
     void closeIdleConnection();
     bool uploadsPendingInto(const FTPClient *client, const QString &directory) const;

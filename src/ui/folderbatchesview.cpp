@@ -1,11 +1,8 @@
 #include "ui/folderbatchesview.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +12,7 @@
 #include "common/bytecountformatter.h"
 #include "folders/foldertransfers.h"
 #include "session/sessionmanager.h"
-#include "transfers/transfermanager.h"
+#include "ui/batchfilesdialog.h"
 #include "ui/divider.h"
 #include "ui/folderbatchrow.h"
 #include "ui/viewstyle.h"
@@ -243,33 +240,21 @@ void FolderBatchesView::askAboutRemoval(const TransferBatch &batch)
 
 void FolderBatchesView::showFiles(const QUuid &id)
 {
-    const TransferBatch *batch = m_environment.folderTransfers.batch(id);
-    if (!batch)
+    if (!m_environment.folderTransfers.batch(id))
         return;
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("batchFilesDialog"));
-    dialog->setWindowTitle(batch->name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *list = new QListWidget(dialog);
-    list->setObjectName(QStringLiteral("batchFiles"));
-    const TransferManager &transfers = m_environment.transferManager;
-    const QSet<QUuid> ids(batch->transferIds.cbegin(), batch->transferIds.cend());
-    for (qsizetype i = 0; i < transfers.count(); ++i) {
-        const Transfer &transfer = transfers.transferAt(i);
-        if (ids.contains(transfer.id))
-            list->addItem(transfer.remotePath + QStringLiteral(" — ") + transfer.statusText());
+    BatchFilesDialog *dialog = nullptr;
+    for (auto *open : window()->findChildren<BatchFilesDialog *>())
+        if (open->batchId() == id)
+            dialog = open;
+    if (!dialog) {
+        dialog = new BatchFilesDialog(
+            m_environment.folderTransfers, m_environment.transferManager, id, window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
     }
-    for (const TransferBatch::LeftItem &item : batch->skipped)
-        list->addItem(tr("%1 — skipped: %2").arg(item.path, item.reason));
-    for (const TransferBatch::LeftItem &item : batch->refused)
-        list->addItem(tr("%1 — refused: %2").arg(item.path, item.reason));
-    layout->addWidget(list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    layout->addWidget(buttons);
-    dialog->resize(560, 360);
-    dialog->open();
+    // Not modal: the list follows the batch while the window is used.
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void FolderBatchesView::handleBatchFinished(const QUuid &id)

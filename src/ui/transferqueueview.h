@@ -2,20 +2,21 @@
 
 #include <QWidget>
 
+#include "ui/transferlist.h"
+
 class QLabel;
-class QListView;
 class QPushButton;
 
 namespace Orvanta {
 
-class TransferListModel;
+class BatchFilterModel;
 class TransferManager;
 
 /// @brief The transfer queue panel, 200 high: a header with the queue's summary and "Clear
-/// Completed", and one row per transfer in queue order, updated on every progress report.
-/// A row is cancelled or retried with its button, its menu (right click or the menu key)
-/// or the keyboard: Return runs the row's button, Delete cancels. The list shows a row
-/// as soon as it is added.
+/// Completed", and one row per transfer queued on its own in queue order, updated on every
+/// progress report (the files of a folder transfer are listed with their batch, under
+/// Folders). The rows have the controls of TransferList. The list shows a row as soon as it
+/// is added. The summary counts every transfer, the files of batches too.
 class TransferQueueView final : public QWidget
 {
     Q_OBJECT
@@ -23,28 +24,20 @@ class TransferQueueView final : public QWidget
 public:
     TransferQueueView(TransferManager &transferManager, QWidget *parent = nullptr);
 
-    QListView *list() const { return m_list; }
+    TransferList *list() const { return m_list; }
     QPushButton *clearButton() const { return m_clear; }
     QLabel *summary() const { return m_summary; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupHeader();
     void setupBody();
     void updateHeaderAndBody();
-    void showRowMenu(const QModelIndex &index, const QPoint &globalPosition);
-    void cancelRow(const QModelIndex &index);
-    void retryRow(const QModelIndex &index);
-    /// The row's button: retry when it can be retried, else cancel.
-    void runRowButton(const QModelIndex &index);
 
     TransferManager &m_transferManager;
-    TransferListModel *m_model = nullptr;
+    BatchFilterModel *m_rows = nullptr;
     QLabel *m_summary = nullptr;
     QPushButton *m_clear = nullptr;
-    QListView *m_list = nullptr;
+    TransferList *m_list = nullptr;
     QLabel *m_noTransfers = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "ftp/ftpclient.h"
 #include "support/ftpserverprocess.h"
 #include "support/testfiles.h"
+#include "transfers/batchfiltermodel.h"
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 
@@ -25,11 +26,11 @@ Transfer transferWith(Transfer::Status status, const QString &name = QStringLite
         Transfer::Direction::upload, status);
 }
 
-QList<QUuid> rowIds(const TransferListModel &model)
+QList<QUuid> rowIds(const QAbstractItemModel &model)
 {
     QList<QUuid> ids;
     for (int row = 0; row < model.rowCount(); ++row)
-        ids.append(model.index(row).data(TransferListModel::IdRole).toUuid());
+        ids.append(model.index(row, 0).data(TransferListModel::IdRole).toUuid());
     return ids;
 }
 
@@ -124,6 +125,72 @@ TEST(TransferListModelTest, EachProgressReportChangesOnlyItsRow)
     EXPECT_EQ(rowChanges, managerChanges);
     EXPECT_EQ(model.index(1).data(TransferListModel::ProgressRole).toDouble(), 1.0);
     EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST(BatchFilesTest, LiveAsLongAsTheirBatchAndListedOnlyWithIt)
+{
+    TransferManager manager; // no client: the statuses stay as enqueued
+    TransferListModel model(&manager);
+    BatchFilterModel alone(QUuid(), nullptr);
+    alone.setSourceModel(&model);
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    BatchFilterModel ofFirst(first, nullptr);
+    ofFirst.setSourceModel(&model);
+    BatchFilterModel ofSecond(second, nullptr);
+    ofSecond.setSourceModel(&model);
+    QAbstractItemModelTester tester(
+        &ofFirst, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const struct
+    {
+        Transfer::Status status;
+        QUuid batch;
+    } entries[] = {
+        {Transfer::Status::completed, {}},
+        {Transfer::Status::completed, first},
+        {Transfer::Status::failed, first},
+        // A cancelled file whose engine has not stopped yet.
+        {Transfer::Status::transferring, first},
+        {Transfer::Status::cancelled, second},
+        {Transfer::Status::queued, {}},
+    };
+    QList<QUuid> ids;
+    for (const auto &entry : entries) {
+        Transfer transfer = transferWith(entry.status);
+        transfer.batchId = entry.batch;
+        ids.append(transfer.id);
+        manager.enqueue(transfer);
+    }
+    const auto idsAt = [&ids](std::initializer_list<int> positions) {
+        QList<QUuid> picked;
+        for (int position : positions)
+            picked.append(ids[position]);
+        return picked;
+    };
+    EXPECT_EQ(rowIds(alone), idsAt({0, 5}));
+    EXPECT_EQ(rowIds(ofFirst), idsAt({1, 2, 3}));
+    EXPECT_EQ(rowIds(ofSecond), idsAt({4}));
+
+    // The panel's clearing leaves the files of batches.
+    manager.clearCompleted();
+    EXPECT_EQ(rowIds(model), idsAt({1, 2, 3, 4, 5}));
+    EXPECT_EQ(rowIds(alone), idsAt({5}));
+
+    // Clearing a batch takes its finished files; one still running stays, on its own.
+    manager.clearBatches({first});
+    EXPECT_EQ(rowIds(model), idsAt({3, 4, 5}));
+    EXPECT_TRUE(manager.transferAt(0).batchId.isNull());
+    EXPECT_EQ(rowIds(ofFirst), QList<QUuid>());
+    EXPECT_EQ(rowIds(alone), idsAt({3, 5}));
+    EXPECT_EQ(rowIds(ofSecond), idsAt({4}));
+
+    // Files a batch queues later join its list.
+    Transfer later = transferWith(Transfer::Status::queued, QStringLiteral("later.txt"));
+    later.batchId = second;
+    manager.enqueue(later);
+    EXPECT_EQ(rowIds(ofSecond), QList<QUuid>({ids[4], later.id}));
+    EXPECT_EQ(rowIds(alone), idsAt({3, 5}));
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "session/sessionmanager.h"
 #include "support/ftpserverprocess.h"
 #include "support/testfiles.h"
+#include "ui/batchfilesdialog.h"
 #include "ui/filelist.h"
 #include "ui/folderbatchesview.h"
 #include "ui/folderbatchrow.h"
@@ -134,21 +134,21 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
         u"No files queued · 2 skipped · existing files: 2 skipped"_s);
 
-    // Files… lists each file with where it is, then what was left out and why.
+    // Files… lists what was left out and why, as plain text; no file was queued.
     batches()->rows().last()->filesButton()->click();
-    QListWidget *files = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        for (auto *dialog : m_window.findChildren<QDialog *>(u"batchFilesDialog"_s))
-            if (dialog->isVisible())
-                files = dialog->findChild<QListWidget *>(u"batchFiles"_s);
-        return files != nullptr;
-    }));
-    QStringList lines;
-    for (int i = 0; i < files->count(); ++i)
-        lines.append(files->item(i)->text());
-    EXPECT_EQ(lines,
-        QStringList({u"/site/a.txt — skipped: Exists already; skipped"_s,
-            u"/site/sub/b.txt — skipped: Exists already; skipped"_s}));
+    BatchFilesDialog *files = nullptr;
+    for (auto *dialog : m_window.findChildren<BatchFilesDialog *>())
+        if (dialog->isVisible())
+            files = dialog;
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->leftOut()->toPlainText(),
+        u"/site/a.txt — skipped: Exists already; skipped\n"
+        u"/site/sub/b.txt — skipped: Exists already; skipped"_s);
+    EXPECT_EQ(files->list()->model()->rowCount(), 0);
+    EXPECT_EQ(files->windowTitle(), u"site"_s);
+    // A second click brings the same list forward.
+    batches()->rows().last()->filesButton()->click();
+    EXPECT_EQ(m_window.findChildren<BatchFilesDialog *>().size(), 1);
     EXPECT_FALSE(batches()->rows().last()->retryButton()->isVisible());
     EXPECT_FALSE(batches()->rows().last()->cancelButton()->isVisible());
 
