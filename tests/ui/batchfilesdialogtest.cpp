@@ -210,4 +210,36 @@ TEST_F(BatchFilesDialogTest, FilesOfABatchGoWithItsRowNotWithThePanelsClearing)
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
 
+TEST_F(BatchFilesDialogTest, AFileRetriedFromACancelledBatchBringsTheBatchBack)
+{
+    holdTheTransferConnection();
+    const QUuid id = m_folderTransfers.download(u"/"_s, {entryNamed(u"pub"_s)}, m_local.path());
+    FolderBatchRow *row = m_pane->folderBatches()->rows().first();
+    QPointer<BatchFilesDialog> dialog = openFiles(row);
+    ASSERT_NE(dialog, nullptr);
+    QAbstractItemView *files = dialog->list();
+    ASSERT_TRUE(eventually([&] {
+        return m_folderTransfers.batch(id)->state == TransferBatch::State::running
+            && files->model()->rowCount() == 3;
+    }));
+    row->cancelButton()->click();
+    EXPECT_EQ(m_folderTransfers.batch(id)->state, TransferBatch::State::cancelled);
+    EXPECT_EQ(spoken(files),
+        QStringList({u"one.txt, Cancelled"_s, u"three.txt, Cancelled"_s, u"two.txt, Cancelled"_s}));
+    EXPECT_TRUE(m_pane->folderBatches()->clearButton()->isEnabled());
+
+    // While its file runs again the batch is not finished, so clearing cannot take it.
+    files->setFocus();
+    files->setCurrentIndex(files->model()->index(rowNamed(*files->model(), u"two.txt"_s), 0));
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(m_folderTransfers.batch(id)->state, TransferBatch::State::running);
+    EXPECT_FALSE(m_pane->folderBatches()->clearButton()->isEnabled());
+
+    m_proxy.unlimit();
+    ASSERT_TRUE(eventually([&] { return m_folderTransfers.batch(id)->isFinished(); }));
+    EXPECT_EQ(m_folderTransfers.batch(id)->state, TransferBatch::State::failed);
+    EXPECT_EQ(dialog->statusLabel()->text(), u"2 of 3 files failed"_s);
+    EXPECT_EQ(readFile(m_local.filePath(u"pub/two.txt"_s)), "pub/two.txt");
+}
+
 } // namespace
