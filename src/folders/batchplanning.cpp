@@ -89,13 +89,6 @@ private:
     QList<std::pair<QString, QString>> m_failed;
 };
 
-/// A listed link is "name -> target"; the link's own name is the part before the arrow.
-QString linkName(const QString &listedName)
-{
-    const qsizetype arrow = listedName.indexOf(QLatin1String(" -> "));
-    return arrow < 0 ? listedName : listedName.left(arrow);
-}
-
 QString stoppedText()
 {
     return tr("Cancelled");
@@ -324,7 +317,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
     };
     // Every name is checked before anything is walked or deleted.
     for (const RemoteEntry &entry : entries) {
-        const QString name = entry.isSymbolicLink ? linkName(entry.name) : entry.name;
+        const QString name = entry.nameOnServer();
         if (const NameSegmentProblem problem = nameSegmentProblem(name);
             problem != NameSegmentProblem::none)
             refuse(shownName(entry.name), problem);
@@ -345,7 +338,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
         if (!plan.refused.isEmpty())
             break;
         if (entry.isSymbolicLink || entry.kind == RemoteEntry::Kind::file) {
-            steps.append({joinedRemotePath(remoteFolder, linkName(entry.name)), false});
+            steps.append({joinedRemotePath(remoteFolder, entry.nameOnServer()), false});
             continue;
         }
         const QString root = joinedRemotePath(remoteFolder, entry.name);
@@ -364,7 +357,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
         for (const RemoteTree::File &file : std::as_const(tree.files))
             filesOf[parentOf(file.relativePath)].append(file.relativePath);
         for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks)) {
-            const QString name = linkName(link.name);
+            const QString name = symbolicLinkName(link.name);
             if (const NameSegmentProblem problem = nameSegmentProblem(name);
                 problem != NameSegmentProblem::none)
                 refuse(joinedRelative(entry.name, link.shownPath()), problem);

@@ -7,6 +7,17 @@ QString RemoteEntry::id() const
     return name + rawValue(kind);
 }
 
+QString RemoteEntry::nameOnServer() const
+{
+    return isSymbolicLink ? symbolicLinkName(name) : name;
+}
+
+QString symbolicLinkName(const QString &listedName)
+{
+    const qsizetype arrow = listedName.indexOf(QLatin1String(" -> "));
+    return arrow < 0 ? listedName : listedName.left(arrow);
+}
+
 QString rawValue(RemoteEntry::Kind kind)
 {
     switch (kind) {

@@ -23,9 +23,15 @@ struct RemoteEntry
 
     /// The name followed directly by the kind's raw value ("docsdirectory").
     QString id() const;
+    /// The name to send back to the server and to name a local copy with: a symbolic
+    /// link's own name, without the arrow and target the listing shows.
+    QString nameOnServer() const;
 
     friend bool operator==(const RemoteEntry &, const RemoteEntry &) = default;
 };
+
+/// A listed link is "name -> target"; the link's own name is the part before the first arrow.
+QString symbolicLinkName(const QString &listedName);
 
 QString rawValue(RemoteEntry::Kind kind);
 std::optional<RemoteEntry::Kind> remoteEntryKindFromRawValue(const QString &rawValue);

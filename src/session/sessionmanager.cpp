@@ -157,7 +157,7 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
     if (!client)
         co_return;
     setIsLoading(true);
-    const QString path = remotePath(entry.name);
+    const QString path = remotePath(entry.nameOnServer());
     const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
     const std::function<QFuture<void>()> change
         = [client, path, isDirectory] { return client->remove(path, isDirectory); };
@@ -170,7 +170,7 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
     const ClientPointer client = m_client;
     if (!client)
         co_return;
-    const QString oldPath = remotePath(entry.name);
+    const QString oldPath = remotePath(entry.nameOnServer());
     const QString newPath = remotePath(newName);
     setIsLoading(true);
     const std::function<QFuture<void>()> change
@@ -189,7 +189,7 @@ QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
     const QString directory = m_currentPath;
     std::optional<QString> failure;
     for (const RemoteEntry &entry : entries) {
-        const QString path = joinedPath(directory, entry.name);
+        const QString path = joinedPath(directory, entry.nameOnServer());
         const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
         const std::function<QFuture<void>()> change
             = [client, path, isDirectory] { return client->remove(path, isDirectory); };

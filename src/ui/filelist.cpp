@@ -439,7 +439,7 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
         dialogs.renameSheet->raise();
         return;
     }
-    auto *sheet = new RenameSheet(entry.name, entry.kind, window());
+    auto *sheet = new RenameSheet(entry.nameOnServer(), entry.kind, window());
     SessionManager &session = m_environment.session;
     QPointer<FileList> self(this);
     const QString directory = session.currentPath();
@@ -458,9 +458,9 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
 void FileList::download(const RemoteEntry &entry)
 {
     // The directory is the one shown now, not the one shown when the dialog closes.
-    const QString remotePath = joined(m_environment.session.currentPath(), entry.name);
+    const QString remotePath = joined(m_environment.session.currentPath(), entry.nameOnServer());
     TransferManager &transfers = m_environment.transferManager;
-    m_environment.dialogs.chooseSaveLocation(window(), proposedSaveName(entry.name),
+    m_environment.dialogs.chooseSaveLocation(window(), proposedSaveName(entry.nameOnServer()),
         [&transfers, remotePath](std::optional<QString> localPath) {
             if (!localPath || localPath->isEmpty())
                 return;
@@ -486,9 +486,9 @@ void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
                 return;
             }
             for (const RemoteEntry &file : entries) {
-                const QString local = joined(*folder, proposedSaveName(file.name));
-                transfers.enqueue(Transfer(QUrl::fromLocalFile(local), joined(directory, file.name),
-                    Transfer::Direction::download));
+                const QString local = joined(*folder, proposedSaveName(file.nameOnServer()));
+                transfers.enqueue(Transfer(QUrl::fromLocalFile(local),
+                    joined(directory, file.nameOnServer()), Transfer::Direction::download));
             }
         });
 }

@@ -213,6 +213,28 @@ TEST_P(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/deeper"));
 }
 
+// A link is listed as "name -> target"; what is sent back to the server is its own name.
+TEST_P(SessionManagerTest, RenamesAndDeletesASymbolicLinkByItsOwnName)
+{
+    writeServerFile(m_server, QStringLiteral("links/target.txt"), "t");
+    const QDir links(m_server.rootPath() + QStringLiteral("/links"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("target.txt"), links.filePath(QStringLiteral("link"))));
+    connectToServer();
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/links")));
+    const RemoteEntry link = entryNamed(QStringLiteral("link -> target.txt"));
+    ASSERT_TRUE(link.isSymbolicLink);
+
+    QCoro::waitFor(m_session.rename(link, QStringLiteral("renamed")));
+    EXPECT_EQ(m_session.error(), std::nullopt) << m_session.errorText().toStdString();
+    EXPECT_EQ(QFileInfo(links.filePath(QStringLiteral("renamed"))).symLinkTarget(),
+        links.filePath(QStringLiteral("target.txt")));
+
+    QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("renamed -> target.txt"))));
+    EXPECT_EQ(m_session.error(), std::nullopt) << m_session.errorText().toStdString();
+    EXPECT_EQ(namesOf(m_session.entries()), Names {QStringLiteral("target.txt")});
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("links/target.txt")));
+}
+
 // pyftpdlib sends hidden names to a plain LIST, vsftpd only to LIST -a; either way the
 // choice decides what is shown.
 TEST_P(SessionManagerTest, HiddenNamesAreShownOnlyWhenAskedFor)
