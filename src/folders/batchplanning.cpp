@@ -89,6 +89,36 @@ private:
     QList<std::pair<QString, QString>> m_failed;
 };
 
+/// The entry limit of a whole batch: each walk counts on from the ones before it.
+class EntryBudget
+{
+public:
+    explicit EntryBudget(qsizetype maximum)
+        : m_maximum(maximum)
+    { }
+
+    /// False once more than the maximum have been counted.
+    bool take(qsizetype count)
+    {
+        m_seen += count;
+        return m_seen <= m_maximum;
+    }
+    qsizetype entriesOf(const RemoteTree &found) const
+    {
+        return found.folders.size() + found.files.size() + found.symbolicLinks.size()
+            + found.refusedNames.size();
+    }
+    QString exceededText() const
+    {
+        return tr("The selection holds more than %1 entries")
+            .arg(QLocale().toString(qlonglong(m_maximum)));
+    }
+
+private:
+    qsizetype m_maximum;
+    qsizetype m_seen = 0;
+};
+
 QString stoppedText()
 {
     return tr("Cancelled");
@@ -117,9 +147,11 @@ QString refusalText(NameSegmentProblem problem)
 
 BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
-    const std::function<void(QList<PlannedFile> ready)> &onReady)
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits)
 {
     BatchPlan plan;
+    EntryBudget budget(limits.maximumEntries);
+    bool tooMany = false;
     // Parents come before their children, so a folder in the way refuses all below it.
     FailedFolders failed;
     const auto makeFolder = [&](const QString &folder) {
@@ -182,6 +214,10 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
         const auto onFolder = [&](const RemoteTree &found) {
             if (stop)
                 throw FTPError::cancelled();
+            if (!budget.take(budget.entriesOf(found))) {
+                tooMany = true;
+                throw FTPError::cancelled();
+            }
             for (const QString &folder : found.folders)
                 makeFolder(joinedRelative(entry.name, folder));
             QList<RemoteTree::File> files;
@@ -195,9 +231,11 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
                     {joinedRelative(entry.name, name.shownPath()), refusalText(name.problem)});
         };
         try {
-            resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name), {}, onFolder));
+            resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name), limits, onFolder));
         } catch (...) {
-            plan.error = stop ? stoppedText() : failureText(std::current_exception());
+            plan.error = stop ? stoppedText()
+                : tooMany     ? budget.exceededText()
+                              : failureText(std::current_exception());
             return plan;
         }
     }
@@ -207,9 +245,10 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
 }
 
 BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
-    const std::atomic<bool> &stop)
+    const std::atomic<bool> &stop, const TreeLimits &limits)
 {
     BatchPlan plan;
+    EntryBudget budget(limits.maximumEntries);
     try {
         // Each name there with the size of a file, or nothing for anything else.
         std::optional<QHash<QString, std::optional<qint64>>> namesInFolder;
@@ -238,9 +277,14 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                     .exists = exists,
                     .existingBytes = exists ? *existing : std::nullopt});
             } else if (kind == LocalEntryKind::folder) {
-                const LocalTree tree = walkLocalTree(path);
+                const LocalTree tree = walkLocalTree(path, limits);
                 if (tree.error) {
                     plan.error = tree.error;
+                    return plan;
+                }
+                if (!budget.take(tree.folders.size() + tree.files.size() + tree.symbolicLinks.size()
+                        + tree.specialFiles.size())) {
+                    plan.error = budget.exceededText();
                     return plan;
                 }
                 const QString remoteRoot = joinedRemotePath(remoteFolder, name);
@@ -322,13 +366,10 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
             problem != NameSegmentProblem::none)
             refuse(shownName(entry.name), problem);
     }
-    // One limit for the whole selection: each walk counts on from the ones before it.
-    qsizetype seen = 0;
+    EntryBudget budget(limits.maximumEntries);
     bool tooMany = false;
     const auto onFolder = [&](const RemoteTree &found) {
-        seen += found.folders.size() + found.files.size() + found.symbolicLinks.size()
-            + found.refusedNames.size();
-        if (seen > limits.maximumEntries) {
+        if (!budget.take(budget.entriesOf(found))) {
             tooMany = true;
             throw FTPError::cancelled();
         }
@@ -346,9 +387,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
         try {
             tree = resultOf(client.walkTree(root, limits, onFolder));
         } catch (...) {
-            plan.error = tooMany ? tr("The selection holds more than %1 entries")
-                                       .arg(QLocale().toString(qlonglong(limits.maximumEntries)))
-                                 : failureText(std::current_exception());
+            plan.error = tooMany ? budget.exceededText() : failureText(std::current_exception());
             return plan;
         }
         for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))

@@ -594,6 +594,36 @@ TEST(ScriptedRemovalPlan, TheEntryLimitCoversEveryChosenTree)
     }
 }
 
+// Downloads and uploads count the entries of all their folders against one limit too.
+TEST(FolderPlans, TheEntryLimitCoversEveryChosenFolderBothWays)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir local;
+    const QDir remote(server.rootPath());
+    for (const char *path : {"a/1", "a/2", "b/3", "b/4"}) {
+        ASSERT_TRUE(writeFile(remote.filePath(QString::fromLatin1(path)), "r"));
+        ASSERT_TRUE(writeFile(local.filePath(u"up/"_s + QString::fromLatin1(path)), "l"));
+    }
+    const std::shared_ptr<FTPClient> client
+        = FTPClient::create(server.host(), server.port(), server.user(), server.password());
+    const std::atomic<bool> stop = false;
+    const QList<RemoteEntry> both {RemoteEntry {u"a"_s, RemoteEntry::Kind::directory},
+        RemoteEntry {u"b"_s, RemoteEntry::Kind::directory}};
+    for (const auto &[maximum, error] : {std::pair<qsizetype, const char *> {4, ""},
+             std::pair<qsizetype, const char *> {3, "The selection holds more than 3 entries"}}) {
+        SCOPED_TRACE(maximum);
+        const TreeLimits limits {64, maximum};
+        QTemporaryDir into;
+        const BatchPlan download = planDownload(
+            *client, u"/"_s, both, into.path(), stop, [](QList<PlannedFile>) {}, limits);
+        EXPECT_EQ(download.error.value_or(QString()), QString::fromUtf8(error));
+        const BatchPlan upload = planUpload(
+            *client, {local.filePath(u"up/a"_s), local.filePath(u"up/b"_s)}, u"/"_s, stop, limits);
+        EXPECT_EQ(upload.error.value_or(QString()), QString::fromUtf8(error));
+    }
+}
+
 } // namespace
 
 namespace {
