@@ -161,4 +161,35 @@ TEST(TransferQueueViewTest, TheRowButtonCancelsAndAnAddedRowIsScrolledTo)
     EXPECT_EQ(transfers.transferAt(29).status, Transfer::Status::cancelled);
 }
 
+TEST(TransferQueueViewTest, FilesOfFolderTransfersAreCountedButNotListed)
+{
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    Transfer ofBatch = waiting(QStringLiteral("in-folder.txt"));
+    ofBatch.batchId = QUuid::createUuid();
+    ofBatch.status = Transfer::Status::completed;
+    transfers.enqueue(ofBatch);
+    EXPECT_EQ(view.list()->model()->rowCount(), 0);
+    EXPECT_FALSE(view.list()->isVisible());
+    EXPECT_FALSE(view.clearButton()->isVisible()) << "nothing of the panel's own to clear";
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 1"));
+    QLabel *placeholder = nullptr;
+    for (auto *label : view.findChildren<QLabel *>())
+        if (label->isVisible() && label != view.summary()
+            && label->text() != QStringLiteral("Transfers"))
+            placeholder = label;
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(),
+        QStringLiteral("The files of folder transfers are listed with their folder, above"));
+
+    transfers.enqueue(waiting(QStringLiteral("alone.txt")));
+    ASSERT_EQ(view.list()->model()->rowCount(), 1);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("alone.txt"));
+    EXPECT_TRUE(view.list()->isVisible());
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_FALSE(view.clearButton()->isEnabled()) << "the finished file is its folder's";
+}
+
 } // namespace
