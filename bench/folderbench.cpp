@@ -6,17 +6,21 @@
 // Downloads REMOTE_PARENT/NAME into LOCAL_PARENT, or uploads LOCAL_PARENT/NAME into
 // REMOTE_PARENT, and prints the seconds taken and the files moved.
 //
-// usage: folderbench queue HOST PORT USER PASSWORD REMOTE_DIR COUNT LOCAL_DIR
-// The single-file path for comparison: REMOTE_DIR/00000.bin ... each queued as its own
-// download, as a multi-selection of files is.
+// usage: folderbench queue-download|queue-upload HOST PORT USER PASSWORD REMOTE_PARENT NAME
+//        LOCAL_PARENT
+// The single-file path for comparison, with the same files: the tree is walked and its
+// folders made before the clock starts, then every file is queued as a transfer of its own
+// (as a multi-selection of files is), with no batch.
 
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QUrl>
 
 #include "folders/foldertransfers.h"
+#include "folders/localtree.h"
 #include "ftp/ftpclient.h"
 #include "transfers/transfermanager.h"
 
@@ -24,13 +28,54 @@ using namespace Orvanta;
 
 namespace {
 
-int runQueue(QCoreApplication &app, TransferManager &transfers, const QStringList &args)
+struct Job
 {
-    const QString remoteDir = args[6];
-    const int count = args[7].toInt();
-    const QString localDir = args[8];
-    int finished = 0;
-    int failed = 0;
+    bool download = true;
+    QString remoteParent;
+    QString name;
+    QString localParent;
+
+    QString remoteRoot() const { return joinedRemotePath(remoteParent, name); }
+    QString localRoot() const { return localParent + u'/' + name; }
+};
+
+/// The tree's files as single transfers, its folders made at the destination.
+QList<Transfer> preparedTransfers(FTPClient &client, const Job &job)
+{
+    QList<Transfer> transfers;
+    if (job.download) {
+        QFuture<RemoteTree> walking = client.walkTree(job.remoteRoot());
+        walking.waitForFinished();
+        const RemoteTree tree = walking.result();
+        QDir().mkpath(job.localRoot());
+        for (const QString &folder : tree.folders)
+            QDir(job.localRoot()).mkpath(folder);
+        for (const RemoteTree::File &file : tree.files)
+            transfers.append(
+                Transfer(QUrl::fromLocalFile(job.localRoot() + u'/' + file.relativePath),
+                    joinedRemotePath(job.remoteRoot(), file.relativePath),
+                    Transfer::Direction::download));
+    } else {
+        const LocalTree tree = walkLocalTree(job.localRoot());
+        client.makeDirectory(job.remoteRoot()).waitForFinished();
+        for (const QString &folder : tree.folders)
+            client.makeDirectory(joinedRemotePath(job.remoteRoot(), folder)).waitForFinished();
+        for (const LocalTree::File &file : tree.files)
+            transfers.append(
+                Transfer(QUrl::fromLocalFile(job.localRoot() + u'/' + file.relativePath),
+                    joinedRemotePath(job.remoteRoot(), file.relativePath),
+                    Transfer::Direction::upload));
+    }
+    client.disconnect().waitForFinished();
+    return transfers;
+}
+
+int runQueue(QCoreApplication &app, TransferManager &transfers, const Job &job)
+{
+    const QList<Transfer> queued = preparedTransfers(*transfers.client()->sibling(), job);
+    const qsizetype count = queued.size();
+    qsizetype finished = 0;
+    qsizetype failed = 0;
     QObject::connect(&transfers, &TransferManager::transferChanged, &app, [&](int index) {
         const Transfer &transfer = transfers.transferAt(index);
         if (!transfer.isFinished())
@@ -42,49 +87,28 @@ int runQueue(QCoreApplication &app, TransferManager &transfers, const QStringLis
     });
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("%1.bin").arg(i, 5, 10, QLatin1Char('0'));
-        transfers.enqueue(Transfer(QUrl::fromLocalFile(localDir + u'/' + name),
-            remoteDir + u'/' + name, Transfer::Direction::download));
-    }
-    app.exec();
-    if (failed > 0) {
-        std::fprintf(stderr, "%d of %d downloads failed\n", failed, count);
+    for (const Transfer &transfer : queued)
+        transfers.enqueue(transfer);
+    if (count > 0)
+        app.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (count == 0 || failed > 0) {
+        std::fprintf(
+            stderr, "%lld of %lld transfers failed\n", qlonglong(failed), qlonglong(count));
         return 1;
     }
-    std::printf("seconds=%.6f\nfiles=%d\n", double(clock.nsecsElapsed()) / 1e9, count);
+    std::printf("seconds=%.6f\nfiles=%lld\n", seconds, qlonglong(count));
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int runBatch(QCoreApplication &app, TransferManager &transfers, const Job &job)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 9
-        || (args[1] != u"download" && args[1] != u"upload" && args[1] != u"queue")) {
-        std::fprintf(stderr,
-            "usage: folderbench download|upload HOST PORT USER PASSWORD REMOTE_PARENT NAME "
-            "LOCAL_PARENT\n       folderbench queue HOST PORT USER PASSWORD REMOTE_DIR COUNT "
-            "LOCAL_DIR\n");
-        return 2;
-    }
-    const bool download = args[1] == u"download";
-    const QString remoteParent = args[6];
-    const QString name = args[7];
-    const QString localParent = args[8];
-
-    TransferManager transfers;
-    transfers.setClient(FTPClient::create(args[2], args[3].toLongLong(), args[4], args[5]));
-    if (args[1] == u"queue")
-        return runQueue(app, transfers, args);
     FolderTransfers folders(transfers);
     QElapsedTimer clock;
     clock.start();
-    const QUuid id = download ? folders.download(remoteParent,
-                         {RemoteEntry {name, RemoteEntry::Kind::directory}}, localParent)
-                              : folders.upload({localParent + u'/' + name}, remoteParent);
+    const QUuid id = job.download ? folders.download(job.remoteParent,
+                         {RemoteEntry {job.name, RemoteEntry::Kind::directory}}, job.localParent)
+                                  : folders.upload({job.localRoot()}, job.remoteParent);
     QObject::connect(&folders, &FolderTransfers::batchFinished, &app, [&](const QUuid &finished) {
         if (finished == id)
             app.quit();
@@ -100,4 +124,25 @@ int main(int argc, char **argv)
     }
     std::printf("seconds=%.6f\nfiles=%lld\n", seconds, qlonglong(batch.filesCompleted));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QStringList modes {QStringLiteral("download"), QStringLiteral("upload"),
+        QStringLiteral("queue-download"), QStringLiteral("queue-upload")};
+    if (args.size() != 9 || !modes.contains(args[1])) {
+        std::fprintf(stderr,
+            "usage: folderbench download|upload|queue-download|queue-upload HOST PORT USER "
+            "PASSWORD REMOTE_PARENT NAME LOCAL_PARENT\n");
+        return 2;
+    }
+    const Job job {args[1].endsWith(u"download"), args[6], args[7], args[8]};
+    TransferManager transfers;
+    transfers.setClient(FTPClient::create(args[2], args[3].toLongLong(), args[4], args[5]));
+    return args[1].startsWith(u"queue-") ? runQueue(app, transfers, job)
+                                         : runBatch(app, transfers, job);
 }

@@ -462,41 +462,49 @@ def tree_shape(root):
 
 
 def measure_folder_tree(args, tools, root, local, results):
-    """The tree downloaded and uploaded whole: Orvanta's folder batch against lftp's mirror.
-    The uploads read the server's own copy of the tree, on the same tmpfs."""
+    """The tree downloaded and uploaded whole: Orvanta's folder batch against lftp's mirror,
+    and against the same files queued one by one without a batch (the single-file path).
+    The uploads read the server's own copy of the tree, on the same tmpfs. Besides the
+    process's wall time, each Orvanta run reports its own time from the first request to the
+    last file (the single-file path walks the tree and makes its folders before that)."""
     source = os.path.join(root, "tree")
     expected = tree_shape(source)
     into = os.path.join(local, "mirror")
     uploaded = os.path.join(root, "uploaded")
+
+    def orvanta(mode, direction):
+        if direction == "download":
+            return [tools.folders, mode, "127.0.0.1", str(tools.port), USER, PASSWORD, "/",
+                    "tree", into]
+        return [tools.folders, mode, "127.0.0.1", str(tools.port), USER, PASSWORD,
+                "/uploaded", "tree", root]
+
     commands = {
-        ("download", "Orvanta"): [tools.folders, "download", "127.0.0.1", str(tools.port), USER,
-                                  PASSWORD, "/", "tree", into],
+        ("download", "Orvanta"): orvanta("download", "download"),
+        ("download", "single files"): orvanta("queue-download", "download"),
         ("download", "lftp"): tools.lftp(f"mirror /tree {shlex.quote(into + '/tree')}"),
-        ("upload", "Orvanta"): [tools.folders, "upload", "127.0.0.1", str(tools.port), USER,
-                                PASSWORD, "/uploaded", "tree", root],
+        ("upload", "Orvanta"): orvanta("upload", "upload"),
+        ("upload", "single files"): orvanta("queue-upload", "upload"),
         ("upload", "lftp"): tools.lftp(f"mirror -R {shlex.quote(source)} /uploaded/tree"),
     }
-    queued = os.path.join(local, "queued")
-    queue_command = [tools.folders, "queue", "127.0.0.1", str(tools.port), USER, PASSWORD,
-                     "/small", str(args.small_files), queued]
-    for run in range(args.runs):
-        os.makedirs(queued)
-        seconds, _, _, _ = timed(queue_command)
-        if len(os.listdir(queued)) != args.small_files:
-            raise BenchFailure("the queued single files did not all arrive")
-        shutil.rmtree(queued)
-        results.setdefault("queue", []).append(seconds)
     for direction in ("download", "upload"):
         target = into if direction == "download" else uploaded
         for run in range(args.runs):
-            for name in rotated(["Orvanta", "lftp"], run):
+            for name in rotated(["Orvanta", "single files", "lftp"], run):
                 os.makedirs(target)
-                seconds, _, _, cpu = timed(commands[(direction, name)])
+                seconds, _, out, cpu = timed(commands[(direction, name)])
                 if tree_shape(os.path.join(target, "tree")) != expected:
                     raise BenchFailure(f"{name} {direction}: the tree arrived different")
                 shutil.rmtree(target)
                 results.setdefault((direction, name), []).append(seconds)
                 results.setdefault((direction, name, "cpu"), []).append(cpu)
+                if name != "lftp":
+                    inside = key_values(out)
+                    if int(inside.get("files", -1)) != args.tree_files:
+                        raise BenchFailure(f"{name} {direction}: {inside.get('files')} files "
+                                           f"of {args.tree_files} reported")
+                    results.setdefault((direction, name, "inside"), []).append(
+                        float(inside["seconds"]))
 
 
 def measure_listing(args, tools, local, results):
@@ -802,18 +810,17 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
               f"{args.tree_folders} folders, downloaded and uploaded whole", "",
               "Orvanta: one folder batch through the folder and transfer models, as the window "
               "runs it (bench/folderbench.cpp): the tree walked on a connection of its own, "
-              "every file queued and run on the transfer connection; lftp: `mirror` and "
-              "`mirror -R` in one process. Per file is the median time divided by the files. "
-              f"The single-file path: the {args.small_files} files of the measurement above, "
-              "each queued as its own download in the transfer queue (as a multi-selection of "
-              "files is), through the same models.", "",
+              "every file queued and run on the transfer connection; single files: the same "
+              "files, each queued as a transfer of its own without a batch (as a "
+              "multi-selection of files is), after the tree was walked and its folders made; "
+              "lftp: `mirror` and `mirror -R` in one process. Times are of the whole process "
+              "(the single files' include their walk).", "",
               "| Direction | Contender | seconds median | min | max | ms per file "
               "| it ÷ Orvanta (time) | CPU s |",
               "|---|---|---:|---:|---:|---:|---:|---:|"]
-    single = med(tree["queue"]) / args.small_files
     for direction in ("download", "upload"):
         orvanta = med(tree[(direction, "Orvanta")])
-        for name in ("Orvanta", "lftp"):
+        for name in ("Orvanta", "single files", "lftp"):
             seconds = tree[(direction, name)]
             lines.append(f"| {direction} | {name} | {' | '.join(summary(seconds, 3))} | "
                          f"{med(seconds) / args.tree_files * 1000:.2f} | "
@@ -823,11 +830,22 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
                          f"{'mirror' if direction == 'download' else 'mirror -R'}",
                          f"{med(tree[(direction, 'lftp')]) / orvanta:.2f} × lftp's speed",
                          orvanta <= med(tree[(direction, "lftp")])))
-    download_per_file = med(tree[("download", "Orvanta")]) / args.tree_files
-    verdicts.append(("folder download: no slower per file than the single-file path",
-                     f"{download_per_file * 1000:.2f} ms per file in the tree, "
-                     f"{single * 1000:.2f} ms per file queued one by one",
-                     download_per_file <= single))
+    lines += ["", "Per file, as each Orvanta run times itself: from the first request (the "
+              "batch's walk included) to the last file done, divided by the files.", "",
+              "| Direction | folder batch ms per file | min | max | single files ms per file "
+              "| min | max | batch ÷ single files |",
+              "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for direction in ("download", "upload"):
+        per_file = {name: [s / args.tree_files * 1000
+                           for s in tree[(direction, name, "inside")]]
+                    for name in ("Orvanta", "single files")}
+        batch, single = med(per_file["Orvanta"]), med(per_file["single files"])
+        lines.append(f"| {direction} | {' | '.join(summary(per_file['Orvanta'], 3))} | "
+                     f"{' | '.join(summary(per_file['single files'], 3))} | "
+                     f"{ratio(batch, single)} |")
+        verdicts.append((f"folder {direction}: no slower per file than the single-file path",
+                         f"{batch:.3f} ms per file in the batch, {single:.3f} ms per file "
+                         "queued one by one", batch <= single))
     lines += ["", f"## Listing a directory of {args.entries:,} entries, end to end", "",
               "From process start to the last line written to a file: `orvanta-ftp ls` parses "
               "every line into an entry and prints it with its local time; curl and lftp print "
