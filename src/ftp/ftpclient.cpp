@@ -51,7 +51,10 @@ std::shared_ptr<FTPClient> FTPClient::sibling() const
     return std::shared_ptr<FTPClient>(new FTPClient(m_configuration, m_socketTimeout));
 }
 
-FTPClient::~FTPClient() = default;
+FTPClient::~FTPClient()
+{
+    m_queue->release();
+}
 
 Private::Session &FTPClient::ensureSession()
 {

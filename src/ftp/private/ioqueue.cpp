@@ -13,6 +13,11 @@ namespace {
 
 std::atomic<bool> closed {false};
 
+/// How long a queue's thread waits for its next body. Queued transfers post the next one as
+/// soon as the last has been reported, well within this; idle pool threads are woken in
+/// turn, so without the wait every small file would start on another, cold thread.
+constexpr std::chrono::milliseconds nextBodyWait {50};
+
 /// The threads every queue runs its bodies on. Each busy queue holds one thread, so the
 /// pool is large enough for every connection a user can have open at once.
 class IoThreads final : public QThreadPool
@@ -38,26 +43,39 @@ void IoQueue::post(std::function<void()> body)
 {
     const std::lock_guard lock(m_mutex);
     m_bodies.push_back(std::move(body));
-    if (m_running)
+    if (m_running) {
+        m_posted.notify_one();
         return;
+    }
     m_running = true;
     ioThreads()->start([self = shared_from_this()] { self->runAll(); });
 }
 
+void IoQueue::release()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_posted.notify_all();
+}
+
 void IoQueue::runAll()
 {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::function<void()> body;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_bodies.empty()) {
-                m_running = false;
-                return;
-            }
-            body = std::move(m_bodies.front());
-            m_bodies.pop_front();
+        m_posted.wait_for(lock, nextBodyWait, [this] { return !m_bodies.empty() || m_released; });
+        if (m_bodies.empty()) {
+            m_running = false;
+            return;
         }
+        std::function<void()> body = std::move(m_bodies.front());
+        m_bodies.pop_front();
+        lock.unlock();
         body();
+        // The body and what it captured go before the lock is taken again.
+        body = nullptr;
+        lock.lock();
     }
 }
 

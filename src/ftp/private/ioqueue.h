@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -19,6 +21,8 @@ namespace Orvanta::Private {
 /// @brief One connection's serial I/O queue: bodies run one at a time, first in, first
 /// out, on the process's shared pool of I/O threads. Different queues run in parallel.
 /// Held by std::shared_ptr; a queue with work keeps itself alive until it has run it all.
+/// The thread that ran the last body waits a moment for the next one before going back to
+/// the pool, so a connection's back-to-back operations stay on one thread.
 class IoQueue final : public std::enable_shared_from_this<IoQueue>
 {
 public:
@@ -28,14 +32,19 @@ public:
     IoQueue &operator=(const IoQueue &) = delete;
 
     void post(std::function<void()> body);
+    /// Its owner is gone: nothing is posted any more, so no thread waits for a next body.
+    void release();
 
 private:
     IoQueue() = default;
     void runAll();
 
     std::mutex m_mutex;
+    std::condition_variable m_posted;
     std::deque<std::function<void()>> m_bodies;
+    /// A thread runs the bodies or waits for the next one.
     bool m_running = false;
+    bool m_released = false;
 };
 
 /// Marks every queue as closed for good: every body that has not started yet fails with
