@@ -60,8 +60,10 @@ QUuid FolderTransfers::download(
                                      : tr("%1 items").arg(entries.size());
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
-    if (startWork(id, Transfer::Direction::download))
+    if (startWork(id, Transfer::Direction::download)) {
+        openTransferConnectionAfter(id, m_work[id].client->connect());
         runDownload(id, remoteFolder, entries, localFolder);
+    }
     return id;
 }
 
@@ -73,8 +75,10 @@ QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remo
                                         : tr("%1 items").arg(localPaths.size());
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
-    if (startWork(id, Transfer::Direction::upload))
+    if (startWork(id, Transfer::Direction::upload)) {
+        openTransferConnectionAfter(id, m_work[id].client->connect());
         runUpload(id, localPaths, remoteFolder);
+    }
     return id;
 }
 
@@ -106,6 +110,20 @@ bool FolderTransfers::startWork(const QUuid &id, Transfer::Direction direction)
     work.direction = direction;
     m_work.insert(id, work);
     return true;
+}
+
+QCoro::Task<> FolderTransfers::openTransferConnectionAfter(QUuid id, QFuture<void> batchConnected)
+{
+    QPointer<FolderTransfers> self(this);
+    try {
+        co_await batchConnected;
+        batchConnected.waitForFinished();
+    } catch (...) {
+        // The walk meets the same failure and says so.
+        co_return;
+    }
+    if (self && self->isActive(id))
+        self->m_transferManager.openConnectionAhead();
 }
 
 // Each step of a batch runs as one blocking job on a worker thread, so the walks, the new
@@ -530,6 +548,10 @@ void FolderTransfers::finish(
         batch.state = state;
         batch.error = std::move(error);
     });
+    // The transfer connection opened for its files is let go when none were queued.
+    if (const TransferBatch *ended = batch(id);
+        ended->kind != TransferBatch::Kind::removal && ended->transferIds.isEmpty())
+        m_transferManager.closeIdleConnection();
     Q_EMIT batchFinished(id);
 }
 

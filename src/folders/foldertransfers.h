@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -115,6 +116,10 @@ private:
     QCoro::Task<> runDownload(
         QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
     QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
+    /// Opens the transfer connection once the batch's own one has logged in, so that the
+    /// files' login overlaps the walk (and a server that serves one connection at a time
+    /// still serves the walk first).
+    QCoro::Task<> openTransferConnectionAfter(QUuid id, QFuture<void> batchConnected);
     QCoro::Task<> runRemovalWalk(QUuid id, QString remoteFolder, QList<RemoteEntry> entries);
     QCoro::Task<> runRemoval(QUuid id);
     /// Starts a batch's work on a sibling of the transfer manager's client; false when

@@ -149,6 +149,15 @@ void TransferManager::enqueue(const Transfer &transfer)
     processQueue();
 }
 
+void TransferManager::openConnectionAhead()
+{
+    // A running transfer or an idle connection already holds the login.
+    if (!m_client || m_isProcessing || m_idleClient == m_client)
+        return;
+    m_client->connect();
+    keepConnectionFor(m_client);
+}
+
 void TransferManager::cancel(const QUuid &id)
 {
     const qsizetype index = indexOf(id);

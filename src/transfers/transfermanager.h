@@ -62,6 +62,13 @@ public:
     /// connection.
     const std::shared_ptr<FTPClient> &client() const { return m_client; }
     void enqueue(const Transfer &transfer);
+    /// Opens the transfer connection now, when none is open, so that its login overlaps
+    /// what the caller does before queueing (a folder's walk); it is closed after the idle
+    /// time when nothing comes. A failure here is met again by the first transfer.
+    void openConnectionAhead();
+    /// Closes the transfer connection when nothing runs on it, such as one opened ahead
+    /// for transfers that never came.
+    void closeIdleConnection();
     /// Stops the transfer with the id: a waiting one never runs, a running one is cut
     /// within a second. A cancelled download leaves its destination as it was.
     void cancel(const QUuid &id);
@@ -121,7 +128,6 @@ private:
     /// Removes the finished entries @p leaves picks, in one change.
     template<typename Predicate> void removeFinished(Predicate leaves);
     void keepConnectionFor(const std::shared_ptr<FTPClient> &client);
-    void closeIdleConnection();
     bool uploadsPendingInto(const FTPClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
