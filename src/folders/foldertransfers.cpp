@@ -61,7 +61,7 @@ QUuid FolderTransfers::download(
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
     if (startWork(id, Transfer::Direction::download)) {
-        openTransferConnectionAfter(id, m_work[id].client->connect());
+        openTransferConnectionAlongside(id);
         runDownload(id, remoteFolder, entries, localFolder);
     }
     return id;
@@ -76,7 +76,7 @@ QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remo
     batch.remoteFolder = remoteFolder;
     const QUuid id = addBatch(batch);
     if (startWork(id, Transfer::Direction::upload)) {
-        openTransferConnectionAfter(id, m_work[id].client->connect());
+        openTransferConnectionAlongside(id);
         runUpload(id, localPaths, remoteFolder);
     }
     return id;
@@ -112,18 +112,19 @@ bool FolderTransfers::startWork(const QUuid &id, Transfer::Direction direction)
     return true;
 }
 
-QCoro::Task<> FolderTransfers::openTransferConnectionAfter(QUuid id, QFuture<void> batchConnected)
+void FolderTransfers::openTransferConnectionAlongside(const QUuid &id)
 {
     QPointer<FolderTransfers> self(this);
-    try {
-        co_await batchConnected;
-        batchConnected.waitForFinished();
-    } catch (...) {
-        // The walk meets the same failure and says so.
-        co_return;
-    }
-    if (self && self->isActive(id))
-        self->m_transferManager.openConnectionAhead();
+    // Runs on the I/O thread: it only copies the guard and posts.
+    m_work[id].client->connect([self, id] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id] {
+                if (self && self->isActive(id))
+                    self->m_transferManager.openConnectionAhead();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // Each step of a batch runs as one blocking job on a worker thread, so the walks, the new

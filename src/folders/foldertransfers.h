@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -116,10 +115,10 @@ private:
     QCoro::Task<> runDownload(
         QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
     QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
-    /// Opens the transfer connection once the batch's own one has logged in, so that the
-    /// files' login overlaps the walk (and a server that serves one connection at a time
-    /// still serves the walk first).
-    QCoro::Task<> openTransferConnectionAfter(QUuid id, QFuture<void> batchConnected);
+    /// Opens the transfer connection once the server has greeted the batch's own one, so
+    /// that the files' login goes on alongside the batch's (and a server that serves one
+    /// connection at a time still serves the walk first).
+    void openTransferConnectionAlongside(const QUuid &id);
     QCoro::Task<> runRemovalWalk(QUuid id, QString remoteFolder, QList<RemoteEntry> entries);
     QCoro::Task<> runRemoval(QUuid id);
     /// Starts a batch's work on a sibling of the transfer manager's client; false when

@@ -56,12 +56,17 @@ FTPClient::~FTPClient()
     m_queue->release();
 }
 
-Private::Session &FTPClient::ensureSession()
+Private::Session &FTPClient::ensureSession(const std::function<void()> &onGreeting)
 {
-    if (!m_session)
-        m_session = std::make_unique<Private::Session>(m_configuration, m_socketTimeout);
-    else if (m_session->isOpen() && m_session->peerHasClosed())
+    if (!m_session) {
+        m_session
+            = std::make_unique<Private::Session>(m_configuration, m_socketTimeout, onGreeting);
+        return *m_session;
+    }
+    if (m_session->isOpen() && m_session->peerHasClosed())
         throw FTPError::connectionClosed();
+    if (onGreeting)
+        onGreeting();
     return *m_session;
 }
 
@@ -69,9 +74,11 @@ Private::Session &FTPClient::ensureSession()
 // when every other reference is released while the body waits in the queue. Arguments are
 // checked before the body touches the connection, so a refused argument sends nothing.
 
-QFuture<void> FTPClient::connect()
+QFuture<void> FTPClient::connect(std::function<void()> onGreeting)
 {
-    return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->ensureSession(); });
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), onGreeting = std::move(onGreeting)] {
+        self->ensureSession(onGreeting);
+    });
 }
 
 QFuture<std::optional<CertificateInfo>> FTPClient::serverCertificate()

@@ -91,7 +91,10 @@ public:
     /// its own queue. Does no network work.
     std::shared_ptr<FTPClient> sibling() const;
 
-    QFuture<void> connect();
+    /// @p onGreeting runs on the I/O thread once the server has greeted this connection
+    /// (at once when it is open already), before the login: a connection opened from there
+    /// reaches a server that serves one connection at a time behind this one.
+    QFuture<void> connect(std::function<void()> onGreeting = {});
     /// The certificate the current connection is encrypted with; nothing when there is no
     /// connection or it is plain FTP. Never connects.
     QFuture<std::optional<CertificateInfo>> serverCertificate();
@@ -138,7 +141,7 @@ private:
     /// The current Session, started (connect and login) when there is none. Fails with
     /// connectionClosed, sending nothing, when the server has closed it meanwhile. I/O
     /// queue only.
-    Private::Session &ensureSession();
+    Private::Session &ensureSession(const std::function<void()> &onGreeting = {});
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 

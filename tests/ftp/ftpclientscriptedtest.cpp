@@ -142,6 +142,28 @@ TEST(ScriptedLogin, ConnectionFailures)
         QStringLiteral("Connection failed: Servname not supported for ai_socktype"));
 }
 
+// What the peer had received each time the greeting callback ran: nothing yet on a new
+// connection (the login follows it), the whole login on one already open; never on a
+// connection that ended before its greeting.
+TEST(ScriptedLogin, GreetingCallbackComesBeforeTheLogin)
+{
+    ScriptedFtpPeer peer([](ScriptedFtpConnection &c) {
+        c.login();
+        c.serveUntilClosed();
+    });
+    const auto client = clientOf(peer);
+    std::vector<qsizetype> receivedAtGreeting;
+    const auto onGreeting = [&] { receivedAtGreeting.push_back(peer.commands(0).size()); };
+    EXPECT_EQ(failureOf(client->connect(onGreeting)), nullptr);
+    EXPECT_EQ(failureOf(client->connect(onGreeting)), nullptr);
+    EXPECT_EQ(receivedAtGreeting, (std::vector<qsizetype> {0, 3}));
+
+    ScriptedFtpPeer silent([](ScriptedFtpConnection &) {});
+    bool greeted = false;
+    EXPECT_NE(failureOf(clientOf(silent)->connect([&] { greeted = true; })), nullptr);
+    EXPECT_FALSE(greeted);
+}
+
 // --- Replies to a command -----------------------------------------------------------------
 
 TEST(ScriptedReplies, UnexpectedRepliesKeepTheSession)

@@ -172,7 +172,8 @@ private:
 
 } // namespace
 
-Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout)
+Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout,
+    const std::function<void()> &onGreeting)
     : m_configuration(configuration)
     , m_socketTimeout(socketTimeout)
 {
@@ -192,6 +193,8 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
         if (security == ConnectionSecurity::implicitTLS)
             startControlTls();
         readReply();
+        if (onGreeting)
+            onGreeting();
         if (security == ConnectionSecurity::requireTLS) {
             requestTls();
             startControlTls();

@@ -36,8 +36,10 @@ public:
     using Configuration = FTPClient::Configuration;
 
     /// Connects, reads the greeting and logs in; throws FTPError and leaves nothing open.
+    /// @p onGreeting runs once the server has greeted, before the login.
     explicit Session(const Configuration &configuration,
-        std::chrono::milliseconds socketTimeout = defaultSocketTimeout);
+        std::chrono::milliseconds socketTimeout = defaultSocketTimeout,
+        const std::function<void()> &onGreeting = {});
     /// Sends QUIT without waiting for a reply when still open, then closes.
     ~Session();
 
