@@ -245,7 +245,8 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
 }
 
 BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
-    const std::atomic<bool> &stop, const TreeLimits &limits)
+    const std::atomic<bool> &stop, const std::function<void(QList<PlannedFile> ready)> &onReady,
+    const TreeLimits &limits)
 {
     BatchPlan plan;
     EntryBudget budget(limits.maximumEntries);
@@ -307,33 +308,50 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                     resultOf(client.makeDirectory(remoteRoot));
                 }
                 plan.folderCount += 1 + tree.folders.size();
+                QHash<QString, QList<LocalTree::File>> filesOf;
+                for (const LocalTree::File &file : tree.files)
+                    filesOf[parentOf(file.relativePath)].append(file);
                 FailedFolders failed;
+                QList<TransferBatch::LeftItem> refusedFiles;
+                // A folder's files whose name is free go to onReady once the folder is there,
+                // so they start while the folders after it are made.
+                const auto takeFilesOf = [&](const QString &folder) {
+                    QList<PlannedFile> ready;
+                    for (const LocalTree::File &file : filesOf.value(folder)) {
+                        if (const std::optional<QString> reason
+                            = failed.reasonFor(file.relativePath)) {
+                            refusedFiles.append({joinedRelative(name, file.relativePath), *reason});
+                            continue;
+                        }
+                        const bool exists = existingFiles.contains(file.relativePath);
+                        (exists ? plan.files : ready)
+                            .append({.localPath = path + u'/' + file.relativePath,
+                                .remotePath = joinedRemotePath(remoteRoot, file.relativePath),
+                                .size = file.size,
+                                .exists = exists,
+                                .existingBytes = existingFiles.value(file.relativePath)});
+                    }
+                    if (!ready.isEmpty())
+                        onReady(std::move(ready));
+                };
+                takeFilesOf(QString());
                 for (const QString &folder : tree.folders) {
                     if (stop) {
                         plan.error = stoppedText();
                         return plan;
                     }
-                    if (failed.reasonFor(folder) || existingFolders.contains(folder))
-                        continue;
-                    try {
-                        resultOf(client.makeDirectory(joinedRemotePath(remoteRoot, folder)));
-                    } catch (const FTPError &error) {
-                        failed.add(folder, error.errorDescription());
-                        plan.refused.append(
-                            {joinedRelative(name, folder), error.errorDescription()});
+                    if (!failed.reasonFor(folder) && !existingFolders.contains(folder)) {
+                        try {
+                            resultOf(client.makeDirectory(joinedRemotePath(remoteRoot, folder)));
+                        } catch (const FTPError &error) {
+                            failed.add(folder, error.errorDescription());
+                            plan.refused.append(
+                                {joinedRelative(name, folder), error.errorDescription()});
+                        }
                     }
+                    takeFilesOf(folder);
                 }
-                for (const LocalTree::File &file : tree.files) {
-                    const QString shown = joinedRelative(name, file.relativePath);
-                    if (const std::optional<QString> reason = failed.reasonFor(file.relativePath))
-                        plan.refused.append({shown, *reason});
-                    else
-                        plan.files.append({.localPath = path + u'/' + file.relativePath,
-                            .remotePath = joinedRemotePath(remoteRoot, file.relativePath),
-                            .size = file.size,
-                            .exists = existingFiles.contains(file.relativePath),
-                            .existingBytes = existingFiles.value(file.relativePath)});
-                }
+                plan.refused.append(refusedFiles);
                 for (const QString &link : tree.symbolicLinks)
                     plan.skipped.append({joinedRelative(name, link), linkSkipped()});
                 for (const QString &special : tree.specialFiles)

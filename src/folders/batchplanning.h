@@ -81,9 +81,12 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
     const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {});
 /// Walks the local folders among @p localPaths, learns what exists in @p remoteFolder and
-/// makes the remote folders that are missing.
+/// makes the remote folders that are missing. The files of a folder whose name is free there
+/// go to @p onReady once the folder is made, so they can start while the next folders are
+/// made; the plan keeps those that exist and the files given on their own.
 BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
-    const std::atomic<bool> &stop, const TreeLimits &limits = {});
+    const std::atomic<bool> &stop, const std::function<void(QList<PlannedFile> ready)> &onReady,
+    const TreeLimits &limits = {});
 /// Walks the folders among @p entries of @p remoteFolder for the deletion of all the entries.
 /// Links are deleted by their own name, never followed. One name in the trees that is not a
 /// single segment, or more entries than @p limits allow in all the trees together, leaves

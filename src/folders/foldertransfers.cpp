@@ -130,15 +130,11 @@ void FolderTransfers::openTransferConnectionAlongside(const QUuid &id)
 // Each step of a batch runs as one blocking job on a worker thread, so the walks, the new
 // folders and the deletions wait on the batch's connection there, never on this thread.
 
-QCoro::Task<> FolderTransfers::runDownload(
-    QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder)
+std::function<void(QList<PlannedFile>)> FolderTransfers::handOver(const QUuid &id)
 {
-    QPointer<FolderTransfers> self(this);
-    const Work work = m_work.value(id);
-    // Started in a statement of its own: a lambda with captures inside a co_await
-    // expression is destroyed twice by this compiler.
     // Runs on the worker thread: it only hands the files over and posts a wake-up.
-    auto onReady = [self, id, ready = work.ready](QList<PlannedFile> files) {
+    return [self = QPointer<FolderTransfers>(this), id, ready = m_work.value(id).ready](
+               QList<PlannedFile> files) {
         {
             const std::lock_guard lock(ready->mutex);
             ready->files.append(std::move(files));
@@ -151,6 +147,16 @@ QCoro::Task<> FolderTransfers::runDownload(
             },
             Qt::QueuedConnection);
     };
+}
+
+QCoro::Task<> FolderTransfers::runDownload(
+    QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder)
+{
+    QPointer<FolderTransfers> self(this);
+    const Work work = m_work.value(id);
+    // Started in a statement of its own: a lambda with captures inside a co_await
+    // expression is destroyed twice by this compiler.
+    const auto onReady = handOver(id);
     QFuture<BatchPlan> planning = QtConcurrent::run(
         [client = work.client, stop = work.stop, remoteFolder, entries, localFolder, onReady] {
             return planDownload(*client, remoteFolder, entries, localFolder, *stop, onReady);
@@ -164,10 +170,11 @@ QCoro::Task<> FolderTransfers::runUpload(QUuid id, QStringList localPaths, QStri
 {
     QPointer<FolderTransfers> self(this);
     const Work work = m_work.value(id);
-    QFuture<BatchPlan> planning
-        = QtConcurrent::run([client = work.client, stop = work.stop, localPaths, remoteFolder] {
-              return planUpload(*client, localPaths, remoteFolder, *stop);
-          });
+    const auto onReady = handOver(id);
+    QFuture<BatchPlan> planning = QtConcurrent::run(
+        [client = work.client, stop = work.stop, localPaths, remoteFolder, onReady] {
+            return planUpload(*client, localPaths, remoteFolder, *stop, onReady);
+        });
     BatchPlan plan = co_await planning;
     if (self)
         self->offerPlan(id, std::move(plan));

@@ -115,6 +115,9 @@ private:
     QCoro::Task<> runDownload(
         QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
     QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
+    /// Where a batch's walk hands over the files found free while it goes on, from the
+    /// worker thread: they are queued on this one.
+    std::function<void(QList<PlannedFile>)> handOver(const QUuid &id);
     /// Opens the transfer connection once the server has greeted the batch's own one, so
     /// that the files' login goes on alongside the batch's (and a server that serves one
     /// connection at a time still serves the walk first).

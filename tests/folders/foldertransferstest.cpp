@@ -619,7 +619,8 @@ TEST(FolderPlans, TheEntryLimitCoversEveryChosenFolderBothWays)
             *client, u"/"_s, both, into.path(), stop, [](QList<PlannedFile>) {}, limits);
         EXPECT_EQ(download.error.value_or(QString()), QString::fromUtf8(error));
         const BatchPlan upload = planUpload(
-            *client, {local.filePath(u"up/a"_s), local.filePath(u"up/b"_s)}, u"/"_s, stop, limits);
+            *client, {local.filePath(u"up/a"_s), local.filePath(u"up/b"_s)}, u"/"_s, stop,
+            [](QList<PlannedFile>) {}, limits);
         EXPECT_EQ(upload.error.value_or(QString()), QString::fromUtf8(error));
     }
 }
