@@ -143,6 +143,10 @@ void TransferManager::enqueue(const Transfer &transfer)
         if (local.isFile())
             entry.expectedBytes = local.size();
     }
+    if (transfer.status == Transfer::Status::queued)
+        m_waiting.emplace(entry.ticket, transfer.id);
+    if (!m_positions.contains(transfer.id))
+        m_positions.insert(transfer.id, m_entries.size());
     m_entries.append(std::move(entry));
     Q_EMIT transferAdded(int(m_entries.size() - 1));
     Q_EMIT transfersChanged();
@@ -172,6 +176,7 @@ void TransferManager::cancel(const QUuid &id)
     }
     if (entry.transfer.status != Transfer::Status::queued)
         return;
+    m_waiting.erase(entry.ticket);
     entry.client.reset();
     removePartialFile(entry);
     changeEntry(index, [](Transfer &transfer) {
@@ -191,6 +196,7 @@ void TransferManager::retry(const QUuid &id)
     if (!entry.client)
         entry.client = m_client;
     entry.ticket = m_nextTicket++;
+    m_waiting.emplace(entry.ticket, id);
     changeEntry(index, [](Transfer &transfer) {
         transfer.status = Transfer::Status::queued;
         transfer.error.reset();
@@ -252,6 +258,10 @@ template<typename Predicate> void TransferManager::removeFinished(Predicate leav
     });
     if (removed == 0)
         return;
+    m_positions.clear();
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (!m_positions.contains(m_entries[i].transfer.id))
+            m_positions.insert(m_entries[i].transfer.id, i);
     Q_EMIT transfersRemoved();
     Q_EMIT transfersChanged();
 }
@@ -260,13 +270,11 @@ void TransferManager::processQueue()
 {
     if (m_isProcessing)
         return;
-    qsizetype next = -1;
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].transfer.status == Transfer::Status::queued
-            && (next < 0 || m_entries[i].ticket < m_entries[next].ticket))
-            next = i;
+    if (m_waiting.empty())
+        return;
+    const qsizetype next = indexOf(m_waiting.begin()->second);
     // Entries queued after one still waiting for its server wait too.
-    if (next < 0 || !m_entries[next].client)
+    if (!m_entries[next].client)
         return;
     m_isProcessing = true;
     runNext(m_entries[next].transfer.id, m_entries[next].client);
@@ -284,6 +292,7 @@ QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<FTPClient> clie
     const qsizetype index = indexOf(id);
     const auto cancellation = std::make_shared<TransferCancellation>();
     Entry &entry = m_entries[index];
+    m_waiting.erase(entry.ticket);
     entry.cancellation = cancellation;
     entry.clock.start();
     entry.bytesAtStart = 0;
@@ -434,10 +443,7 @@ void TransferManager::removePartialFile(const Entry &entry) const
 
 qsizetype TransferManager::indexOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].transfer.id == id)
-            return i;
-    return -1;
+    return m_positions.value(id, -1);
 }
 
 template<typename Change> void TransferManager::changeEntry(qsizetype index, Change change)

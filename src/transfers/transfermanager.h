@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -131,6 +133,11 @@ private:
     bool uploadsPendingInto(const FTPClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
+    /// Where each entry is in m_entries (the first with its id), so that a report finds its
+    /// entry without a search through a long queue.
+    QHash<QUuid, qsizetype> m_positions;
+    /// The tickets of the queued entries: the first runs next.
+    std::map<quint64, QUuid> m_waiting;
     std::shared_ptr<FTPClient> m_client;
     quint64 m_nextTicket = 0;
     bool m_isProcessing = false;
