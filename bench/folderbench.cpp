@@ -9,10 +9,11 @@
 // usage: folderbench queue-download|queue-upload HOST PORT USER PASSWORD REMOTE_PARENT NAME
 //        LOCAL_PARENT
 // The single-file path for comparison, with the same files: the tree is walked and its
-// folders made before the clock starts, then every file is queued as a transfer of its own
-// (as a multi-selection of files is), with no batch.
+// folders made before the clock starts, then every file is made into a transfer of its own
+// and queued (as a multi-selection of files is), with no batch.
 
 #include <cstdio>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,10 +40,13 @@ struct Job
     QString localRoot() const { return localParent + u'/' + name; }
 };
 
-/// The tree's files as single transfers, its folders made at the destination.
-QList<Transfer> preparedTransfers(FTPClient &client, const Job &job)
+/// One file of the tree: its local and its remote path.
+using FilePaths = std::pair<QString, QString>;
+
+/// The tree's files, its folders made at the destination.
+QList<FilePaths> preparedFiles(FTPClient &client, const Job &job)
 {
-    QList<Transfer> transfers;
+    QList<FilePaths> files;
     if (job.download) {
         QFuture<RemoteTree> walking = client.walkTree(job.remoteRoot());
         walking.waitForFinished();
@@ -51,29 +55,25 @@ QList<Transfer> preparedTransfers(FTPClient &client, const Job &job)
         for (const QString &folder : tree.folders)
             QDir(job.localRoot()).mkpath(folder);
         for (const RemoteTree::File &file : tree.files)
-            transfers.append(
-                Transfer(QUrl::fromLocalFile(job.localRoot() + u'/' + file.relativePath),
-                    joinedRemotePath(job.remoteRoot(), file.relativePath),
-                    Transfer::Direction::download));
+            files.append({job.localRoot() + u'/' + file.relativePath,
+                joinedRemotePath(job.remoteRoot(), file.relativePath)});
     } else {
         const LocalTree tree = walkLocalTree(job.localRoot());
         client.makeDirectory(job.remoteRoot()).waitForFinished();
         for (const QString &folder : tree.folders)
             client.makeDirectory(joinedRemotePath(job.remoteRoot(), folder)).waitForFinished();
         for (const LocalTree::File &file : tree.files)
-            transfers.append(
-                Transfer(QUrl::fromLocalFile(job.localRoot() + u'/' + file.relativePath),
-                    joinedRemotePath(job.remoteRoot(), file.relativePath),
-                    Transfer::Direction::upload));
+            files.append({job.localRoot() + u'/' + file.relativePath,
+                joinedRemotePath(job.remoteRoot(), file.relativePath)});
     }
     client.disconnect().waitForFinished();
-    return transfers;
+    return files;
 }
 
 int runQueue(QCoreApplication &app, TransferManager &transfers, const Job &job)
 {
-    const QList<Transfer> queued = preparedTransfers(*transfers.client()->sibling(), job);
-    const qsizetype count = queued.size();
+    const QList<FilePaths> files = preparedFiles(*transfers.client()->sibling(), job);
+    const qsizetype count = files.size();
     qsizetype finished = 0;
     qsizetype failed = 0;
     QObject::connect(&transfers, &TransferManager::transferChanged, &app, [&](int index) {
@@ -87,8 +87,11 @@ int runQueue(QCoreApplication &app, TransferManager &transfers, const Job &job)
     });
     QElapsedTimer clock;
     clock.start();
-    for (const Transfer &transfer : queued)
-        transfers.enqueue(transfer);
+    // Each transfer is made on the clock, as the batch makes its own.
+    const Transfer::Direction direction
+        = job.download ? Transfer::Direction::download : Transfer::Direction::upload;
+    for (const auto &[local, remote] : files)
+        transfers.enqueue(Transfer(QUrl::fromLocalFile(local), remote, direction));
     if (count > 0)
         app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
