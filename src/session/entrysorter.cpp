@@ -1,8 +1,12 @@
 #include "session/entrysorter.h"
 
 #include <algorithm>
+#include <future>
+#include <iterator>
 #include <limits>
 #include <vector>
+
+#include <QThread>
 
 namespace Orvanta {
 
@@ -41,6 +45,53 @@ qint64 columnValue(const RemoteEntry &entry, EntryColumn column)
     return 0;
 }
 
+/// The items of entries [begin, end), with keys from @p collator, which no other thread uses.
+std::vector<SortItem> itemsOf(const QList<RemoteEntry> &entries, qsizetype begin, qsizetype end,
+    EntryColumn column, const QCollator &collator)
+{
+    std::vector<SortItem> items;
+    items.reserve(size_t(end - begin));
+    for (qsizetype i = begin; i < end; ++i) {
+        const RemoteEntry &entry = entries[i];
+        items.push_back({entry.kind == RemoteEntry::Kind::directory, columnValue(entry, column),
+            collator.sortKey(entry.name)});
+    }
+    return items;
+}
+
+std::vector<SortItem> sortItems(
+    const QList<RemoteEntry> &entries, EntryColumn column, const QCollator &settings)
+{
+    // Making the keys is most of a sort's time; a large listing makes them on several
+    // threads, in slices of at least this many entries.
+    constexpr qsizetype sliceSize = 8192;
+    const qsizetype slices = std::clamp<qsizetype>(
+        entries.size() / sliceSize, 1, std::max(1, QThread::idealThreadCount()));
+    if (slices == 1)
+        return itemsOf(entries, 0, entries.size(), column, settings);
+    std::vector<std::future<std::vector<SortItem>>> parts;
+    for (qsizetype slice = 0; slice < slices; ++slice) {
+        const qsizetype begin = entries.size() * slice / slices;
+        const qsizetype end = entries.size() * (slice + 1) / slices;
+        // A collator of its own for each thread: one collator is not to be shared.
+        QCollator collator(settings.locale());
+        collator.setNumericMode(settings.numericMode());
+        collator.setCaseSensitivity(settings.caseSensitivity());
+        collator.setIgnorePunctuation(settings.ignorePunctuation());
+        parts.push_back(std::async(
+            std::launch::async, [&entries, begin, end, column, collator = std::move(collator)] {
+                return itemsOf(entries, begin, end, column, collator);
+            }));
+    }
+    std::vector<SortItem> items;
+    items.reserve(size_t(entries.size()));
+    for (auto &part : parts) {
+        std::vector<SortItem> slice = part.get();
+        std::move(slice.begin(), slice.end(), std::back_inserter(items));
+    }
+    return items;
+}
+
 } // namespace
 
 EntrySorter::EntrySorter(const QLocale &locale)
@@ -52,12 +103,7 @@ EntrySorter::EntrySorter(const QLocale &locale)
 QList<RemoteEntry> EntrySorter::sorted(
     const QList<RemoteEntry> &entries, EntrySortOrder order) const
 {
-    std::vector<SortItem> items;
-    items.reserve(size_t(entries.size()));
-    for (const RemoteEntry &entry : entries) {
-        items.push_back({entry.kind == RemoteEntry::Kind::directory,
-            columnValue(entry, order.column), m_collator.sortKey(entry.name)});
-    }
+    const std::vector<SortItem> items = sortItems(entries, order.column, m_collator);
     std::vector<int> positions(items.size());
     for (size_t i = 0; i < positions.size(); ++i)
         positions[i] = int(i);

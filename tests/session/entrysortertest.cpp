@@ -111,4 +111,25 @@ TEST(EntrySorterStabilityTest, RepeatedNamesKeepTheirServerOrder)
     EXPECT_EQ(sorted[2].size, 2);
 }
 
+// A large listing makes its keys in slices on several threads; the slices must come back
+// together in the entries' order.
+TEST(EntrySorterLargeListingTest, SortsAcrossEverySlice)
+{
+    constexpr int count = 50000;
+    QList<RemoteEntry> entries;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        // The server's order is a scramble of the natural one: 7919 is prime to the count.
+        const int number = int(qint64(i) * 7919 % count);
+        entries.append(file(QStringLiteral("file%1").arg(number).toLatin1().constData(), number));
+    }
+    for (int i = 0; i < count; ++i)
+        expected.append(QStringLiteral("file%1").arg(i));
+    const EntrySorter sorter {QLocale(QStringLiteral("en_US"))};
+    const QList<RemoteEntry> sorted = sorter.sorted(entries, byName);
+    EXPECT_EQ(namesOf(sorted), expected);
+    ASSERT_EQ(sorted.size(), count);
+    EXPECT_EQ(sorted.last().size, count - 1) << "each name keeps its own entry";
+}
+
 } // namespace
