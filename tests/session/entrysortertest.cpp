@@ -111,25 +111,26 @@ TEST(EntrySorterStabilityTest, RepeatedNamesKeepTheirServerOrder)
     EXPECT_EQ(sorted[2].size, 2);
 }
 
-// A large listing makes its keys in slices on several threads; the slices must come back
-// together in the entries' order.
-TEST(EntrySorterLargeListingTest, SortsAcrossEverySlice)
+// A large listing is keyed and sorted in slices on several threads; the slices must come back
+// together in order, and equal names keep the server's order across them.
+TEST(EntrySorterLargeListingTest, SortsAcrossEverySliceAndStaysStable)
 {
     constexpr int count = 50000;
     QList<RemoteEntry> entries;
     QStringList expected;
     for (int i = 0; i < count; ++i) {
-        // The server's order is a scramble of the natural one: 7919 is prime to the count.
-        const int number = int(qint64(i) * 7919 % count);
-        entries.append(file(QStringLiteral("file%1").arg(number).toLatin1().constData(), number));
+        // A scramble of the natural order (7919 is prime to the count), each name twice; the
+        // size tells the server's order.
+        const int number = int(qint64(i) * 7919 % count) / 2;
+        entries.append(file(QStringLiteral("file%1").arg(number).toLatin1().constData(), i));
     }
     for (int i = 0; i < count; ++i)
-        expected.append(QStringLiteral("file%1").arg(i));
+        expected.append(QStringLiteral("file%1").arg(i / 2));
     const EntrySorter sorter {QLocale(QStringLiteral("en_US"))};
     const QList<RemoteEntry> sorted = sorter.sorted(entries, byName);
-    EXPECT_EQ(namesOf(sorted), expected);
-    ASSERT_EQ(sorted.size(), count);
-    EXPECT_EQ(sorted.last().size, count - 1) << "each name keeps its own entry";
+    ASSERT_EQ(namesOf(sorted), expected);
+    for (int i = 0; i + 1 < count; i += 2)
+        ASSERT_LT(sorted[i].size, sorted[i + 1].size) << sorted[i].name.toStdString();
 }
 
 } // namespace
