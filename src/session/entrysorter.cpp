@@ -106,6 +106,11 @@ template<typename Before> std::vector<int> stableOrder(qsizetype size, const Bef
     std::vector<int> positions(size_t(size), 0);
     std::iota(positions.begin(), positions.end(), 0);
     const qsizetype slices = sliceCount(size);
+    // Most listings are one slice: no thread for them.
+    if (slices == 1) {
+        std::stable_sort(positions.begin(), positions.end(), before);
+        return positions;
+    }
     // Run r is [bounds[r], bounds[r + 1]).
     std::vector<qsizetype> bounds;
     for (qsizetype slice = 0; slice <= slices; ++slice)
