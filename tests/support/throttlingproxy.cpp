@@ -182,15 +182,23 @@ void ThrottlingProxy::acceptControl()
     }
 }
 
-void ThrottlingProxy::relayControl(int clientFD, int control)
+int ThrottlingProxy::pairWithUpstream(int clientFD, quint16 upstreamPort)
 {
     track(clientFD);
-    const int serverFD = connectTo(m_upstreamHost, m_upstreamPort);
+    const int serverFD = connectTo(m_upstreamHost, upstreamPort);
     if (serverFD < 0) {
         forget(clientFD);
-        return;
+        return -1;
     }
     track(serverFD);
+    return serverFD;
+}
+
+void ThrottlingProxy::relayControl(int clientFD, int control)
+{
+    const int serverFD = pairWithUpstream(clientFD, m_upstreamPort);
+    if (serverFD < 0)
+        return;
     QByteArray fromClient;
     QByteArray fromServer;
     pollfd entries[2] = {{clientFD, POLLIN, 0}, {serverFD, POLLIN, 0}};
@@ -281,13 +289,9 @@ void ThrottlingProxy::relayData(int listenFD, quint16 upstreamPort, int control)
     ::close(listenFD);
     if (clientFD < 0)
         return;
-    track(clientFD);
-    const int serverFD = connectTo(m_upstreamHost, upstreamPort);
-    if (serverFD < 0) {
-        forget(clientFD);
+    const int serverFD = pairWithUpstream(clientFD, upstreamPort);
+    if (serverFD < 0)
         return;
-    }
-    track(serverFD);
     pollfd entries[2] = {{clientFD, POLLIN, 0}, {serverFD, POLLIN, 0}};
     for (bool open = true; open;) {
         if (::poll(entries, 2, -1) < 0)

@@ -55,6 +55,9 @@ private:
     /// How many bytes may pass now: waits while held; 0 when the connection must end.
     qint64 allowance(qint64 wanted, const int (&fds)[2], int control);
     void refund(qint64 bytes);
+    /// Connects to the upstream port for the accepted @p clientFD and tracks both; -1, with
+    /// the client's socket closed, when the upstream cannot be reached.
+    int pairWithUpstream(int clientFD, quint16 upstreamPort);
     void track(int fd);
     void forget(int fd);
 
