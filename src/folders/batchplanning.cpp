@@ -4,7 +4,6 @@
 #include <exception>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
@@ -52,11 +51,6 @@ void learnWhetherServerResumes(FTPClient &client, BatchPlan &plan)
     } catch (...) {
         plan.serverResumes = false;
     }
-}
-
-QString joinedRelative(const QString &parent, const QString &name)
-{
-    return parent.isEmpty() ? name : parent + u'/' + name;
 }
 
 QString parentOf(const QString &relativePath)
@@ -219,16 +213,17 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
                 throw FTPError::cancelled();
             }
             for (const QString &folder : found.folders)
-                makeFolder(joinedRelative(entry.name, folder));
+                makeFolder(joinedRelativePath(entry.name, folder));
             QList<RemoteTree::File> files;
             for (const RemoteTree::File &file : found.files)
-                files.append({joinedRelative(entry.name, file.relativePath), file.size});
+                files.append({joinedRelativePath(entry.name, file.relativePath), file.size});
             takeFiles(files);
             for (const RemoteTree::Left &link : found.symbolicLinks)
-                plan.skipped.append({joinedRelative(entry.name, link.shownPath()), linkSkipped()});
+                plan.skipped.append(
+                    {joinedRelativePath(entry.name, link.shownPath()), linkSkipped()});
             for (const RemoteTree::Left &name : found.refusedNames)
                 plan.refused.append(
-                    {joinedRelative(entry.name, name.shownPath()), refusalText(name.problem)});
+                    {joinedRelativePath(entry.name, name.shownPath()), refusalText(name.problem)});
         };
         try {
             resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name), limits, onFolder));
@@ -320,7 +315,8 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                     for (const LocalTree::File &file : filesOf.value(folder)) {
                         if (const std::optional<QString> reason
                             = failed.reasonFor(file.relativePath)) {
-                            refusedFiles.append({joinedRelative(name, file.relativePath), *reason});
+                            refusedFiles.append(
+                                {joinedRelativePath(name, file.relativePath), *reason});
                             continue;
                         }
                         const bool exists = existingFiles.contains(file.relativePath);
@@ -346,17 +342,17 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
                         } catch (const FTPError &error) {
                             failed.add(folder, error.errorDescription());
                             plan.refused.append(
-                                {joinedRelative(name, folder), error.errorDescription()});
+                                {joinedRelativePath(name, folder), error.errorDescription()});
                         }
                     }
                     takeFilesOf(folder);
                 }
                 plan.refused.append(refusedFiles);
                 for (const QString &link : tree.symbolicLinks)
-                    plan.skipped.append({joinedRelative(name, link), linkSkipped()});
+                    plan.skipped.append({joinedRelativePath(name, link), linkSkipped()});
                 for (const QString &special : tree.specialFiles)
                     plan.skipped.append(
-                        {joinedRelative(name, special), tr("Not a file or folder")});
+                        {joinedRelativePath(name, special), tr("Not a file or folder")});
             } else if (kind == LocalEntryKind::other) {
                 plan.skipped.append({name, tr("Not a file or folder")});
             } else {
@@ -409,7 +405,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
             return plan;
         }
         for (const RemoteTree::Left &name : std::as_const(tree.refusedNames))
-            refuse(joinedRelative(entry.name, name.shownPath()), name.problem);
+            refuse(joinedRelativePath(entry.name, name.shownPath()), name.problem);
         QHash<QString, QList<QString>> filesOf;
         for (const RemoteTree::File &file : std::as_const(tree.files))
             filesOf[parentOf(file.relativePath)].append(file.relativePath);
@@ -417,9 +413,9 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
             const QString name = symbolicLinkName(link.name);
             if (const NameSegmentProblem problem = nameSegmentProblem(name);
                 problem != NameSegmentProblem::none)
-                refuse(joinedRelative(entry.name, link.shownPath()), problem);
+                refuse(joinedRelativePath(entry.name, link.shownPath()), problem);
             else
-                filesOf[link.folder].append(joinedRelative(link.folder, name));
+                filesOf[link.folder].append(joinedRelativePath(link.folder, name));
         }
         plan.files += tree.files.size() + tree.symbolicLinks.size();
         plan.folders += tree.folders.size();

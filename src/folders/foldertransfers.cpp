@@ -45,12 +45,6 @@ const TransferBatch *FolderTransfers::batch(const QUuid &id) const
     return index < 0 ? nullptr : &m_batches[index];
 }
 
-const TransferBatch *FolderTransfers::batchOfTransfer(const QUuid &transferId) const
-{
-    const auto file = m_files.constFind(transferId);
-    return file == m_files.cend() ? nullptr : batch(file->batchId);
-}
-
 QUuid FolderTransfers::download(
     const QString &remoteFolder, const QList<RemoteEntry> &entries, const QString &localFolder)
 {
@@ -428,14 +422,9 @@ void FolderTransfers::cancel(const QUuid &id)
     endWork(id);
     const QList<QUuid> transferIds = found->transferIds;
     finish(id, TransferBatch::State::cancelled);
-    for (const QUuid &transferId : transferIds) {
-        const auto file = m_files.constFind(transferId);
-        if (file == m_files.cend() || isEnded(file->status))
-            continue;
-        Transfer transfer;
-        transfer.id = transferId;
-        m_transferManager.cancel(transfer);
-    }
+    // The queue stops only what waits or runs.
+    for (const QUuid &transferId : transferIds)
+        m_transferManager.cancel(transferId);
 }
 
 void FolderTransfers::clearFinished()
@@ -508,12 +497,9 @@ void FolderTransfers::retry(const QUuid &id)
             batch.state = TransferBatch::State::running;
             batch.error.reset();
         });
-    for (const QUuid &transferId : transferIds) {
-        const auto file = m_files.constFind(transferId);
-        if (file != m_files.cend() && isEnded(file->status)
-            && file->status != Transfer::Status::completed)
-            m_transferManager.retry(transferId);
-    }
+    // The queue takes back only what failed or was cancelled.
+    for (const QUuid &transferId : transferIds)
+        m_transferManager.retry(transferId);
 }
 
 QUuid FolderTransfers::addBatch(TransferBatch batch)

@@ -47,8 +47,6 @@ public:
     const QList<TransferBatch> &batches() const { return m_batches; }
     /// The batch with the id, or nullptr.
     const TransferBatch *batch(const QUuid &id) const;
-    /// The batch a queued file belongs to, or nullptr.
-    const TransferBatch *batchOfTransfer(const QUuid &transferId) const;
 
     /// Downloads the @p entries of the remote folder @p remoteFolder (folders with all they
     /// hold) into the local folder @p localFolder; returns the new batch's id.

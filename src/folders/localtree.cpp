@@ -76,14 +76,6 @@ std::vector<DirectoryEntry> readFolder(const QString &path)
 
 } // namespace
 
-qint64 LocalTree::totalBytes() const
-{
-    qint64 total = 0;
-    for (const File &file : files)
-        total += file.size;
-    return total;
-}
-
 LocalTree walkLocalTree(const QString &root, const TreeLimits &limits)
 {
     LocalTree tree;
@@ -107,9 +99,7 @@ LocalTree walkLocalTree(const QString &root, const TreeLimits &limits)
         }
         std::vector<PendingFolder> children;
         for (const DirectoryEntry &entry : entries) {
-            const QString path = folder.relativePath.isEmpty()
-                ? entry.name
-                : folder.relativePath + u'/' + entry.name;
+            const QString path = joinedRelativePath(folder.relativePath, entry.name);
             const mode_t type = entry.status.st_mode & S_IFMT;
             if (type == S_IFLNK) {
                 tree.symbolicLinks.append(path);

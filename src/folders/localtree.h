@@ -28,8 +28,6 @@ struct LocalTree
     QList<QString> specialFiles;
     /// Why the walk stopped: an unreadable folder or a limit; the tree is then incomplete.
     std::optional<QString> error;
-
-    qint64 totalBytes() const;
 };
 
 /// Walks the local folder @p root. Blocking; any thread.

@@ -12,7 +12,12 @@ qint64 RemoteTree::totalBytes() const
 
 QString RemoteTree::Left::shownPath() const
 {
-    return shownName(folder.isEmpty() ? name : folder + u'/' + name);
+    return shownName(joinedRelativePath(folder, name));
+}
+
+QString joinedRelativePath(const QString &parent, const QString &name)
+{
+    return parent.isEmpty() ? name : parent + u'/' + name;
 }
 
 QString joinedRemotePath(const QString &folder, const QString &relativePath)

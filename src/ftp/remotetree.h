@@ -47,6 +47,8 @@ struct TreeLimits
     qsizetype maximumEntries = 1000000;
 };
 
+/// "a" and "b" give "a/b"; an empty parent gives the name alone.
+QString joinedRelativePath(const QString &parent, const QString &name);
 /// "/pub" and "a/b" give "/pub/a/b"; an empty relative path gives the folder itself.
 QString joinedRemotePath(const QString &folder, const QString &relativePath);
 

@@ -38,10 +38,10 @@ struct AfterPostedReports
     void await_resume() const noexcept { }
 };
 
-QString remoteDirectory(const QString &remotePath)
+QStringView remoteDirectory(QStringView remotePath)
 {
     const qsizetype slash = remotePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : remotePath.left(slash);
+    return slash <= 0 ? QStringView(u"/") : remotePath.left(slash);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ QString TransferManager::summaryText() const
         [](const Entry &entry) { return entry.transfer.status == Transfer::Status::completed; });
     const QString counts = tr("%1 of %2").arg(completed).arg(m_entries.size());
     const qint64 left = bytesLeft();
-    if (activeCount() == 0 || left == 0)
+    if (left == 0)
         return counts;
     return tr("%1 · %2 left").arg(counts, formatByteCount(left));
 }
@@ -376,7 +376,7 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
     if (!upload || !entry.client)
         return;
     const FTPClient *server = entry.client.get();
-    const QString directory = remoteDirectory(entry.transfer.remotePath);
+    const QString directory = remoteDirectory(entry.transfer.remotePath).toString();
     const std::pair<const FTPClient *, QString> key {server, directory};
     if (!failure && !m_uploadedInto.contains(key))
         m_uploadedInto.append(key);

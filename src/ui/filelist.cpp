@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "folders/foldertransfers.h"
+#include "folders/localfolders.h"
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfer.h"
@@ -154,10 +155,7 @@ void FileList::setupHeader()
 
 QString FileList::droppedFileName(const QUrl &url)
 {
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return localName(url.toLocalFile());
 }
 
 RemoteEntry FileList::entryAt(const QModelIndex &index) const

@@ -73,10 +73,10 @@ FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);
     auto *line = new QHBoxLayout;
-    m_icon = new QLabel(this);
-    m_icon->setFixedWidth(20);
-    m_icon->setPixmap(Icons::symbol(iconName(batch.kind)).pixmap(16, 16));
-    line->addWidget(m_icon);
+    auto *icon = new QLabel(this);
+    icon->setFixedWidth(20);
+    icon->setPixmap(Icons::symbol(iconName(batch.kind)).pixmap(16, 16));
+    line->addWidget(icon);
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     line->addWidget(m_name);

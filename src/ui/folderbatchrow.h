@@ -39,7 +39,6 @@ Q_SIGNALS:
 
 private:
     QUuid m_id;
-    QLabel *m_icon = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
     QProgressBar *m_bar = nullptr;

@@ -1,6 +1,7 @@
 #include "ftp/private/ioqueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 
 #include <QThreadPool>

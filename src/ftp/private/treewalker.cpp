@@ -15,11 +15,6 @@ struct PendingFolder
     int depth = 0;
 };
 
-QString joinedRelative(const QString &parent, const QString &name)
-{
-    return parent.isEmpty() ? name : parent + u'/' + name;
-}
-
 } // namespace
 
 RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimits &limits,
@@ -40,7 +35,7 @@ RemoteTree walkRemoteTree(Session &session, const QString &root, const TreeLimit
         std::vector<PendingFolder> children;
         RemoteTree found;
         for (const RemoteEntry &entry : entries) {
-            const QString path = joinedRelative(folder.relativePath, entry.name);
+            const QString path = joinedRelativePath(folder.relativePath, entry.name);
             // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
             if (entry.isSymbolicLink) {
                 found.symbolicLinks.append(
