@@ -10,6 +10,7 @@
 #include "ftp/failuretext.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftperror.h"
+#include "ftp/remotetree.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -41,11 +42,6 @@ QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
 }
 
 constexpr std::chrono::milliseconds defaultConnectionCheckInterval {5000};
-
-QString joinedPath(const QString &directory, const QString &name)
-{
-    return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
-}
 
 } // namespace
 
@@ -189,7 +185,7 @@ QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
     const QString directory = m_currentPath;
     std::optional<QString> failure;
     for (const RemoteEntry &entry : entries) {
-        const QString path = joinedPath(directory, entry.nameOnServer());
+        const QString path = joinedRemotePath(directory, entry.nameOnServer());
         const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
         const std::function<QFuture<void>()> change
             = [client, path, isDirectory] { return client->remove(path, isDirectory); };
@@ -415,7 +411,7 @@ void SessionManager::settleStale(const QPointer<SessionManager> &self)
 
 QString SessionManager::remotePath(const QString &name) const
 {
-    return joinedPath(m_currentPath, name);
+    return joinedRemotePath(m_currentPath, name);
 }
 
 void SessionManager::setIsConnected(bool isConnected)
@@ -455,17 +451,13 @@ void SessionManager::setError(const std::optional<QString> &error)
     setFailure(error, std::nullopt);
 }
 
-// The server is stored and notified first, so that a view reacting to the error already
-// sees whether a certificate can be trusted.
+// The server is stored before the error is notified, so that a view reacting to the error
+// already sees whether a certificate can be trusted.
 void SessionManager::setFailure(
     const std::optional<QString> &error, const std::optional<UntrustedServer> &server)
 {
-    const bool errorChanges = m_error != error;
-    if (m_untrustedServer != server) {
-        m_untrustedServer = server;
-        Q_EMIT untrustedServerChanged();
-    }
-    if (errorChanges) {
+    m_untrustedServer = server;
+    if (m_error != error) {
         m_error = error;
         Q_EMIT errorChanged();
     }

@@ -120,7 +120,6 @@ Q_SIGNALS:
     void isLoadingChanged();
     void errorChanged();
     void currentSiteChanged();
-    void untrustedServerChanged();
     void connectionCertificateChanged();
     void showsHiddenFilesChanged();
     void isConnectingChanged();

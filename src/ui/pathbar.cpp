@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "ftp/remotetree.h"
 #include "session/sessionmanager.h"
 #include "ui/toolbutton.h"
 #include "ui/viewstyle.h"
@@ -100,7 +101,7 @@ std::optional<QString> PathBar::typedDestination(const QString &current, const Q
         return std::nullopt;
     if (typed.startsWith(u'/'))
         return typed;
-    return current.endsWith(u'/') ? current + typed : current + u'/' + typed;
+    return joinedRemotePath(current, typed);
 }
 
 bool PathBar::isEditing() const

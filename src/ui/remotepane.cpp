@@ -46,8 +46,11 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
         &RemotePane::updateLayout);
     connect(&m_environment.session, &SessionManager::currentSiteChanged, this,
         &RemotePane::updateLayout);
-    connect(&m_environment.transferManager, &TransferManager::transfersChanged, this,
-        &RemotePane::updateLayout);
+    // The queue's visibility follows rows coming and going, not every progress report.
+    connect(&m_environment.transferManager, &TransferManager::transferAdded, this,
+        &RemotePane::updateQueueVisibility);
+    connect(&m_environment.transferManager, &TransferManager::transfersRemoved, this,
+        &RemotePane::updateQueueVisibility);
     connect(m_pathBar, &PathBar::newFolderRequested, this, &RemotePane::showNewFolderSheet);
     connect(m_pathBar, &PathBar::typedPathAccepted, this,
         [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
@@ -56,6 +59,7 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     connect(&m_environment.session, &SessionManager::entriesChanged, this,
         &RemotePane::updateStatusLine);
     updateLayout();
+    updateQueueVisibility();
     updateStatusLine();
 }
 
@@ -180,6 +184,10 @@ void RemotePane::updateLayout()
     }
     for (QAction *action : m_connectedActions)
         action->setEnabled(connected);
+}
+
+void RemotePane::updateQueueVisibility()
+{
     const bool hasTransfers = m_environment.transferManager.count() > 0;
     m_queueDivider->setVisible(hasTransfers);
     m_transferQueue->setVisible(hasTransfers);

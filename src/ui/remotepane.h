@@ -50,6 +50,7 @@ private:
     QAction *addPaneAction(
         const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
     void updateLayout();
+    void updateQueueVisibility();
     void updateConnectingPage();
     void updateStatusLine();
 

@@ -76,11 +76,11 @@ void TransferQueueView::setupBody()
 void TransferQueueView::updateHeaderAndBody()
 {
     const bool empty = m_rows->rowCount() == 0;
+    // Only the panel's own rows: a large folder transfer's files are not walked each report.
     bool anyFinished = false;
-    for (qsizetype i = 0; i < m_transferManager.count() && !anyFinished; ++i) {
-        const Transfer &transfer = m_transferManager.transferAt(i);
-        anyFinished = transfer.isFinished() && transfer.batchId.isNull();
-    }
+    for (int row = 0; row < m_rows->rowCount() && !anyFinished; ++row)
+        anyFinished = m_transferManager.transferAt(m_rows->mapToSource(m_rows->index(row, 0)).row())
+                          .isFinished();
     m_clear->setVisible(!empty);
     m_clear->setEnabled(anyFinished);
     m_summary->setText(m_transferManager.summaryText());
