@@ -19,10 +19,10 @@
 #include "sites/keychainstore.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
-#include "ui/dialogprovider.h"
-#include "ui/mainwindow.h"
-#include "ui/orvantaapp.h"
-#include "ui/transferqueueview.h"
+#include "ui/shell/dialogprovider.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/orvantaapp.h"
+#include "ui/transfers/transferqueueview.h"
 
 namespace {
 

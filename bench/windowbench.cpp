@@ -27,10 +27,10 @@
 #include "sites/secretstore.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
-#include "ui/dialogprovider.h"
-#include "ui/filelist.h"
-#include "ui/transferqueueview.h"
-#include "ui/viewenvironment.h"
+#include "ui/shell/dialogprovider.h"
+#include "ui/browser/filelist.h"
+#include "ui/transfers/transferqueueview.h"
+#include "ui/shell/viewenvironment.h"
 
 namespace {
 

@@ -25,6 +25,8 @@ function(orvanta_add_test)
     target_link_libraries(${name} PRIVATE orvanta_gtest_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} orvanta_warnings GTest::gtest GTest::gmock)
+  # Shared fixtures are included by their path under tests/ ("ui/viewtest.h").
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -6,11 +6,11 @@
 #include "commandline/programdescription.h"
 #include "ftp/ftpclient.h"
 #include "sites/keychainstore.h"
-#include "ui/dialogprovider.h"
-#include "ui/icons.h"
-#include "ui/mainwindow.h"
-#include "ui/orvantaapp.h"
-#include "ui/singleinstance.h"
+#include "ui/shell/dialogprovider.h"
+#include "ui/widgets/icons.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/orvantaapp.h"
+#include "ui/shell/singleinstance.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "commandline/applicationdescription.h"
 #include "commandline/programdescription.h"
-#include "ui/singleinstance.h"
+#include "ui/shell/singleinstance.h"
 
 using namespace Orvanta;
 using namespace Qt::StringLiterals;

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/dialogprovider.h"
+#include "ui/shell/dialogprovider.h"
 
 namespace Orvanta::Testing {
 

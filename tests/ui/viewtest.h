@@ -7,7 +7,7 @@
 #include "sites/sitestore.h"
 #include "support/memorysecretstore.h"
 #include "transfers/transfermanager.h"
-#include "ui/viewenvironment.h"
+#include "ui/shell/viewenvironment.h"
 #include "uitesthelpers.h"
 
 namespace Orvanta::Testing {

@@ -11,7 +11,7 @@
 #include <QStackedWidget>
 
 #include "ui/help/markdownview.h"
-#include "ui/viewstyle.h"
+#include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
 

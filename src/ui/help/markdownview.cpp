@@ -12,7 +12,7 @@
 #include "help/inlineformatter.h"
 #include "help/markdownparser.h"
 #include "ui/help/quoteview.h"
-#include "ui/viewstyle.h"
+#include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/viewstyle.h"
+#include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
 

@@ -1,0 +1,49 @@
+#include "ui/browser/filelistsummary.h"
+
+#include "common/bytecountformatter.h"
+
+namespace Orvanta {
+
+namespace {
+
+/// The formatted total of the files' known sizes, or nothing when no file has one.
+std::optional<QString> totalSize(const QList<RemoteEntry> &entries)
+{
+    qint64 total = 0;
+    bool known = false;
+    for (const RemoteEntry &entry : entries) {
+        if (entry.kind == RemoteEntry::Kind::file && entry.size) {
+            total += *entry.size;
+            known = true;
+        }
+    }
+    if (!known)
+        return std::nullopt;
+    return formatByteCount(total);
+}
+
+} // namespace
+
+QString FileListSummary::directoryText(const QList<RemoteEntry> &entries)
+{
+    const qsizetype folders = std::count_if(entries.begin(), entries.end(),
+        [](const RemoteEntry &entry) { return entry.kind == RemoteEntry::Kind::directory; });
+    QString text = entries.size() == 1 ? tr("1 item") : tr("%1 items").arg(entries.size());
+    if (folders == 1)
+        text += tr(" (1 folder)");
+    else if (folders > 1)
+        text += tr(" (%1 folders)").arg(folders);
+    if (const std::optional<QString> size = totalSize(entries))
+        text += tr(", ") + *size;
+    return text;
+}
+
+QString FileListSummary::selectionText(const QList<RemoteEntry> &selected)
+{
+    QString text = tr("%1 selected").arg(selected.size());
+    if (const std::optional<QString> size = totalSize(selected))
+        text += tr(", ") + *size;
+    return text;
+}
+
+} // namespace Orvanta

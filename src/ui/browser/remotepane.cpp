@@ -1,0 +1,204 @@
+#include "ui/browser/remotepane.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "session/remoteentrylistmodel.h"
+#include "session/sessionmanager.h"
+#include "transfers/transfermanager.h"
+#include "ui/shell/connectionbar.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/emptystateview.h"
+#include "ui/browser/filelist.h"
+#include "ui/transfers/folderbatchesview.h"
+#include "ui/browser/filelistsummary.h"
+#include "ui/browser/newfoldersheet.h"
+#include "ui/browser/pathbar.h"
+#include "ui/widgets/viewstyle.h"
+#include "ui/transfers/transferqueueview.h"
+
+namespace Orvanta {
+
+RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("RemotePane"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_notConnectedPage = setupNotConnectedPage();
+    m_connectedPage = setupConnectedPage();
+    m_connectingPage = new QWidget(this);
+    m_pages->addWidget(m_notConnectedPage);
+    m_pages->addWidget(m_connectingPage);
+    m_pages->addWidget(m_connectedPage);
+    layout->addWidget(m_pages);
+    setupActions();
+
+    connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
+        &RemotePane::updateLayout);
+    connect(&m_environment.session, &SessionManager::isConnectingChanged, this,
+        &RemotePane::updateLayout);
+    connect(&m_environment.session, &SessionManager::currentSiteChanged, this,
+        &RemotePane::updateLayout);
+    // The queue's visibility follows rows coming and going, not every progress report.
+    connect(&m_environment.transferManager, &TransferManager::transferAdded, this,
+        &RemotePane::updateQueueVisibility);
+    connect(&m_environment.transferManager, &TransferManager::transfersRemoved, this,
+        &RemotePane::updateQueueVisibility);
+    connect(m_pathBar, &PathBar::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_pathBar, &PathBar::typedPathAccepted, this,
+        [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
+    connect(m_fileList, &FileList::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_fileList, &FileList::selectionSummaryChanged, this, &RemotePane::updateStatusLine);
+    connect(&m_environment.session, &SessionManager::entriesChanged, this,
+        &RemotePane::updateStatusLine);
+    updateLayout();
+    updateQueueVisibility();
+    updateStatusLine();
+}
+
+bool RemotePane::showsConnectedLayout() const
+{
+    return m_pages->currentWidget() == m_connectedPage;
+}
+
+QWidget *RemotePane::setupNotConnectedPage()
+{
+    auto *page = new QWidget(this);
+    new EmptyStateView(QStringLiteral("network"), tr("Not Connected"),
+        tr("Choose a site from the sidebar to connect."), page);
+    return page;
+}
+
+QWidget *RemotePane::setupConnectedPage()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_connectionBar = new ConnectionBar(m_environment.session, page);
+    layout->addWidget(m_connectionBar);
+    layout->addWidget(makeDivider(page));
+    m_pathBar = new PathBar(m_environment.session, page);
+    layout->addWidget(m_pathBar);
+    layout->addWidget(makeDivider(page));
+    m_fileList = new FileList(m_environment, page);
+    layout->addWidget(m_fileList, 1);
+    layout->addWidget(makeDivider(page));
+    m_statusLine = new QLabel(page);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setFont(TextStyle::caption(font()));
+    m_statusLine->setForegroundRole(QPalette::PlaceholderText);
+    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    m_statusLine->setContentsMargins(side, 4, side, 4);
+    layout->addWidget(m_statusLine);
+    m_folderBatches = new FolderBatchesView(m_environment, page);
+    layout->addWidget(m_folderBatches);
+    m_queueDivider = makeDivider(page);
+    layout->addWidget(m_queueDivider);
+    m_transferQueue = new TransferQueueView(m_environment.transferManager, page);
+    layout->addWidget(m_transferQueue);
+    return page;
+}
+
+QAction *RemotePane::addPaneAction(
+    const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(context);
+    addAction(action);
+    m_connectedActions.append(action);
+    return action;
+}
+
+void RemotePane::setupActions()
+{
+    // Backspace goes up only from inside the pane: elsewhere it edits text.
+    QAction *up = addPaneAction(QStringLiteral("goUpAction"),
+        {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)},
+        Qt::WidgetWithChildrenShortcut);
+    connect(up, &QAction::triggered, m_pathBar, &PathBar::goUp);
+    QAction *refresh = addPaneAction(QStringLiteral("refreshAction"),
+        {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, Qt::WindowShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { m_environment.session.refresh(); });
+    QAction *editPath = addPaneAction(
+        QStringLiteral("editPathAction"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, Qt::WindowShortcut);
+    connect(editPath, &QAction::triggered, m_pathBar, &PathBar::startEditing);
+    // Ctrl+Shift+N is "New Site…"; F10 is the new-folder key of KDE's file manager.
+    QAction *newFolder = addPaneAction(
+        QStringLiteral("newFolderAction"), {QKeySequence(Qt::Key_F10)}, Qt::WindowShortcut);
+    connect(newFolder, &QAction::triggered, this, &RemotePane::showNewFolderSheet);
+}
+
+void RemotePane::showNewFolderSheet()
+{
+    if (m_newFolderSheet && m_newFolderSheet->isVisible()) {
+        m_newFolderSheet->raise();
+        return;
+    }
+    m_newFolderSheet = new NewFolderSheet(window());
+    connect(m_newFolderSheet, &NewFolderSheet::createRequested, this, [this](const QString &name) {
+        QPointer<FileList> list(m_fileList);
+        m_environment.session.makeDirectory(name).then([list, name] {
+            if (!list)
+                return;
+            list->selectName(name);
+            list->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    m_newFolderSheet->open();
+}
+
+void RemotePane::updateConnectingPage()
+{
+    // Named after the site being reached, never the one shown before it.
+    const std::optional<Site> &site = m_environment.session.currentSite();
+    const QString title = tr("Connecting to %1…").arg(site ? site->name : QString());
+    if (m_connectingMessage && m_connectingMessage->title() == title)
+        return;
+    delete m_connectingMessage;
+    m_connectingMessage = new EmptyStateView(
+        QStringLiteral("network"), title, site ? site->host : QString(), m_connectingPage);
+    m_connectingMessage->setObjectName(QStringLiteral("connectingMessage"));
+    m_connectingMessage->show();
+}
+
+void RemotePane::updateLayout()
+{
+    const SessionManager &session = m_environment.session;
+    const bool connected = session.isConnected() && !session.isConnecting();
+    if (session.isConnecting()) {
+        updateConnectingPage();
+        m_pages->setCurrentWidget(m_connectingPage);
+    } else {
+        m_pages->setCurrentWidget(connected ? m_connectedPage : m_notConnectedPage);
+    }
+    for (QAction *action : m_connectedActions)
+        action->setEnabled(connected);
+}
+
+void RemotePane::updateQueueVisibility()
+{
+    const bool hasTransfers = m_environment.transferManager.count() > 0;
+    m_queueDivider->setVisible(hasTransfers);
+    m_transferQueue->setVisible(hasTransfers);
+}
+
+void RemotePane::updateStatusLine()
+{
+    const QList<RemoteEntry> selected = m_fileList->selectedEntries();
+    m_statusLine->setText(selected.isEmpty()
+            ? FileListSummary::directoryText(m_environment.session.entries())
+            : FileListSummary::selectionText(selected));
+}
+
+} // namespace Orvanta

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/shell/viewenvironment.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+
+namespace Orvanta {
+
+class ConnectionBar;
+class EmptyStateView;
+class FileList;
+class FolderBatchesView;
+class NewFolderSheet;
+class PathBar;
+class TransferQueueView;
+
+/// @brief The right side of the main window. Disconnected, a message that points to the
+/// sidebar; connected, the connection bar, the path bar, the listing with its status line
+/// and, while the queue holds anything, the transfer panel. Its keys: Backspace and Alt+Up
+/// to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new folder.
+class RemotePane final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RemotePane(const ViewEnvironment &environment, QWidget *parent = nullptr);
+
+    ConnectionBar *connectionBar() const { return m_connectionBar; }
+    PathBar *pathBar() const { return m_pathBar; }
+    FileList *fileList() const { return m_fileList; }
+    QLabel *statusLine() const { return m_statusLine; }
+    TransferQueueView *transferQueue() const { return m_transferQueue; }
+    FolderBatchesView *folderBatches() const { return m_folderBatches; }
+    /// True while the connected layout is the one on screen.
+    bool showsConnectedLayout() const;
+
+    /// Opens the sheet that asks for a new folder's name, or raises it.
+    void showNewFolderSheet();
+
+private:
+    QWidget *setupNotConnectedPage();
+    QWidget *setupConnectedPage();
+    void setupActions();
+    QAction *addPaneAction(
+        const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
+    void updateLayout();
+    void updateQueueVisibility();
+    void updateConnectingPage();
+    void updateStatusLine();
+
+    ViewEnvironment m_environment;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_notConnectedPage = nullptr;
+    QWidget *m_connectedPage = nullptr;
+    /// Shown from a connect until the new site's listing arrives.
+    QWidget *m_connectingPage = nullptr;
+    EmptyStateView *m_connectingMessage = nullptr;
+    ConnectionBar *m_connectionBar = nullptr;
+    PathBar *m_pathBar = nullptr;
+    FileList *m_fileList = nullptr;
+    QLabel *m_statusLine = nullptr;
+    QFrame *m_queueDivider = nullptr;
+    TransferQueueView *m_transferQueue = nullptr;
+    FolderBatchesView *m_folderBatches = nullptr;
+    QList<QAction *> m_connectedActions;
+    QPointer<NewFolderSheet> m_newFolderSheet;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,130 @@
+#include "ui/shell/connectionbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QToolButton>
+
+#include "session/sessionmanager.h"
+#include "ui/trust/certificatedetails.h"
+#include "ui/widgets/toolbutton.h"
+#include "ui/widgets/viewstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+QPixmap dot(const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(8, 8) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    return pixmap;
+}
+
+} // namespace
+
+ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("ConnectionBar"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    auto *row = new QHBoxLayout(this);
+    m_dot = new QLabel(this);
+    row->addWidget(m_dot);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(TextStyle::headline(font()));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+    m_lock = makeToolButton(
+        QStringLiteral("lock"), QStringLiteral("lock.fill"), tr("Encrypted connection"), this);
+    row->addWidget(m_lock);
+    m_disconnect = makeToolButton(
+        QStringLiteral("disconnect"), QStringLiteral("power"), tr("Disconnect"), this);
+    row->addWidget(m_disconnect);
+
+    connect(m_disconnect, &QToolButton::clicked, &m_session, &SessionManager::disconnect);
+    connect(&m_session, &SessionManager::isConnectedChanged, this, &ConnectionBar::updateContents);
+    connect(
+        &m_session, &SessionManager::isConnectionLostChanged, this, &ConnectionBar::updateContents);
+    connect(&m_session, &SessionManager::currentSiteChanged, this, &ConnectionBar::updateContents);
+    connect(m_lock, &QToolButton::clicked, this, &ConnectionBar::showCertificate);
+    connect(&m_session, &SessionManager::connectionCertificateChanged, this,
+        &ConnectionBar::updateLock);
+    updateContents();
+    updateLock();
+}
+
+QString ConnectionBar::title() const
+{
+    const std::optional<Site> &site = m_session.currentSite();
+    const QString name = site ? site->name : tr("Connected");
+    if (m_session.isConnectionLost())
+        return tr("%1 — connection closed by the server; the next action reconnects").arg(name);
+    return name;
+}
+
+void ConnectionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateElidedTitle();
+}
+
+void ConnectionBar::updateContents()
+{
+    const bool live = m_session.isConnected() && !m_session.isConnectionLost();
+    m_dot->setPixmap(dot(live ? SystemColor::green : SystemColor::gray, devicePixelRatioF()));
+    m_title->setAccessibleName(title());
+    updateElidedTitle();
+}
+
+void ConnectionBar::updateLock()
+{
+    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
+    m_lock->setVisible(certificate.has_value());
+    if (!certificate)
+        return;
+    const QString details = certificateDetailText(*certificate);
+    // The details are the server's own text: escaped, so that none of it is read as markup.
+    m_lock->setToolTip(QStringLiteral("<p style='white-space:pre'>")
+        + (tr("Encrypted connection") + u'\n' + details).toHtmlEscaped() + QStringLiteral("</p>"));
+    m_lock->setAccessibleDescription(details);
+}
+
+void ConnectionBar::showCertificate()
+{
+    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
+    if (!certificate)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Information, tr("Encrypted Connection"),
+        tr("The connection is encrypted with TLS. The server's certificate was %1.")
+                .arg(certificate->reason)
+            + QStringLiteral("\n\n") + certificateDetailText(*certificate),
+        QMessageBox::Ok, window());
+    box->setObjectName(QStringLiteral("certificateDetails"));
+    // The server's own words are never taken as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void ConnectionBar::updateElidedTitle()
+{
+    const QString full = title();
+    m_title->setText(
+        m_title->fontMetrics().elidedText(full, Qt::ElideRight, std::max(m_title->width(), 1)));
+}
+
+} // namespace Orvanta

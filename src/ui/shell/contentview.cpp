@@ -1,0 +1,138 @@
+#include "ui/shell/contentview.h"
+
+#include <algorithm>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "session/sessionmanager.h"
+#include "sites/sitestore.h"
+#include "ui/browser/remotepane.h"
+#include "ui/sites/sitespane.h"
+#include "ui/trust/trustcertificatesheet.h"
+
+namespace Orvanta {
+
+namespace {
+
+constexpr int sidebarMinimumWidth = 220;
+constexpr int sidebarIdealWidth = 280;
+constexpr int remoteMinimumWidth = 320;
+
+} // namespace
+
+ContentView::ContentView(const ViewEnvironment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("ContentView"));
+    setMinimumSize(720, 480);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sitesPane = new SitesPane(m_environment, m_splitter);
+    m_sitesPane->setMinimumWidth(sidebarMinimumWidth);
+    m_remotePane = new RemotePane(m_environment, m_splitter);
+    m_remotePane->setMinimumWidth(remoteMinimumWidth);
+    m_splitter->addWidget(m_sitesPane);
+    m_splitter->addWidget(m_remotePane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, 1000 - sidebarIdealWidth});
+    layout->addWidget(m_splitter);
+
+    connect(&m_environment.session, &SessionManager::errorChanged, this,
+        &ContentView::updateErrorAlert);
+}
+
+QMessageBox *ContentView::errorAlert() const
+{
+    return m_alert;
+}
+
+TrustCertificateSheet *ContentView::trustSheet() const
+{
+    return m_trustSheet;
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // An error set before this window existed is shown as soon as it opens.
+    updateErrorAlert();
+}
+
+void ContentView::updateErrorAlert()
+{
+    SessionManager &session = m_environment.session;
+    if (!session.hasError()) {
+        if (m_alert)
+            m_alert->done(QMessageBox::Ok);
+        if (m_trustSheet)
+            m_trustSheet->done(QDialog::Rejected);
+        return;
+    }
+    if (!isVisible())
+        return;
+    if (session.untrustedServer()) {
+        if (m_alert)
+            m_alert->done(QMessageBox::Ok);
+        openTrustSheet();
+        return;
+    }
+    if (m_trustSheet)
+        m_trustSheet->done(QDialog::Rejected);
+    const QString message = session.error().value_or(tr("Unknown error"));
+    // A closed alert lingers until it is deleted; a new error needs a new one.
+    if (m_alert && m_alert->isVisible()) {
+        m_alert->setText(message);
+        return;
+    }
+    m_alert = new QMessageBox(
+        QMessageBox::Warning, tr("Error"), message, QMessageBox::NoButton, window());
+    m_alert->setObjectName(QStringLiteral("errorAlert"));
+    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->setWindowModality(Qt::WindowModal);
+    QPushButton *ok = m_alert->addButton(tr("OK"), QMessageBox::RejectRole);
+    m_alert->setDefaultButton(ok);
+    m_alert->setEscapeButton(ok);
+    connect(ok, &QPushButton::clicked, &session, &SessionManager::clearError);
+    m_alert->open();
+}
+
+void ContentView::openTrustSheet()
+{
+    const UntrustedServer server = *m_environment.session.untrustedServer();
+    if (m_trustSheet && m_trustSheet->isVisible())
+        m_trustSheet->done(QDialog::Rejected);
+    m_trustSheet = new TrustCertificateSheet(server.site.name, server.certificate, window());
+    // Closing the sheet either way settles the error; trusting then connects again.
+    connect(m_trustSheet, &QDialog::finished, &m_environment.session, &SessionManager::clearError);
+    connect(m_trustSheet, &TrustCertificateSheet::trustRequested, this,
+        [this, server] { trustAndReconnect(server.site, server.certificate.fingerprint); });
+    m_trustSheet->open();
+}
+
+void ContentView::trustAndReconnect(Site site, const CertificateFingerprint &fingerprint)
+{
+    site.pinnedCertificate = fingerprint;
+    SiteStore &store = m_environment.siteStore;
+    const QList<Site> &saved = store.sites();
+    const bool isSaved = std::any_of(
+        saved.begin(), saved.end(), [&site](const Site &stored) { return stored.id == site.id; });
+    // A site that is not saved has neither a site file nor a stored password: whoever made
+    // the connection keeps the pin and knows the password.
+    if (!isSaved) {
+        Q_EMIT unsavedSiteTrusted(site);
+        return;
+    }
+    store.updateKeepingPassword(site);
+    m_environment.session.connect(site, store.password(site).value_or(QString()));
+}
+
+} // namespace Orvanta

@@ -1,0 +1,224 @@
+#include "ui/shell/mainwindow.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include <QMenuBar>
+
+#include "session/sessionmanager.h"
+#include "sites/sitestore.h"
+#include "transfers/transfermanager.h"
+#include "ui/shell/aboutview.h"
+#include "ui/browser/browsersettings.h"
+#include "ui/shell/contentview.h"
+#include "ui/shell/dialogprovider.h"
+#include "ui/sites/siteeditorview.h"
+#include "ui/sites/sitespane.h"
+
+namespace Orvanta {
+
+MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_content = new ContentView(m_environment, this);
+    setCentralWidget(m_content);
+    setupMenus();
+    connect(
+        m_content->sitesPane(), &SitesPane::newSiteRequested, this, &MainWindow::showNewSiteSheet);
+    connect(m_content, &ContentView::unsavedSiteTrusted, this, &MainWindow::trustQuickConnection);
+    SessionManager &session = m_environment.session;
+    connect(&session, &SessionManager::currentSiteChanged, this, &MainWindow::updateSaveAsSite);
+    connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateSaveAsSite);
+    connect(
+        &m_environment.siteStore, &SiteStore::sitesChanged, this, &MainWindow::updateSaveAsSite);
+    updateSaveAsSite();
+    resize(1000, 640);
+}
+
+void MainWindow::setupMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *newWindow = file->addAction(tr("New Window"), this, &MainWindow::newWindowRequested);
+    newWindow->setObjectName(QStringLiteral("newWindow"));
+    newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction *newSite = file->addAction(tr("New Site…"), this, &MainWindow::showNewSiteSheet);
+    newSite->setObjectName(QStringLiteral("newSite"));
+    newSite->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QAction *quickConnect
+        = file->addAction(tr("Connect to Server…"), this, &MainWindow::showQuickConnectSheet);
+    quickConnect->setObjectName(QStringLiteral("connectToServer"));
+    quickConnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_saveAsSite = file->addAction(tr("Save as Site…"), this, &MainWindow::showSaveAsSiteSheet);
+    m_saveAsSite->setObjectName(QStringLiteral("saveAsSite"));
+    file->addSeparator();
+    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::requestQuit);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    QAction *hidden = view->addAction(tr("Show Hidden Files"));
+    hidden->setObjectName(QStringLiteral("showHiddenFiles"));
+    hidden->setCheckable(true);
+    hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    SessionManager &session = m_environment.session;
+    hidden->setChecked(session.showsHiddenFiles());
+    connect(hidden, &QAction::toggled, &session, [&session](bool shows) {
+        BrowserSettings::setShowsHiddenFiles(shows);
+        session.setShowsHiddenFiles(shows);
+    });
+    // Every window shows the one session: a toggle in another window shows here too.
+    connect(&session, &SessionManager::showsHiddenFilesChanged, hidden,
+        [hidden, &session] { hidden->setChecked(session.showsHiddenFiles()); });
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
+    helpAction->setObjectName(QStringLiteral("help"));
+    // Where "?" needs Shift (Shift+/ on a US layout) the press arrives as Ctrl+Shift+?. The X11
+    // and Wayland key maps also offer it without the Shift, but not every platform does, so
+    // both are listed. Ctrl+Shift+/ must not be: on X11 that press would then match twice,
+    // and an ambiguous shortcut does nothing.
+    helpAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
+    QAction *about = help->addAction(tr("About Orvanta"), this, &MainWindow::showAbout);
+    about->setObjectName(QStringLiteral("about"));
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::showNewSiteSheet()
+{
+    if (m_newSiteSheet && m_newSiteSheet->isVisible()) {
+        m_newSiteSheet->raise();
+        return;
+    }
+    m_newSiteSheet = new SiteEditorView(Site(), SiteEditorView::Mode::add, QString(), this);
+    SiteStore &store = m_environment.siteStore;
+    connect(m_newSiteSheet, &SiteEditorView::saveRequested, &store,
+        [&store](const Site &site, const QString &password) { store.add(site, password); });
+    m_newSiteSheet->open();
+}
+
+void MainWindow::showQuickConnectSheet()
+{
+    if (m_quickConnectSheet && m_quickConnectSheet->isVisible()) {
+        m_quickConnectSheet->raise();
+        return;
+    }
+    m_quickConnectSheet
+        = new SiteEditorView(Site(), SiteEditorView::Mode::connect, QString(), this);
+    m_quickConnectSheet->setWindowTitle(tr("Connect to Server"));
+    connect(m_quickConnectSheet, &SiteEditorView::saveRequested, this,
+        [this](const Site &site, const QString &password) {
+            m_quickConnection = QuickConnection {site, password};
+            m_environment.session.connect(site, password);
+        });
+    m_quickConnectSheet->open();
+}
+
+void MainWindow::trustQuickConnection(const Site &site)
+{
+    if (!m_quickConnection || m_quickConnection->site.id != site.id)
+        return;
+    // Kept here, so that the next connect and "Save as Site…" carry the pin.
+    m_quickConnection->site = site;
+    m_environment.session.connect(site, m_quickConnection->password);
+}
+
+std::optional<MainWindow::QuickConnection> MainWindow::unsavedQuickConnection() const
+{
+    const std::optional<Site> &current = m_environment.session.currentSite();
+    if (!m_quickConnection || !m_environment.session.isConnected() || !current
+        || current->id != m_quickConnection->site.id)
+        return std::nullopt;
+    const QList<Site> &saved = m_environment.siteStore.sites();
+    const bool isSaved = std::any_of(
+        saved.begin(), saved.end(), [&](const Site &site) { return site.id == current->id; });
+    if (isSaved)
+        return std::nullopt;
+    return m_quickConnection;
+}
+
+void MainWindow::updateSaveAsSite()
+{
+    m_saveAsSite->setEnabled(unsavedQuickConnection().has_value());
+}
+
+void MainWindow::showSaveAsSiteSheet()
+{
+    const std::optional<QuickConnection> quick = unsavedQuickConnection();
+    if (!quick)
+        return;
+    if (m_saveAsSiteSheet && m_saveAsSiteSheet->isVisible()) {
+        m_saveAsSiteSheet->raise();
+        return;
+    }
+    // The same id, so that the sidebar marks the saved site as the connected one.
+    m_saveAsSiteSheet
+        = new SiteEditorView(quick->site, SiteEditorView::Mode::add, quick->password, this);
+    SiteStore &store = m_environment.siteStore;
+    connect(m_saveAsSiteSheet, &SiteEditorView::saveRequested, &store,
+        [&store](const Site &site, const QString &password) { store.add(site, password); });
+    m_saveAsSiteSheet->open();
+}
+
+void MainWindow::showAbout()
+{
+    if (m_about && m_about->isVisible()) {
+        m_about->raise();
+        return;
+    }
+    m_about = new AboutView(this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->setWindowModality(Qt::WindowModal);
+    m_about->open();
+}
+
+void MainWindow::requestQuit()
+{
+    confirmQuit([this] {
+        // Quitting closes the windows, which must not ask again.
+        m_quitConfirmed = true;
+        Q_EMIT quitRequested();
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool last = std::none_of(windows.begin(), windows.end(), [this](QWidget *widget) {
+        return widget != this && qobject_cast<MainWindow *>(widget) && widget->isVisible();
+    });
+    if (!last || m_environment.transferManager.activeCount() == 0 || m_quitConfirmed) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    confirmQuit([this] {
+        m_quitConfirmed = true;
+        close();
+    });
+}
+
+void MainWindow::confirmQuit(const std::function<void()> &quit)
+{
+    const qsizetype active = m_environment.transferManager.activeCount();
+    if (active == 0) {
+        quit();
+        return;
+    }
+    const QString text = active == 1 ? tr("Quit and stop 1 transfer?")
+                                     : tr("Quit and stop %1 transfers?").arg(active);
+    QPointer<MainWindow> self(this);
+    m_environment.dialogs.confirm(
+        this, {tr("Quit Orvanta"), text, tr("Quit")}, [self, quit](bool confirmed) {
+            if (self && confirmed)
+                quit();
+        });
+}
+
+} // namespace Orvanta

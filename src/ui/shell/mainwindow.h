@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "sites/site.h"
+#include "ui/shell/viewenvironment.h"
+
+namespace Orvanta {
+
+class AboutView;
+class ContentView;
+class SiteEditorView;
+
+/// @brief One main window: the content view, the File, View and Help menus, and the new-site,
+/// quick-connect and About sheets, which open over this window only, one of each at a time;
+/// the new-site sheet opens from the menu and at the sidebar's request. A server reached
+/// through "Connect to Server…" is not saved until "Save as Site…". Requests that concern
+/// the whole application (another window, help, quit) are announced for the shell to carry
+/// out.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(const ViewEnvironment &environment, QWidget *parent = nullptr);
+
+    ContentView *contentView() const { return m_content; }
+
+    void showNewSiteSheet();
+    void showQuickConnectSheet();
+    /// Offers the server of the quick connection to be kept as a site.
+    void showSaveAsSiteSheet();
+    void showAbout();
+    /// Quits, after asking when transfers are running or waiting.
+    void requestQuit();
+
+Q_SIGNALS:
+    void newWindowRequested();
+    void helpRequested();
+    void quitRequested();
+
+protected:
+    /// Closing the last window ends Orvanta: with transfers under way, it asks first.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    /// A server connected to without a saved site, with the password it was given.
+    struct QuickConnection
+    {
+        Site site;
+        QString password;
+    };
+
+    void setupMenus();
+    /// Pins the certificate trusted for the quick connection and connects again with the
+    /// password that was typed.
+    void trustQuickConnection(const Site &site);
+    /// The quick connection when it is the current connection and not saved yet.
+    std::optional<QuickConnection> unsavedQuickConnection() const;
+    void updateSaveAsSite();
+    /// Runs @p quit at once, or once the user has agreed to stop the transfers.
+    void confirmQuit(const std::function<void()> &quit);
+
+    ViewEnvironment m_environment;
+    ContentView *m_content = nullptr;
+    QPointer<SiteEditorView> m_newSiteSheet;
+    QPointer<SiteEditorView> m_quickConnectSheet;
+    QPointer<SiteEditorView> m_saveAsSiteSheet;
+    bool m_quitConfirmed = false;
+    std::optional<QuickConnection> m_quickConnection;
+    QAction *m_saveAsSite = nullptr;
+    QPointer<AboutView> m_about;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,56 @@
+#include "ui/shell/orvantaapp.h"
+
+#include "ui/help/helpwindow.h"
+#include "sites/sitestore.h"
+#include "ui/browser/browsersettings.h"
+#include "ui/shell/mainwindow.h"
+
+namespace Orvanta {
+
+OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_secrets(secrets)
+    , m_dialogs(dialogs)
+    , m_session(m_transferManager)
+{
+    m_session.setShowsHiddenFiles(BrowserSettings::showsHiddenFiles());
+}
+
+OrvantaApp::~OrvantaApp()
+{
+    // Windows closed by nobody yet go before the models they show.
+    const QList<MainWindow *> windows = m_windows;
+    for (MainWindow *window : windows) {
+        disconnect(window, nullptr, this, nullptr);
+        delete window;
+    }
+}
+
+SiteStore &OrvantaApp::ensureSiteStore()
+{
+    if (!m_siteStore)
+        m_siteStore = std::make_unique<SiteStore>(m_secrets);
+    return *m_siteStore;
+}
+
+MainWindow *OrvantaApp::newWindow()
+{
+    const ViewEnvironment environment {
+        ensureSiteStore(), m_session, m_transferManager, m_dialogs, m_folderTransfers};
+    auto *window = new MainWindow(environment);
+    m_windows.append(window);
+    connect(window, &MainWindow::newWindowRequested, this, &OrvantaApp::newWindow);
+    connect(window, &MainWindow::helpRequested, this, [] { HelpWindow::show(); });
+    connect(window, &MainWindow::quitRequested, this, &OrvantaApp::quitRequested);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_windows.removeOne(window);
+        if (m_windows.isEmpty())
+            Q_EMIT lastWindowClosed();
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace Orvanta

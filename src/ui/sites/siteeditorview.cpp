@@ -1,0 +1,203 @@
+#include "ui/sites/siteeditorview.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/textrules.h"
+#include "ui/widgets/divider.h"
+#include "ui/sites/swatchbutton.h"
+#include "ui/widgets/viewstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+constexpr qint64 ftpPort = 21;
+constexpr qint64 implicitTlsPort = 990;
+
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+} // namespace
+
+SiteEditorView::SiteEditorView(
+    const Site &site, Mode mode, const QString &initialPassword, QWidget *parent)
+    : QDialog(parent)
+    , m_site(site)
+    , m_mode(mode)
+    , m_selectedColor(site.color.value_or(SiteColor::gray))
+{
+    setObjectName(QStringLiteral("SiteEditorView"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(420, 400);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QWidget(this);
+    setupForm(form, initialPassword);
+    layout->addWidget(form, 1);
+    layout->addWidget(makeDivider(this));
+    auto *buttons = new QWidget(this);
+    setupButtons(buttons);
+    layout->addWidget(buttons);
+
+    updateConfirmButton();
+}
+
+void SiteEditorView::setupForm(QWidget *container, const QString &initialPassword)
+{
+    auto *form = new QFormLayout(container);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    const auto addField
+        = [&](const QString &label, const QString &objectName, const QString &value) {
+              auto *field = new QLineEdit(value, container);
+              field->setObjectName(objectName);
+              form->addRow(label, field);
+              return field;
+          };
+    m_name = addField(tr("Name:"), QStringLiteral("name"), m_site.name);
+    m_host = addField(tr("Address:"), QStringLiteral("host"), m_site.host);
+    m_port = addField(tr("Port:"), QStringLiteral("port"), QString::number(m_site.port));
+    m_username = addField(tr("Username:"), QStringLiteral("username"), m_site.username);
+    m_password = addField(tr("Password:"), QStringLiteral("password"), initialPassword);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    m_security = new QComboBox(container);
+    m_security->setObjectName(QStringLiteral("security"));
+    m_security->addItem(
+        tr("Require TLS"), QVariant::fromValue(int(ConnectionSecurity::requireTLS)));
+    m_security->addItem(
+        tr("Implicit TLS"), QVariant::fromValue(int(ConnectionSecurity::implicitTLS)));
+    m_security->addItem(
+        tr("Plain FTP (not encrypted)"), QVariant::fromValue(int(ConnectionSecurity::plain)));
+    m_security->setCurrentIndex(m_security->findData(int(m_site.security)));
+    form->addRow(tr("Security:"), m_security);
+    m_plainWarning = new QLabel(
+        tr("The password and every file travel unencrypted: anyone on the way can read them."),
+        container);
+    m_plainWarning->setObjectName(QStringLiteral("plainWarning"));
+    m_plainWarning->setWordWrap(true);
+    m_plainWarning->setFont(TextStyle::caption(font()));
+    QPalette warningPalette = m_plainWarning->palette();
+    warningPalette.setColor(QPalette::WindowText, SystemColor::orange);
+    m_plainWarning->setPalette(warningPalette);
+    form->addRow(QString(), m_plainWarning);
+    updatePlainWarning();
+    connect(
+        m_security, &QComboBox::currentIndexChanged, this, &SiteEditorView::handleSecurityChosen);
+
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addStretch();
+    auto *swatches = new QHBoxLayout;
+    swatches->setSpacing(6);
+    m_swatches = new QButtonGroup(container);
+    for (const SiteColor color : allSiteColors()) {
+        auto *swatch
+            = new SwatchButton(SystemColor::ofSite(color), capitalised(rawValue(color)), container);
+        swatch->setObjectName(QStringLiteral("swatch-") + rawValue(color));
+        swatch->setChecked(color == m_selectedColor);
+        m_swatches->addButton(swatch);
+        connect(
+            swatch, &QAbstractButton::clicked, this, [this, color] { m_selectedColor = color; });
+        swatches->addWidget(swatch);
+    }
+    colorRow->addLayout(swatches);
+    form->addRow(tr("Color:"), colorRow);
+    if (m_mode == Mode::connect) {
+        form->setRowVisible(m_name, false);
+        form->setRowVisible(colorRow, false);
+    }
+
+    for (QLineEdit *field : {m_name, m_host, m_port})
+        connect(field, &QLineEdit::textChanged, this, &SiteEditorView::updateConfirmButton);
+}
+
+void SiteEditorView::setupButtons(QWidget *container)
+{
+    auto *row = new QHBoxLayout(container);
+    row->addStretch();
+    auto *cancel = new QPushButton(tr("Cancel"), container);
+    cancel->setAutoDefault(false);
+    const QString confirm = m_mode == Mode::add ? tr("Add")
+        : m_mode == Mode::edit                  ? tr("Save")
+                                                : tr("Connect");
+    m_confirm = new QPushButton(confirm, container);
+    m_confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(m_confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &SiteEditorView::save);
+}
+
+bool SiteEditorView::canSave() const
+{
+    if (m_mode != Mode::connect && m_name->text().trimmed().isEmpty())
+        return false;
+    if (m_host->text().trimmed().isEmpty())
+        return false;
+    const QString portText = m_port->text();
+    if (portText.isEmpty())
+        return false;
+    const std::optional<qint64> port = parseDecimalInteger(portText);
+    if (!port)
+        return false;
+    return *port >= 1 && *port <= 65535;
+}
+
+ConnectionSecurity SiteEditorView::chosenSecurity() const
+{
+    return ConnectionSecurity(m_security->currentData().toInt());
+}
+
+void SiteEditorView::updatePlainWarning()
+{
+    const bool plain = chosenSecurity() == ConnectionSecurity::plain;
+    m_plainWarning->setVisible(plain);
+    // Tab never reaches the label: the choice itself tells a screen reader of the risk.
+    m_security->setAccessibleDescription(plain ? m_plainWarning->text() : QString());
+}
+
+void SiteEditorView::handleSecurityChosen()
+{
+    const ConnectionSecurity security = chosenSecurity();
+    updatePlainWarning();
+    // Implicit TLS has a port of its own; a port left at the other's default follows.
+    const std::optional<qint64> port = parseDecimalInteger(m_port->text());
+    if (security == ConnectionSecurity::implicitTLS && port == ftpPort)
+        m_port->setText(QString::number(implicitTlsPort));
+    else if (security != ConnectionSecurity::implicitTLS && port == implicitTlsPort)
+        m_port->setText(QString::number(ftpPort));
+}
+
+void SiteEditorView::updateConfirmButton()
+{
+    m_confirm->setEnabled(canSave());
+}
+
+void SiteEditorView::save()
+{
+    if (!canSave())
+        return;
+    Site site = m_site;
+    site.host = m_host->text().trimmed();
+    site.name = m_mode == Mode::connect ? site.host : m_name->text().trimmed();
+    site.port = parseDecimalInteger(m_port->text()).value_or(21);
+    site.username = m_username->text();
+    site.color = m_selectedColor;
+    site.security = chosenSecurity();
+    Q_EMIT saveRequested(site, m_password->text());
+    accept();
+}
+
+} // namespace Orvanta

@@ -1,0 +1,153 @@
+#include "ui/transfers/folderbatchrow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/bytecountformatter.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/viewstyle.h"
+
+namespace Orvanta {
+
+namespace {
+
+QString iconName(TransferBatch::Kind kind)
+{
+    switch (kind) {
+    case TransferBatch::Kind::download:
+        return QStringLiteral("arrow.down");
+    case TransferBatch::Kind::upload:
+        return QStringLiteral("arrow.up");
+    case TransferBatch::Kind::removal:
+        return QStringLiteral("trash");
+    }
+    return {};
+}
+
+QString leftOutText(const TransferBatch &batch)
+{
+    QString text;
+    if (!batch.skipped.isEmpty())
+        text += FolderBatchRow::tr(" · %n skipped", nullptr, int(batch.skipped.size()));
+    if (!batch.refused.isEmpty())
+        text += FolderBatchRow::tr(" · %n refused", nullptr, int(batch.refused.size()));
+    const TransferBatch::ConflictAnswers &answers = batch.conflictAnswers;
+    QStringList answered;
+    if (answers.replaced > 0)
+        answered.append(FolderBatchRow::tr("%n replaced", nullptr, int(answers.replaced)));
+    if (answers.resumed > 0)
+        answered.append(FolderBatchRow::tr("%n resumed", nullptr, int(answers.resumed)));
+    if (answers.skipped > 0)
+        answered.append(FolderBatchRow::tr("%n skipped", nullptr, int(answers.skipped)));
+    if (!answered.isEmpty())
+        text
+            += FolderBatchRow::tr(" · existing files: %1").arg(answered.join(QStringLiteral(", ")));
+    return text;
+}
+
+QString filesText(const TransferBatch &batch)
+{
+    if (batch.filesTotal() == 0)
+        return FolderBatchRow::tr("No files queued");
+    return FolderBatchRow::tr("%1 of %2 files · %3 / %4")
+        .arg(batch.filesCompleted)
+        .arg(batch.filesTotal())
+        .arg(formatByteCount(batch.bytesDone), formatByteCount(batch.plannedBytes));
+}
+
+int percentOf(qint64 done, qint64 total)
+{
+    return total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
+}
+
+} // namespace
+
+FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
+    : QWidget(parent)
+    , m_id(batch.id)
+{
+    setObjectName(QStringLiteral("FolderBatchRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 2, 8, 2);
+    auto *line = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    icon->setFixedWidth(20);
+    icon->setPixmap(Icons::symbol(iconName(batch.kind)).pixmap(16, 16));
+    line->addWidget(icon);
+    m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
+    line->addWidget(m_name);
+    line->addStretch();
+    m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(TextStyle::caption(font()));
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(m_status);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_retry = new QPushButton(tr("Retry"), this);
+    m_files = new QPushButton(tr("Files…"), this);
+    for (QPushButton *button : {m_cancel, m_retry, m_files}) {
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        line->addWidget(button);
+    }
+    column->addLayout(line);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    m_bar->setMaximumHeight(6);
+    column->addWidget(m_bar);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelRequested(m_id); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryRequested(m_id); });
+    connect(m_files, &QPushButton::clicked, this, [this] { Q_EMIT filesRequested(m_id); });
+    setBatch(batch);
+}
+
+void FolderBatchRow::setBatch(const TransferBatch &batch)
+{
+    m_name->setText(batch.name);
+    const QString status = statusText(batch);
+    m_status->setText(status);
+    setAccessibleName(batch.name);
+    setAccessibleDescription(status);
+    const bool removal = batch.kind == TransferBatch::Kind::removal;
+    m_bar->setValue(removal ? percentOf(batch.removed, batch.removalTotal())
+                            : percentOf(batch.bytesDone, batch.plannedBytes));
+    m_cancel->setVisible(!batch.isFinished());
+    m_retry->setVisible(!removal && batch.isFinished()
+        && batch.state != TransferBatch::State::completed && !batch.transferIds.isEmpty());
+    m_files->setVisible(!removal || !batch.refused.isEmpty());
+}
+
+QString FolderBatchRow::statusText(const TransferBatch &batch)
+{
+    const bool removal = batch.kind == TransferBatch::Kind::removal;
+    switch (batch.state) {
+    case TransferBatch::State::preparing:
+        if (!removal)
+            return tr("Looking through the folders…");
+        return batch.removalRoots > 1 ? tr("Counting what the items hold…")
+                                      : tr("Counting what the folder holds…");
+    case TransferBatch::State::awaitingAnswer:
+        return tr("Waiting for an answer");
+    case TransferBatch::State::running:
+        if (removal)
+            return tr("Deleting: %1 of %2 entries").arg(batch.removed).arg(batch.removalTotal());
+        return filesText(batch) + leftOutText(batch);
+    case TransferBatch::State::completed:
+        if (removal)
+            return tr("Deleted %n entries", nullptr, int(batch.removed));
+        return filesText(batch) + leftOutText(batch);
+    case TransferBatch::State::failed:
+        return batch.error.value_or(QString()) + (removal ? QString() : leftOutText(batch));
+    case TransferBatch::State::cancelled:
+        return tr("Cancelled");
+    }
+    return {};
+}
+
+} // namespace Orvanta

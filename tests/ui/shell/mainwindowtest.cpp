@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "session/sessionmanager.h"
+#include "sites/sitestore.h"
+#include "support/ftpserverprocess.h"
+#include "support/memorysecretstore.h"
+#include "support/testcertificates.h"
+#include "ui/shell/aboutview.h"
+#include "ui/browser/browsersettings.h"
+#include "ui/help/helpview.h"
+#include "ui/shell/contentview.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/orvantaapp.h"
+#include "ui/sites/siteeditorview.h"
+#include "ui/sites/sitespane.h"
+#include "ui/trust/trustcertificatesheet.h"
+#include "ui/uitesthelpers.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+
+namespace {
+
+SiteEditorView *openEditor(QWidget *window)
+{
+    for (SiteEditorView *candidate : window->findChildren<SiteEditorView *>()) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+QAction *action(MainWindow *window, const char *name)
+{
+    return window->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+template<typename Dialog> QList<Dialog *> allOpenOver(QWidget *window)
+{
+    QList<Dialog *> open;
+    for (Dialog *dialog : window->findChildren<Dialog *>()) {
+        if (dialog->isVisible())
+            open.append(dialog);
+    }
+    return open;
+}
+
+template<typename Dialog> Dialog *openOver(QWidget *window)
+{
+    const QList<Dialog *> open = allOpenOver<Dialog>(window);
+    return open.isEmpty() ? nullptr : open.first();
+}
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    TemporaryDataHome m_dataHome;
+    TemporarySettings m_settings;
+    MemorySecretStore m_secrets;
+    FakeDialogProvider m_dialogs;
+    OrvantaApp m_app {m_secrets, m_dialogs};
+};
+
+TEST_F(MainWindowTest, WindowsShareTheModelsAndTheSiteStoreIsMadeWithTheFirst)
+{
+    EXPECT_EQ(m_app.siteStore(), nullptr);
+    MainWindow *first = m_app.newWindow();
+    ASSERT_NE(m_app.siteStore(), nullptr);
+    SiteStore *store = m_app.siteStore();
+    EXPECT_EQ(first->size(), QSize(1000, 640));
+    EXPECT_GE(first->minimumSizeHint().width(), 720);
+
+    action(first, "newWindow")->trigger();
+    ASSERT_EQ(m_app.windows().size(), 2);
+    EXPECT_EQ(m_app.siteStore(), store);
+    EXPECT_NE(m_app.windows().at(1), first);
+}
+
+TEST_F(MainWindowTest, MenuItemsAndShortcuts)
+{
+    MainWindow *window = m_app.newWindow();
+    const QList<QAction *> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    QStringList file;
+    for (QAction *item : menus.at(0)->menu()->actions()) {
+        if (!item->isSeparator())
+            file << item->text();
+    }
+    EXPECT_EQ(file,
+        (QStringList {QStringLiteral("New Window"), QStringLiteral("New Site…"),
+            QStringLiteral("Connect to Server…"), QStringLiteral("Save as Site…"),
+            QStringLiteral("Quit")}));
+    EXPECT_EQ(action(window, "connectToServer")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    // Nothing to save while no quick connection is up.
+    EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
+    EXPECT_EQ(action(window, "newWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(
+        action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
+    EXPECT_EQ(action(window, "help")->shortcuts(),
+        (QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Question),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
+    EXPECT_EQ(action(window, "about")->text(), QStringLiteral("About Orvanta"));
+    EXPECT_EQ(action(window, "showHiddenFiles")->text(), QStringLiteral("Show Hidden Files"));
+    EXPECT_EQ(action(window, "showHiddenFiles")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    EXPECT_TRUE(action(window, "showHiddenFiles")->isCheckable());
+
+    // Each help key triggers once: two of its sequences matching one press would be an
+    // ambiguous shortcut, which triggers nothing. A US layout types "?" as Shift+/, so that
+    // press arrives as Ctrl+Shift+?; it opens the help window.
+    const auto helpWindowShown = [] {
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<const HelpView *>(widget) && widget->isVisible())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(helpWindowShown());
+    ASSERT_TRUE(activate(window));
+    QSignalSpy help(window, &MainWindow::helpRequested);
+    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(help.count(), 1);
+    EXPECT_TRUE(helpWindowShown());
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_Question, Qt::ControlModifier);
+    EXPECT_EQ(help.count(), 2);
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(help.count(), 3);
+
+    QSignalSpy quit(&m_app, &OrvantaApp::quitRequested);
+    action(window, "quit")->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(MainWindowTest, NewSiteAndAboutOpenOverTheActiveWindowOnly)
+{
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    m_app.siteStore()->add(Site(), {});
+
+    ASSERT_TRUE(activate(second));
+    QTest::keyClick(second, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *editor = openOver<SiteEditorView>(second);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(openOver<SiteEditorView>(first), nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("From menu"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 2);
+    EXPECT_EQ(m_app.siteStore()->sites().at(1).name, QStringLiteral("From menu"));
+
+    // Cancelling adds nothing.
+    action(second, "newSite")->trigger();
+    buttonWithText(openOver<SiteEditorView>(second), QStringLiteral("Cancel"))->click();
+    EXPECT_EQ(m_app.siteStore()->sites().size(), 2);
+
+    action(first, "about")->trigger();
+    auto *about = openOver<AboutView>(first);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(openOver<AboutView>(second), nullptr);
+}
+
+TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
+{
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *add
+        = window->contentView()->sitesPane()->findChild<QToolButton *>(QStringLiteral("addSite"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    SiteEditorView *editor = openOver<SiteEditorView>(window);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+
+    // Asking again, from the sidebar or the menu, brings back the open sheet.
+    add->click();
+    action(window, "newSite")->trigger();
+    EXPECT_EQ(allOpenOver<SiteEditorView>(window), QList<SiteEditorView *> {editor});
+
+    editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("First"));
+    editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h1"));
+    editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("pw"));
+    buttonWithText(editor, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site added = m_app.siteStore()->sites().at(0);
+    EXPECT_EQ(added.name, QStringLiteral("First"));
+    EXPECT_EQ(added.color, SiteColor::gray);
+    EXPECT_EQ(m_app.siteStore()->password(added), QStringLiteral("pw"));
+    EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
+}
+
+TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = openEditor(window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->findChild<QLineEdit *>(QStringLiteral("name"))->isVisible());
+    // The security choice of the site editor is there too.
+    auto *security = sheet->findChild<QComboBox *>(QStringLiteral("security"));
+    ASSERT_NE(security, nullptr);
+    EXPECT_TRUE(security->isVisible());
+    QAbstractButton *connectButton = buttonWithText(sheet, QStringLiteral("Connect"));
+    ASSERT_NE(connectButton, nullptr);
+    EXPECT_FALSE(connectButton->isEnabled());
+    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(server.host());
+    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QString::number(server.port()));
+    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(server.user());
+    sheet->findChild<QLineEdit *>(QStringLiteral("password"))->setText(server.password());
+    security->setCurrentIndex(security->findData(int(ConnectionSecurity::plain)));
+    EXPECT_TRUE(connectButton->isEnabled());
+    connectButton->click();
+
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }));
+    EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
+    EXPECT_EQ(session.currentSite()->name, server.host());
+    EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
+    QAction *saveAsSite = action(window, "saveAsSite");
+    ASSERT_TRUE(saveAsSite->isEnabled());
+
+    // Saved under the same id with the password typed, so the sidebar marks it connected.
+    saveAsSite->trigger();
+    SiteEditorView *save = openEditor(window);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->findChild<QLineEdit *>(QStringLiteral("password"))->text(), server.password());
+    save->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Kept"));
+    buttonWithText(save, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site kept = m_app.siteStore()->sites().first();
+    EXPECT_EQ(kept.name, QStringLiteral("Kept"));
+    EXPECT_EQ(kept.id, session.currentSite()->id);
+    EXPECT_EQ(kept.security, ConnectionSecurity::plain);
+    EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
+    EXPECT_FALSE(saveAsSite->isEnabled());
+}
+
+// A quick connection has no site file and no stored password: trusting keeps the pin with
+// the connection, connects with the password typed, and "Save as Site…" carries the pin.
+TEST_F(MainWindowTest, TrustingOnAQuickConnectionPinsItThereAndConnectsWithThePasswordTyped)
+{
+    const TestCertificates::Identity identity = TestCertificates::instance().selfSigned();
+    FtpServerProcess server(FtpServerProcess::Kind::vsftpd, QStringLiteral("127.0.0.1"),
+        FtpServerProcess::Tls {identity.certificateFile, identity.keyFile});
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = openEditor(window);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QLineEdit *>(QStringLiteral("host"))->setText(server.host());
+    sheet->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QString::number(server.port()));
+    sheet->findChild<QLineEdit *>(QStringLiteral("username"))->setText(server.user());
+    sheet->findChild<QLineEdit *>(QStringLiteral("password"))->setText(server.password());
+    auto *security = sheet->findChild<QComboBox *>(QStringLiteral("security"));
+    ASSERT_NE(security, nullptr);
+    security->setCurrentIndex(security->findData(int(ConnectionSecurity::requireTLS)));
+    buttonWithText(sheet, QStringLiteral("Connect"))->click();
+
+    ContentView *content = window->contentView();
+    ASSERT_TRUE(
+        eventually([&] { return content->trustSheet() && content->trustSheet()->isVisible(); }));
+    content->trustSheet()->trustButton()->click();
+
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }))
+        << session.errorText().toStdString();
+    EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
+    const CertificateFingerprint served = TestCertificates::fingerprint(identity);
+    EXPECT_EQ(session.currentSite()->pinnedCertificate, served);
+    EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
+
+    QAction *saveAsSite = action(window, "saveAsSite");
+    ASSERT_TRUE(saveAsSite->isEnabled());
+    saveAsSite->trigger();
+    SiteEditorView *save = openEditor(window);
+    ASSERT_NE(save, nullptr);
+    save->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Home"));
+    buttonWithText(save, QStringLiteral("Add"))->click();
+    ASSERT_EQ(m_app.siteStore()->sites().size(), 1);
+    const Site kept = m_app.siteStore()->sites().first();
+    EXPECT_EQ(kept.pinnedCertificate, served);
+    EXPECT_EQ(kept.security, ConnectionSecurity::requireTLS);
+    EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
+}
+
+TEST_F(MainWindowTest, ShowHiddenFilesFollowsCtrlHInEveryWindowAndIsRemembered)
+{
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    EXPECT_FALSE(m_app.session().showsHiddenFiles());
+    ASSERT_TRUE(activate(first));
+    QTest::keyClick(first, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(m_app.session().showsHiddenFiles());
+    EXPECT_TRUE(action(second, "showHiddenFiles")->isChecked());
+    EXPECT_TRUE(BrowserSettings::showsHiddenFiles());
+
+    // The next run starts with the choice made.
+    OrvantaApp next {m_secrets, m_dialogs};
+    EXPECT_TRUE(next.session().showsHiddenFiles());
+    QTest::keyClick(first, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(m_app.session().showsHiddenFiles());
+    EXPECT_FALSE(BrowserSettings::showsHiddenFiles());
+}
+
+TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
+{
+    QSignalSpy last(&m_app, &OrvantaApp::lastWindowClosed);
+    MainWindow *first = m_app.newWindow();
+    MainWindow *second = m_app.newWindow();
+    action(first, "help")->trigger();
+    const auto helpOpen = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+            [](QWidget *w) { return w->isVisible() && !qobject_cast<MainWindow *>(w); });
+    };
+    EXPECT_TRUE(helpOpen());
+
+    first->close();
+    ASSERT_TRUE(eventually([&] { return m_app.windows().size() == 1; }));
+    EXPECT_EQ(last.count(), 0);
+    second->close();
+    ASSERT_TRUE(eventually([&] { return last.count() == 1; }));
+    EXPECT_TRUE(m_app.windows().isEmpty());
+}
+
+} // namespace

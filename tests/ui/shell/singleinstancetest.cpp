@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "ui/shell/singleinstance.h"
+
+using namespace Orvanta;
+
+namespace {
+
+TEST(SingleInstanceTest, ALaterStartAsksTheRunningOneForAWindow)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    QTemporaryDir otherData;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+
+    SingleInstance running;
+    SingleInstance later;
+    EXPECT_FALSE(later.forwardToRunningInstance());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy requested(&running, &SingleInstance::newWindowRequested);
+    EXPECT_TRUE(later.forwardToRunningInstance());
+    ASSERT_TRUE(requested.wait(20000));
+    EXPECT_EQ(requested.count(), 1);
+
+    // Another data directory is another site file, so another instance.
+    const QString name = SingleInstance::serverName();
+    qputenv("XDG_DATA_HOME", otherData.path().toUtf8());
+    EXPECT_NE(SingleInstance::serverName(), name);
+    EXPECT_FALSE(later.forwardToRunningInstance());
+}
+
+} // namespace

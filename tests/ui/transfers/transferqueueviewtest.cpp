@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "transfers/transferlistmodel.h"
+#include "transfers/transfermanager.h"
+#include "ui/transfers/transferqueueview.h"
+#include "ui/transfers/transferrow.h"
+
+using namespace Orvanta;
+
+namespace {
+
+TEST(TransferRowTest, BarValueIsClampedForDisplayOnly)
+{
+    const struct
+    {
+        QVariant progress;
+        double bar;
+    } cases[] = {
+        {QVariant(), 0.0},
+        {QVariant(0.25), 0.25},
+        {QVariant(1.0), 1.0},
+        {QVariant(1.75), 1.0},
+        {QVariant(-0.5), 0.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(TransferRow::barValue(c.progress), c.bar)
+            << c.progress.toString().toStdString();
+}
+
+TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
+{
+    // Without a client nothing runs, so the statuses stay where the test puts them.
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(400, 200);
+    view.show();
+    EXPECT_EQ(view.height(), 200);
+    EXPECT_FALSE(view.clearButton()->isVisible());
+    auto *none = view.findChild<QLabel *>();
+    ASSERT_NE(none, nullptr);
+
+    const Transfer first(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+        QStringLiteral("/a.txt"), Transfer::Direction::upload);
+    const Transfer second(QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+        QStringLiteral("/b.txt"), Transfer::Direction::download);
+    transfers.enqueue(first);
+    transfers.enqueue(second);
+    EXPECT_TRUE(view.clearButton()->isVisible());
+    EXPECT_FALSE(view.clearButton()->isEnabled());
+    ASSERT_EQ(view.list()->model()->rowCount(), 2);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("a.txt"));
+
+    transfers.cancel(first);
+    EXPECT_TRUE(view.clearButton()->isEnabled());
+    view.clearButton()->click();
+    ASSERT_EQ(view.list()->model()->rowCount(), 1);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("b.txt"));
+    EXPECT_FALSE(view.clearButton()->isEnabled());
+
+    // Many rows scroll inside the fixed height.
+    for (int i = 0; i < 50; ++i)
+        transfers.enqueue(Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1").arg(i)),
+            QStringLiteral("/f"), Transfer::Direction::upload));
+    EXPECT_EQ(view.height(), 200);
+}
+
+Transfer waiting(const QString &name)
+{
+    return Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name), u'/' + name,
+        Transfer::Direction::upload);
+}
+
+TEST(TransferQueueViewTest, RowsSayTheirStateToTheEyeAndToScreenReaders)
+{
+    // Without a client nothing runs: the states are the ones given.
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    Transfer failed = waiting(QStringLiteral("failed.txt"));
+    failed.status = Transfer::Status::failed;
+    failed.error = QStringLiteral("Server error: 550 <b>denied</b>");
+    Transfer done = waiting(QStringLiteral("done.txt"));
+    done.status = Transfer::Status::completed;
+    done.bytesTransferred = 1500000;
+    done.totalBytes = 1500000;
+    transfers.enqueue(done);
+    transfers.enqueue(failed);
+    transfers.enqueue(waiting(QStringLiteral("next.txt")));
+
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 3"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    const auto spoken
+        = [&](int row) { return list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name); };
+    EXPECT_EQ(spoken(0), QStringLiteral("done.txt, Completed"));
+    EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Server error: 550 <b>denied</b>"));
+    EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Waiting"));
+    EXPECT_EQ(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Description),
+        QStringLiteral("Upload, Zero KB, Server error: 550 <b>denied</b>"));
+
+    // The row's menu offers what the row can do; the keyboard reaches both.
+    QListView *rows = view.list();
+    rows->setFocus();
+    rows->setCurrentIndex(rows->model()->index(2, 0));
+    QTest::keyClick(rows, Qt::Key_Delete);
+    EXPECT_EQ(transfers.transferAt(2).status, Transfer::Status::cancelled);
+    EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Cancelled"));
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 3"));
+
+    rows->setCurrentIndex(rows->model()->index(1, 0));
+    QTest::keyClick(rows, Qt::Key_Menu);
+    QMenu *menu = view.findChild<QMenu *>(QStringLiteral("transferRowMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels.append(action->text());
+    EXPECT_EQ(labels, QStringList {QStringLiteral("Retry")});
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(transfers.transferAt(1).status, Transfer::Status::queued);
+    EXPECT_EQ(transfers.transferAt(1).id, failed.id);
+    EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Waiting"));
+
+    // Return runs the row's button: retry on a cancelled row.
+    rows->setCurrentIndex(rows->model()->index(2, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(transfers.transferAt(2).status, Transfer::Status::queued);
+}
+
+TEST(TransferQueueViewTest, TheRowButtonCancelsAndAnAddedRowIsScrolledTo)
+{
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 30; ++i)
+        transfers.enqueue(waiting(QStringLiteral("f%1.txt").arg(i)));
+    QListView *rows = view.list();
+    const QModelIndex last = rows->model()->index(29, 0);
+    EXPECT_TRUE(rows->viewport()->rect().intersects(rows->visualRect(last)))
+        << "the newest row is in view";
+    EXPECT_GT(rows->verticalScrollBar()->value(), 0);
+
+    QStyleOptionViewItem option;
+    option.rect = rows->visualRect(last);
+    option.font = rows->font();
+    const QRect button = TransferRow::buttonRect(option, last);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(transfers.transferAt(29).status, Transfer::Status::cancelled);
+}
+
+TEST(TransferQueueViewTest, FilesOfFolderTransfersAreCountedButNotListed)
+{
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    Transfer ofBatch = waiting(QStringLiteral("in-folder.txt"));
+    ofBatch.batchId = QUuid::createUuid();
+    ofBatch.status = Transfer::Status::completed;
+    transfers.enqueue(ofBatch);
+    EXPECT_EQ(view.list()->model()->rowCount(), 0);
+    EXPECT_FALSE(view.list()->isVisible());
+    EXPECT_FALSE(view.clearButton()->isVisible()) << "nothing of the panel's own to clear";
+    EXPECT_EQ(view.summary()->text(), QStringLiteral("1 of 1"));
+    QLabel *placeholder = nullptr;
+    for (auto *label : view.findChildren<QLabel *>())
+        if (label->isVisible() && label != view.summary()
+            && label->text() != QStringLiteral("Transfers"))
+            placeholder = label;
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(),
+        QStringLiteral("The files of folder transfers are listed with their folder, above"));
+
+    transfers.enqueue(waiting(QStringLiteral("alone.txt")));
+    ASSERT_EQ(view.list()->model()->rowCount(), 1);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("alone.txt"));
+    EXPECT_TRUE(view.list()->isVisible());
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_FALSE(view.clearButton()->isEnabled()) << "the finished file is its folder's";
+}
+
+} // namespace
