@@ -171,6 +171,59 @@ class Server:
         self.log.close()
 
 
+RELAY = os.path.join(HERE, "delayrelay.py")
+# Each way through the relay: a round trip of 20 ms, as from home to a server.
+RELAY_DELAY_MS = 10
+
+
+class Relay:
+    """bench/delayrelay.py in front of a server's port: every byte delayed RELAY_DELAY_MS
+    each way, passive data connections too (with plain=True, bytes only, for any protocol).
+    It ends when its standard input, held here, is closed."""
+
+    def __init__(self, upstream_port, plain=False, delay_ms=RELAY_DELAY_MS):
+        command = [sys.executable, RELAY, str(upstream_port), "--delay-ms", str(delay_ms)]
+        self.process = subprocess.Popen(command + (["--plain"] if plain else []),
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        first = self.process.stdout.readline().split()
+        if len(first) != 2 or first[0] != b"port":
+            self.stop()
+            raise BenchFailure("the delaying relay did not start")
+        self.port = int(first[1])
+
+    def stop(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def relay_round_trips(port, count):
+    """Seconds of each of count NOOPs answered through the relay on port, after a login."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        replies = s.makefile("rb")
+
+        def ask(line):
+            s.sendall(line + b"\r\n")
+            reply = replies.readline()
+            if not reply[:1].isdigit():
+                raise BenchFailure(f"the relay passed on no reply to {line!r}")
+            return reply
+
+        if not replies.readline().startswith(b"220"):
+            raise BenchFailure("no greeting through the relay")
+        ask(b"USER " + USER.encode())
+        ask(b"PASS " + PASSWORD.encode())
+        times = []
+        for _ in range(count):
+            start = time.perf_counter()
+            ask(b"NOOP")
+            times.append(time.perf_counter() - start)
+        return times
+
+
 def timed(command, stdin=None, stdout=None, env=None):
     """Runs a command under /usr/bin/time; returns (seconds, peak RSS in kB, its stdout,
     its CPU seconds in user and kernel mode)."""
@@ -610,6 +663,16 @@ def sorting_milliseconds(table):
     return times
 
 
+def measure_relay_round_trip(args, port, results):
+    """The relay's own check: NOOPs answered through it take twice its delay, no more."""
+    relay = Relay(port)
+    try:
+        times = relay_round_trips(relay.port, 5 if args.smoke else 50)
+        results["round_trip_ms"] = [t * 1000 for t in times]
+    finally:
+        relay.stop()
+
+
 def measure_parallel(args, tools, local, results):
     """A download through TransferManager alone, then again while SessionManager lists a
     folder over and over on its own connection."""
@@ -702,7 +765,7 @@ def parser_rates(table):
 
 
 def write_report(args, command, notes, transfers, tls, many, tree, listing, memory, parser,
-                 sorting, window, parallel, path):
+                 sorting, window, parallel, relayed, path):
     size_label = f"{args.size_mib} MiB"
     quarter_label = f"{args.size_mib // 4} MiB"
     med = statistics.median
@@ -928,6 +991,16 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
         ("the download loses under 10 % of its speed to the listings", f"{loss:.1%}",
          loss < 0.10),
     ]
+    trips = relayed["round_trip_ms"]
+    lines += ["", f"## Through a relay with a {2 * RELAY_DELAY_MS} ms round trip", "",
+              f"bench/delayrelay.py sits between the client and vsftpd and delays every byte "
+              f"by {RELAY_DELAY_MS} ms each way without limiting throughput; it rewrites the "
+              "server's 227 and 229 replies so that the passive data connections go through "
+              "it as well. Its own check: NOOPs answered through it after a login.", "",
+              "| Measure | median | min | max |", "|---|---:|---:|---:|",
+              f"| NOOP round trip (ms) | {' | '.join(summary(trips, 2))} |"]
+    verdicts.append((f"the relay's round trip is {2 * RELAY_DELAY_MS} ms (within 2 ms)",
+                     f"{med(trips):.2f} ms", abs(med(trips) - 2 * RELAY_DELAY_MS) <= 2))
     lines += ["", "## Targets", "", "| Target | measured (medians) | met |", "|---|---|---|"]
     lines += [f"| {what} | {value} | {'yes' if met else 'no'} |" for what, value, met in verdicts]
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -955,8 +1028,10 @@ def main():
         setup_files(args, root, local)
         server = Server(base, root)
         tools = Tools(args.build_dir, server.port)
-        transfers, tls, many, tree, listing, memory, window, parallel = (
-            {}, {}, {}, {}, {}, {}, {}, {})
+        transfers, tls, many, tree, listing, memory, window, parallel, relayed = (
+            {}, {}, {}, {}, {}, {}, {}, {}, {})
+        step("the relay's round trip")
+        measure_relay_round_trip(args, server.port, relayed)
         step("transfers")
         measure_transfers(args, tools, root, local, transfers, "big.bin", args.runs)
         measure_transfers(args, tools, root, local, transfers, "quarter.bin", min(args.runs, 3))
@@ -988,7 +1063,7 @@ def main():
         step("browsing during a download")
         measure_parallel(args, tools, local, parallel)
         write_report(args, command, notes, transfers, tls, many, tree, listing, memory, parser,
-                     sorting, window, parallel, args.out)
+                     sorting, window, parallel, relayed, args.out)
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)
