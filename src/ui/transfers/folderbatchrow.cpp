@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/bytecountformatter.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/symbollabel.h"
 #include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
@@ -73,9 +73,8 @@ FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);
     auto *line = new QHBoxLayout;
-    auto *icon = new QLabel(this);
+    auto *icon = new SymbolLabel(iconName(batch.kind), QSize(16, 16), QPalette::WindowText, this);
     icon->setFixedWidth(20);
-    icon->setPixmap(Icons::symbol(iconName(batch.kind)).pixmap(16, 16));
     line->addWidget(icon);
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/widgets/icons.h"
+#include "ui/widgets/symbollabel.h"
 
 namespace Orvanta {
 
@@ -17,10 +17,7 @@ EmptyStateView::EmptyStateView(
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::colored(
-        symbol, QSize(48, 48), palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
+    auto *icon = new SymbolLabel(symbol, QSize(48, 48), QPalette::PlaceholderText, this);
 
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);

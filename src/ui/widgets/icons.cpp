@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
 #include <QStyle>
+#include <QSvgRenderer>
 
 static void initOrvantaResources()
 {
@@ -22,7 +24,8 @@ struct SymbolIcon
     QStringView themeName;
     QStyle::StandardPixmap fallback;
     /// The style icon is a plain shape that can take the view's colour; the others are
-    /// drawn with colours of their own and are shown as they are.
+    /// drawn with colours of their own and are shown as they are. Our own drawings are
+    /// plain shapes too.
     bool fallbackTakesColor = false;
     /// A drawing of our own, used instead of the style icon where the style has no fitting
     /// one or the views colour it.
@@ -34,7 +37,8 @@ struct SymbolIcon
 constexpr std::array symbolTable {
     SymbolIcon {u"plus", u"list-add", QStyle::SP_FileDialogNewFolder, false, u":/images/plus.svg"},
     SymbolIcon {u"server.rack", u"network-server", QStyle::SP_DriveNetIcon},
-    SymbolIcon {u"network", u"network-workgroup", QStyle::SP_DriveNetIcon},
+    SymbolIcon {
+        u"network", u"network-workgroup", QStyle::SP_DriveNetIcon, false, u":/images/network.svg"},
     SymbolIcon {u"power", u"system-shutdown", QStyle::SP_BrowserStop, false, u":/images/power.svg"},
     SymbolIcon {
         u"lock.fill", u"channel-secure", QStyle::SP_DialogApplyButton, false, u":/images/lock.svg"},
@@ -49,6 +53,63 @@ constexpr std::array symbolTable {
     SymbolIcon {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
     SymbolIcon {u"xmark", u"process-stop", QStyle::SP_DialogCancelButton},
     SymbolIcon {u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
+};
+
+/// One of our own drawings, painted in the text colour of the application's palette at the
+/// moment it is drawn, so that it reads on light and dark palettes alike and follows a
+/// palette change without being made again.
+class PaletteIconEngine final : public QIconEngine
+{
+public:
+    explicit PaletteIconEngine(const QString &path)
+        : m_path(path)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QPixmap drawing(size * scale);
+        drawing.fill(Qt::transparent);
+        {
+            QPainter painter(&drawing);
+            QSvgRenderer(m_path).render(&painter, QRectF(QPointF(0, 0), QSizeF(drawing.size())));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(drawing.rect(), colorFor(mode));
+        }
+        drawing.setDevicePixelRatio(scale);
+        return drawing;
+    }
+
+    QIconEngine *clone() const override { return new PaletteIconEngine(m_path); }
+    QString key() const override { return QStringLiteral("OrvantaPaletteIconEngine"); }
+
+private:
+    static QColor colorFor(QIcon::Mode mode)
+    {
+        const QPalette palette = QGuiApplication::palette();
+        switch (mode) {
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Selected:
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        case QIcon::Normal:
+        case QIcon::Active:
+            break;
+        }
+        return palette.color(QPalette::Active, QPalette::WindowText);
+    }
+
+    QString m_path;
 };
 
 bool desktopHasIconTheme()
@@ -95,7 +156,7 @@ QIcon symbol(const QString &name)
     }
     if (!entry->ownDrawing.isEmpty()) {
         ensureResources();
-        return QIcon(entry->ownDrawing.toString());
+        return QIcon(new PaletteIconEngine(entry->ownDrawing.toString()));
     }
     return QApplication::style()->standardIcon(entry->fallback);
 }
@@ -104,7 +165,8 @@ QPixmap colored(const QString &name, QSize size, const QColor &color, qreal devi
 {
     const SymbolIcon *entry = findSymbol(name);
     const QIcon icon = symbol(name);
-    if (entry && (desktopHasIconTheme() || entry->fallbackTakesColor))
+    if (entry
+        && (desktopHasIconTheme() || entry->fallbackTakesColor || !entry->ownDrawing.isEmpty()))
         return tinted(icon, size, color, devicePixelRatio);
     return icon.pixmap(size, devicePixelRatio);
 }

@@ -12,6 +12,7 @@ namespace Orvanta {
 namespace Icons {
 
 /// The icon for a symbol name such as "folder.fill"; never null for a name in the table.
+/// Our own drawings take the palette's text colour each time they are painted.
 QIcon symbol(const QString &name);
 
 /// The symbol in a view's colour (the blue folder, the dimmed document) where its icon is
