@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,11 +46,13 @@ const TransferBatch *FolderTransfers::batch(const QUuid &id) const
     return index < 0 ? nullptr : &m_batches[index];
 }
 
-QUuid FolderTransfers::download(
-    const QString &remoteFolder, const QList<RemoteEntry> &entries, const QString &localFolder)
+QUuid FolderTransfers::download(const QString &remoteFolder, const QList<RemoteEntry> &entries,
+    const QString &localFolder, const QString &siteName)
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::download;
+    batch.siteName = siteName;
+    batch.localFolder = localFolder;
     batch.name = entries.size() == 1 ? shownName(entries.first().name)
                                      : tr("%1 items").arg(entries.size());
     batch.remoteFolder = remoteFolder;
@@ -61,10 +64,14 @@ QUuid FolderTransfers::download(
     return id;
 }
 
-QUuid FolderTransfers::upload(const QStringList &localPaths, const QString &remoteFolder)
+QUuid FolderTransfers::upload(
+    const QStringList &localPaths, const QString &remoteFolder, const QString &siteName)
 {
     TransferBatch batch;
     batch.kind = TransferBatch::Kind::upload;
+    batch.siteName = siteName;
+    if (!localPaths.isEmpty())
+        batch.localFolder = QFileInfo(localPaths.first()).path();
     batch.name = localPaths.size() == 1 ? localName(localPaths.first())
                                         : tr("%1 items").arg(localPaths.size());
     batch.remoteFolder = remoteFolder;
@@ -299,12 +306,14 @@ bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClien
         fail(id, tr("The connection changed before the files were queued; nothing more was sent."));
         return false;
     }
+    const TransferBatch *owner = batch(id);
     QList<Transfer> transfers;
     qint64 plannedBytes = 0;
     for (const PlannedFile &file : files) {
         transfers.append(Transfer(QUrl::fromLocalFile(file.localPath), file.remotePath, direction));
         transfers.last().continuesDestination = file.continuesDestination;
         transfers.last().batchId = id;
+        transfers.last().siteName = owner->siteName;
         m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});
         plannedBytes += file.size;
     }

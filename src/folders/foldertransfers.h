@@ -49,12 +49,14 @@ public:
     const TransferBatch *batch(const QUuid &id) const;
 
     /// Downloads the @p entries of the remote folder @p remoteFolder (folders with all they
-    /// hold) into the local folder @p localFolder; returns the new batch's id.
-    QUuid download(
-        const QString &remoteFolder, const QList<RemoteEntry> &entries, const QString &localFolder);
+    /// hold) into the local folder @p localFolder; returns the new batch's id. @p siteName
+    /// names the server on the batch's row and its files'.
+    QUuid download(const QString &remoteFolder, const QList<RemoteEntry> &entries,
+        const QString &localFolder, const QString &siteName = {});
     /// Uploads the local files and folders @p localPaths into the remote folder
     /// @p remoteFolder, making the folders that are missing (empty ones too).
-    QUuid upload(const QStringList &localPaths, const QString &remoteFolder);
+    QUuid upload(
+        const QStringList &localPaths, const QString &remoteFolder, const QString &siteName = {});
     /// Counts what the @p entries of @p remoteFolder hold and waits for confirmRemoval(),
     /// which deletes the entries with everything below them.
     QUuid prepareRemoval(const QString &remoteFolder, const QList<RemoteEntry> &entries);

@@ -65,6 +65,11 @@ struct TransferBatch
     /// The remote folder the batch works in: the parent of what is downloaded, uploaded
     /// into or deleted.
     QString remoteFolder;
+    /// The local folder a transfer batch works in: where a download goes, where the first
+    /// uploaded item lies.
+    QString localFolder;
+    /// The display name of the site the batch runs against, as it was when started.
+    QString siteName;
     State state = State::preparing;
     /// Why the batch failed as a whole, or what is left after a deletion stopped.
     std::optional<QString> error;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "common/bytecountformatter.h"
@@ -123,6 +125,24 @@ QString Transfer::statusText() const
     return {};
 }
 
+QString Transfer::placeText() const
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(localURL.toLocalFile()).path());
+    const QString home = QDir::homePath();
+    const QString shown = folder == home || folder.startsWith(home + u'/')
+        ? u'~' + folder.mid(home.size())
+        : folder;
+    return siteName.isEmpty() ? shown : tr("%1 · %2").arg(siteName, shown);
+}
+
+QString Transfer::toolTip() const
+{
+    const QString remote = siteName.isEmpty() ? remotePath : tr("%1: %2").arg(siteName, remotePath);
+    const QString local = localURL.toLocalFile();
+    return direction == Direction::upload ? tr("From %1\nTo %2").arg(local, remote)
+                                          : tr("From %1\nTo %2").arg(remote, local);
+}
+
 QString Transfer::accessibleText() const
 {
     return tr("%1, %2").arg(displayName(), statusText());
@@ -130,9 +150,9 @@ QString Transfer::accessibleText() const
 
 QString Transfer::accessibleDescription() const
 {
-    return tr("%1, %2, %3")
+    return tr("%1, %2, %3, %4")
         .arg(direction == Direction::upload ? tr("Upload") : tr("Download"), formattedProgress(),
-            statusText());
+            statusText(), toolTip().replace(u'\n', QStringLiteral(", ")));
 }
 
 bool Transfer::canRetry() const
@@ -177,7 +197,7 @@ size_t qHash(const Transfer &transfer, size_t seed) noexcept
         transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
         transfer.error.has_value(), transfer.error.value_or(QString()),
         transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft,
-        transfer.continuesDestination, transfer.batchId);
+        transfer.continuesDestination, transfer.batchId, transfer.siteName);
 }
 
 } // namespace Orvanta

@@ -42,6 +42,8 @@ struct Transfer
     bool continuesDestination = false;
     /// The folder transfer the file belongs to; null for a file queued on its own.
     QUuid batchId;
+    /// The display name of the site the transfer runs against, as it was when queued.
+    QString siteName;
 
     /// The file name of the local file.
     QString displayName() const;
@@ -53,6 +55,10 @@ struct Transfer
     /// part once known); "Completed"; the failure's message; "Cancelled", or for an upload
     /// that left its part on the server "Cancelled; the server keeps the part sent".
     QString statusText() const;
+    /// Where the row belongs: "Site · ~/Downloads" (the site, then the local file's folder).
+    QString placeText() const;
+    /// Both ends in full: the remote path on its site and the local path.
+    QString toolTip() const;
     /// What a screen reader says for the row: name, direction, state and sizes.
     QString accessibleText() const;
     QString accessibleDescription() const;

@@ -56,6 +56,12 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return transfer.remotePartLeft;
     case BatchIdRole:
         return transfer.batchId;
+    case PlaceTextRole:
+        return transfer.placeText();
+    case LocalPathRole:
+        return transfer.localURL.toLocalFile();
+    case Qt::ToolTipRole:
+        return transfer.toolTip();
     case Qt::AccessibleTextRole:
         return transfer.accessibleText();
     case Qt::AccessibleDescriptionRole:
@@ -80,6 +86,8 @@ QHash<int, QByteArray> TransferListModel::roleNames() const
     names.insert(CanCancelRole, "canCancel");
     names.insert(RemotePartLeftRole, "remotePartLeft");
     names.insert(BatchIdRole, "batchId");
+    names.insert(PlaceTextRole, "placeText");
+    names.insert(LocalPathRole, "localPath");
     return names;
 }
 

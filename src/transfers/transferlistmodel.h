@@ -17,8 +17,9 @@ class TransferManager;
 /// DirectionRole and StatusRole (raw values), ProgressRole (double, invalid when
 /// unknown), FormattedProgressRole, ErrorRole (invalid when absent), StatusTextRole (the
 /// row's state in words), CanRetryRole, CanCancelRole, RemotePartLeftRole, BatchIdRole (null
-/// outside a folder transfer), and Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole (what the
-/// row shows, for screen readers).
+/// outside a folder transfer), PlaceTextRole (the site and the local folder), LocalPathRole,
+/// Qt::ToolTipRole (both ends in full), and Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole
+/// (what the row shows, for screen readers).
 class TransferListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
         CanCancelRole,
         RemotePartLeftRole,
         BatchIdRole,
+        PlaceTextRole,
+        LocalPathRole,
     };
     Q_ENUM(Role)
 

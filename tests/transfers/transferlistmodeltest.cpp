@@ -66,7 +66,11 @@ TEST(TransferListModelTest, FollowsTheQueueRowByRow)
     EXPECT_EQ(second.data(TransferListModel::StatusTextRole).toString(), QStringLiteral("Waiting"));
     EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.txt, Waiting"));
     EXPECT_EQ(second.data(Qt::AccessibleDescriptionRole).toString(),
-        QStringLiteral("Upload, Zero KB, Waiting"));
+        QStringLiteral("Upload, Zero KB, Waiting, From /tmp/b.txt, To /b.txt"));
+    EXPECT_EQ(
+        second.data(Qt::ToolTipRole).toString(), QStringLiteral("From /tmp/b.txt\nTo /b.txt"));
+    EXPECT_EQ(
+        second.data(TransferListModel::LocalPathRole).toString(), QStringLiteral("/tmp/b.txt"));
     EXPECT_TRUE(second.data(TransferListModel::CanCancelRole).toBool());
     EXPECT_FALSE(second.data(TransferListModel::CanRetryRole).toBool());
 

@@ -1,6 +1,7 @@
 #include <functional>
 #include <optional>
 
+#include <QDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "transfers/transfer.h"
 
 using namespace Orvanta;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -88,12 +90,41 @@ TEST(TransferTest, EveryFieldTakesPartInEqualityAndEqualTransfersHashAlike)
         [](Transfer &t) { t.error = QString(); },
         [](Transfer &t) { t.bytesPerSecond = 10.0; },
         [](Transfer &t) { t.remotePartLeft = true; },
+        [](Transfer &t) { t.siteName = QStringLiteral("Mirror"); },
     };
     for (const auto &change : changes) {
         Transfer changed = original;
         change(changed);
         EXPECT_NE(changed, original);
         EXPECT_NE(qHash(changed, 7), qHash(original, 7));
+    }
+}
+
+TEST(TransferTest, NamesItsSiteAndLocalFolderWithTheHomeShortened)
+{
+    const QString home = QDir::homePath();
+    const struct
+    {
+        QString site;
+        QString local;
+        Transfer::Direction direction;
+        QString place;
+        QString toolTip;
+    } cases[] = {
+        {u"Mirror"_s, home + u"/Downloads/a.iso"_s, Transfer::Direction::download,
+            u"Mirror · ~/Downloads"_s,
+            u"From Mirror: /pub/a.iso\nTo "_s + home + u"/Downloads/a.iso"_s},
+        {u"Mirror"_s, home + u"/a.iso"_s, Transfer::Direction::upload, u"Mirror · ~"_s,
+            u"From "_s + home + u"/a.iso\nTo Mirror: /pub/a.iso"_s},
+        // A folder that only begins like the home's name is not inside it.
+        {QString(), home + u"x/a.iso"_s, Transfer::Direction::download, home + u"x"_s,
+            u"From /pub/a.iso\nTo "_s + home + u"x/a.iso"_s},
+    };
+    for (const auto &c : cases) {
+        Transfer transfer(QUrl::fromLocalFile(c.local), u"/pub/a.iso"_s, c.direction);
+        transfer.siteName = c.site;
+        EXPECT_EQ(transfer.placeText(), c.place);
+        EXPECT_EQ(transfer.toolTip(), c.toolTip);
     }
 }
 
@@ -145,7 +176,8 @@ TEST_P(TransferStatusTextTest, SaysWhereTheTransferIsAndAScreenReaderHearsTheSam
     EXPECT_EQ(transfer.statusText(), text);
     EXPECT_EQ(transfer.accessibleText(), QStringLiteral("report final.pdf, ") + text);
     EXPECT_EQ(transfer.accessibleDescription(),
-        QStringLiteral("Upload, ") + transfer.formattedProgress() + QStringLiteral(", ") + text);
+        QStringLiteral("Upload, ") + transfer.formattedProgress() + QStringLiteral(", ") + text
+            + QStringLiteral(", From /home/me/report final.pdf, To /pub/report final.pdf"));
 }
 
 using S = Transfer::Status;

@@ -29,6 +29,20 @@ namespace Orvanta {
 
 namespace {
 
+QString siteName(const SessionManager &session)
+{
+    return session.currentSite() ? session.currentSite()->name : QString();
+}
+
+/// A transfer against the site shown now, which its row names.
+Transfer transferOnSite(const SessionManager &session, const QUrl &local, const QString &remote,
+    Transfer::Direction direction)
+{
+    Transfer transfer(local, remote, direction);
+    transfer.siteName = siteName(session);
+    return transfer;
+}
+
 QString joined(const QString &directory, const QString &name)
 {
     return directory.endsWith(u'/') ? directory + name : directory + u'/' + name;
@@ -458,12 +472,13 @@ void FileList::download(const RemoteEntry &entry)
     // The directory is the one shown now, not the one shown when the dialog closes.
     const QString remotePath = joined(m_environment.session.currentPath(), entry.nameOnServer());
     TransferManager &transfers = m_environment.transferManager;
+    const SessionManager &session = m_environment.session;
     m_environment.dialogs.chooseSaveLocation(window(), proposedSaveName(entry.nameOnServer()),
-        [&transfers, remotePath](std::optional<QString> localPath) {
+        [&transfers, &session, remotePath](std::optional<QString> localPath) {
             if (!localPath || localPath->isEmpty())
                 return;
-            transfers.enqueue(Transfer(
-                QUrl::fromLocalFile(*localPath), remotePath, Transfer::Direction::download));
+            transfers.enqueue(transferOnSite(session, QUrl::fromLocalFile(*localPath), remotePath,
+                Transfer::Direction::download));
         });
 }
 
@@ -475,17 +490,19 @@ void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
     const bool hasFolders = std::any_of(entries.begin(), entries.end(), isDirectory);
     TransferManager &transfers = m_environment.transferManager;
     FolderTransfers &folders = m_environment.folderTransfers;
+    const SessionManager &session = m_environment.session;
     m_environment.dialogs.chooseFolder(window(),
-        [&transfers, &folders, directory, entries, hasFolders](std::optional<QString> folder) {
+        [&transfers, &folders, &session, directory, entries, hasFolders](
+            std::optional<QString> folder) {
             if (!folder || folder->isEmpty())
                 return;
             if (hasFolders) {
-                folders.download(directory, entries, *folder);
+                folders.download(directory, entries, *folder, siteName(session));
                 return;
             }
             for (const RemoteEntry &file : entries) {
                 const QString local = joined(*folder, proposedSaveName(file.nameOnServer()));
-                transfers.enqueue(Transfer(QUrl::fromLocalFile(local),
+                transfers.enqueue(transferOnSite(session, QUrl::fromLocalFile(local),
                     joined(directory, file.nameOnServer()), Transfer::Direction::download));
             }
         });
@@ -522,7 +539,8 @@ bool FileList::handleDrop(const QList<QUrl> &urls)
     // Folders go as a whole, together with the files dropped beside them.
     if (std::any_of(localPaths.cbegin(), localPaths.cend(),
             [](const QString &path) { return QFileInfo(path).isDir(); })) {
-        m_environment.folderTransfers.upload(localPaths, directory);
+        m_environment.folderTransfers.upload(
+            localPaths, directory, siteName(m_environment.session));
         return true;
     }
     for (const QUrl &url : urls) {
@@ -531,8 +549,8 @@ bool FileList::handleDrop(const QList<QUrl> &urls)
         const QString name = droppedFileName(url);
         if (name.isEmpty())
             continue;
-        m_environment.transferManager.enqueue(
-            Transfer(url, joined(directory, name), Transfer::Direction::upload));
+        m_environment.transferManager.enqueue(transferOnSite(
+            m_environment.session, url, joined(directory, name), Transfer::Direction::upload));
     }
     return true;
 }

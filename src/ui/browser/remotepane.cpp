@@ -37,7 +37,15 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     m_pages->addWidget(m_notConnectedPage);
     m_pages->addWidget(m_connectingPage);
     m_pages->addWidget(m_connectedPage);
-    layout->addWidget(m_pages);
+    layout->addWidget(m_pages, 1);
+    // Transfers go on whatever the session does, so they stay in sight below every page.
+    layout->setSpacing(0);
+    m_folderBatches = new FolderBatchesView(m_environment, this);
+    layout->addWidget(m_folderBatches);
+    m_queueDivider = makeDivider(this);
+    layout->addWidget(m_queueDivider);
+    m_transferQueue = new TransferQueueView(m_environment.transferManager, this);
+    layout->addWidget(m_transferQueue);
     setupActions();
 
     connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
@@ -99,12 +107,6 @@ QWidget *RemotePane::setupConnectedPage()
     const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     m_statusLine->setContentsMargins(side, 4, side, 4);
     layout->addWidget(m_statusLine);
-    m_folderBatches = new FolderBatchesView(m_environment, page);
-    layout->addWidget(m_folderBatches);
-    m_queueDivider = makeDivider(page);
-    layout->addWidget(m_queueDivider);
-    m_transferQueue = new TransferQueueView(m_environment.transferManager, page);
-    layout->addWidget(m_transferQueue);
     return page;
 }
 

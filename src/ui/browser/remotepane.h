@@ -21,9 +21,11 @@ class PathBar;
 class TransferQueueView;
 
 /// @brief The right side of the main window. Disconnected, a message that points to the
-/// sidebar; connected, the connection bar, the path bar, the listing with its status line
-/// and, while the queue holds anything, the transfer panel. Its keys: Backspace and Alt+Up
-/// to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new folder.
+/// sidebar; connected, the connection bar, the path bar and the listing with its status
+/// line. Below every page, connected or not, the folder batches and, while the queue holds
+/// anything, the transfer panel: transfers outlive the session that queued them. Its keys:
+/// Backspace and Alt+Up to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new
+/// folder.
 class RemotePane final : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/transfers/folderbatchrow.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -58,6 +59,14 @@ QString filesText(const TransferBatch &batch)
         .arg(formatByteCount(batch.bytesDone), formatByteCount(batch.plannedBytes));
 }
 
+QString homeShortened(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home || path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
 int percentOf(qint64 done, qint64 total)
 {
     return total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
@@ -79,6 +88,12 @@ FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     line->addWidget(m_name);
+    m_place = new QLabel(this);
+    m_place->setObjectName(QStringLiteral("batchPlace"));
+    m_place->setTextFormat(Qt::PlainText);
+    m_place->setFont(TextStyle::caption(font()));
+    m_place->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(m_place);
     line->addStretch();
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
@@ -109,10 +124,12 @@ FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
 void FolderBatchRow::setBatch(const TransferBatch &batch)
 {
     m_name->setText(batch.name);
+    m_place->setText(placeText(batch));
     const QString status = statusText(batch);
     m_status->setText(status);
+    setToolTip(bothEnds(batch));
     setAccessibleName(batch.name);
-    setAccessibleDescription(status);
+    setAccessibleDescription(tr("%1, %2").arg(status, bothEnds(batch).replace(u'\n', u' ')));
     const bool removal = batch.kind == TransferBatch::Kind::removal;
     m_bar->setValue(removal ? percentOf(batch.removed, batch.removalTotal())
                             : percentOf(batch.bytesDone, batch.plannedBytes));
@@ -120,6 +137,28 @@ void FolderBatchRow::setBatch(const TransferBatch &batch)
     m_retry->setVisible(!removal && batch.isFinished()
         && batch.state != TransferBatch::State::completed && !batch.transferIds.isEmpty());
     m_files->setVisible(!removal || !batch.refused.isEmpty());
+}
+
+QString FolderBatchRow::placeText(const TransferBatch &batch)
+{
+    QStringList parts;
+    if (!batch.siteName.isEmpty())
+        parts.append(batch.siteName);
+    if (!batch.localFolder.isEmpty())
+        parts.append(homeShortened(batch.localFolder));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString FolderBatchRow::bothEnds(const TransferBatch &batch)
+{
+    const QString remote = batch.siteName.isEmpty()
+        ? batch.remoteFolder
+        : tr("%1: %2").arg(batch.siteName, batch.remoteFolder);
+    if (batch.localFolder.isEmpty())
+        return remote;
+    return batch.kind == TransferBatch::Kind::upload
+        ? tr("From %1\nTo %2").arg(batch.localFolder, remote)
+        : tr("From %1\nTo %2").arg(remote, batch.localFolder);
 }
 
 QString FolderBatchRow::statusText(const TransferBatch &batch)

@@ -11,8 +11,9 @@ class QPushButton;
 
 namespace Orvanta {
 
-/// @brief One folder transfer or tree deletion in the panel: its name, where it is (files
-/// and bytes done of the total, or entries deleted), a bar, and Cancel, Retry and Files.
+/// @brief One folder transfer or tree deletion in the panel: its name, its site and local
+/// folder (both ends in full in the tooltip), where it is (files and bytes done of the
+/// total, or entries deleted), a bar, and Cancel, Retry and Files.
 /// The row announces intent; its container talks to the model.
 class FolderBatchRow final : public QWidget
 {
@@ -24,8 +25,12 @@ public:
     const QUuid &batchId() const { return m_id; }
     void setBatch(const TransferBatch &batch);
 
-    /// What the row says about the batch, also its accessible description.
+    /// What the row says about the batch; its accessible description adds the tooltip.
     static QString statusText(const TransferBatch &batch);
+    /// The site and the local folder: "Site · ~/Downloads".
+    static QString placeText(const TransferBatch &batch);
+    /// Both ends of a transfer batch in full, or the remote folder of a deletion.
+    static QString bothEnds(const TransferBatch &batch);
 
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *retryButton() const { return m_retry; }
@@ -40,6 +45,7 @@ Q_SIGNALS:
 private:
     QUuid m_id;
     QLabel *m_name = nullptr;
+    QLabel *m_place = nullptr;
     QLabel *m_status = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -113,18 +113,30 @@ void TransferRow::paint(
     bar.state |= QStyle::State_Horizontal;
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
 
-    // The state in words; an error is the server's or the system's text, drawn as it is.
+    // The state in words (an error is the server's or the system's text, drawn as it is),
+    // and at the right where the row belongs: its site and local folder, which give way
+    // to the state when the line is short.
     const bool failed = index.data(TransferListModel::StatusRole).toString()
         == rawValue(Transfer::Status::failed);
-    const QRect statusRect(
+    const QRect lineRect(
         area.left(), barTop + barHeight + spacing / 2, textRight - area.left() + 1, captionHeight);
+    const QString status = index.data(TransferListModel::StatusTextRole).toString().simplified();
+    const int statusWidth
+        = std::min(captionMetrics.horizontalAdvance(status) + 1, lineRect.width());
+    const QRect statusRect(lineRect.left(), lineRect.top(), statusWidth, lineRect.height());
+    const QRect placeRect(statusRect.right() + 1 + 2 * spacing, lineRect.top(),
+        lineRect.right() - statusRect.right() - 2 * spacing, lineRect.height());
     painter->save();
     painter->setFont(caption);
     painter->setPen(failed ? SystemColor::red : dimmed);
     painter->drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter,
-        captionMetrics.elidedText(
-            index.data(TransferListModel::StatusTextRole).toString().simplified(), Qt::ElideRight,
-            statusRect.width()));
+        captionMetrics.elidedText(status, Qt::ElideRight, statusRect.width()));
+    if (placeRect.width() > captionMetrics.averageCharWidth() * 4) {
+        painter->setPen(dimmed);
+        painter->drawText(placeRect, Qt::AlignRight | Qt::AlignVCenter,
+            captionMetrics.elidedText(index.data(TransferListModel::PlaceTextRole).toString(),
+                Qt::ElideMiddle, placeRect.width()));
+    }
     painter->restore();
 }
 

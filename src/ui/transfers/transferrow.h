@@ -7,8 +7,9 @@ namespace Orvanta {
 /// @brief Draws one transfer of the queue panel: a blue up or down arrow, the file name,
 /// the transferred size and the row's button (cancel while it waits or runs, retry once it
 /// failed or was cancelled) at the right edge, a progress bar, and under it the row's state
-/// in words (the error in red). The bar shows the fraction clamped to 0…1; the transfer
-/// itself keeps its value. A click on the button asks for its action.
+/// in words (the error in red) with the site and the local folder at the right. The bar shows the
+/// fraction clamped to 0…1; the transfer itself keeps its value. A click on the button asks for its
+/// action.
 class TransferRow final : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
 #include "support/testfiles.h"
+#include "support/throttlingproxy.h"
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 #include "ui/shell/connectionbar.h"
@@ -34,6 +35,7 @@
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -424,10 +426,10 @@ TEST_F(RemotePaneTest, DownloadThroughTheSaveDialogAndTheTransferPanel)
     EXPECT_EQ(rows->model()->index(1, 0).data(TransferListModel::FormattedProgressRole).toString(),
         m_transfers.transfers().at(1).formattedProgress());
 
-    // Disconnected, the panel goes with the rest of the connected layout.
+    // The panel stays when the session ends: its transfers are still there.
     m_session.disconnect();
     ASSERT_TRUE(eventually([&] { return !m_pane->showsConnectedLayout(); }));
-    EXPECT_FALSE(m_pane->transferQueue()->isVisibleTo(&m_window));
+    EXPECT_TRUE(m_pane->transferQueue()->isVisible());
     connectAndWait();
     EXPECT_TRUE(m_pane->transferQueue()->isVisible());
 
@@ -436,6 +438,64 @@ TEST_F(RemotePaneTest, DownloadThroughTheSaveDialogAndTheTransferPanel)
     clear->click();
     EXPECT_TRUE(m_transfers.transfers().isEmpty());
     EXPECT_FALSE(m_pane->transferQueue()->isVisible());
+}
+
+TEST_F(RemotePaneTest, ARunningDownloadStaysInSightAfterDisconnectAndNamesItsSite)
+{
+    QTemporaryDir local;
+    ThrottlingProxy proxy(m_server.host(), m_server.port());
+    Site slow = m_site;
+    slow.name = QStringLiteral("Slow mirror");
+    slow.host = proxy.host();
+    slow.port = proxy.port();
+
+    // The same file from two sites, into two folders: the rows tell them apart.
+    connectAndWait();
+    m_dialogs.answer = local.filePath(QStringLiteral("fast/big.bin"));
+    ASSERT_TRUE(QDir(local.path()).mkpath(QStringLiteral("fast")));
+    ASSERT_TRUE(QDir(local.path()).mkpath(QStringLiteral("slow")));
+    m_session.navigate(QStringLiteral("/pub"));
+    waitIdle();
+    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download"));
+    ASSERT_TRUE(eventually(
+        [&] { return m_transfers.transfers().at(0).status == Transfer::Status::completed; }));
+
+    m_session.connect(slow, m_server.password());
+    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    proxy.limitData(64 * 1024);
+    m_session.navigate(QStringLiteral("/pub"));
+    waitIdle();
+    m_dialogs.answer = local.filePath(QStringLiteral("slow/big.bin"));
+    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download"));
+    ASSERT_TRUE(proxy.waitUntilSpent());
+
+    m_session.disconnect();
+    ASSERT_TRUE(eventually([&] { return !m_pane->showsConnectedLayout(); }));
+    TransferQueueView *panel = m_pane->transferQueue();
+    EXPECT_TRUE(panel->isVisible());
+    QListView *rows = panel->list();
+    ASSERT_EQ(rows->model()->rowCount(), 2);
+    const QModelIndex fast = rows->model()->index(0, 0);
+    const QModelIndex running = rows->model()->index(1, 0);
+    EXPECT_EQ(fast.data().toString(), running.data().toString());
+    EXPECT_EQ(running.data(TransferListModel::StatusRole).toString(), u"transferring"_s);
+    EXPECT_EQ(fast.data(TransferListModel::PlaceTextRole).toString(),
+        u"Test server · "_s + local.filePath(u"fast"_s));
+    EXPECT_EQ(running.data(TransferListModel::PlaceTextRole).toString(),
+        u"Slow mirror · "_s + local.filePath(u"slow"_s));
+    EXPECT_EQ(running.data(Qt::ToolTipRole).toString(),
+        u"From Slow mirror: /pub/big.bin\nTo "_s + local.filePath(u"slow/big.bin"_s));
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(rows)->child(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text(QAccessible::Description).contains(u"Slow mirror: /pub/big.bin"_s));
+
+    // Still there to stop: the row's own key cancels it.
+    rows->setFocus();
+    rows->setCurrentIndex(running);
+    QTest::keyClick(rows, Qt::Key_Delete);
+    ASSERT_TRUE(eventually(
+        [&] { return m_transfers.transfers().at(1).status == Transfer::Status::cancelled; }));
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)

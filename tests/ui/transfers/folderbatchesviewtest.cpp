@@ -114,8 +114,19 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     FolderBatchRow *row = batches()->rows().first();
     EXPECT_EQ(row->statusLabel()->text(),
         u"2 of 2 files · "_s + formatByteCount(2) + u" / "_s + formatByteCount(2));
-    EXPECT_EQ(row->accessibleDescription(), row->statusLabel()->text());
     EXPECT_EQ(row->accessibleName(), u"site"_s);
+    // The row names its site and local folder, and the tooltip both ends in full.
+    EXPECT_EQ(
+        row->findChild<QLabel *>(u"batchPlace"_s)->text(), u"Test server · "_s + local.path());
+    EXPECT_EQ(row->toolTip(), u"From "_s + local.path() + u"\nTo Test server: /"_s);
+    EXPECT_EQ(row->accessibleDescription(),
+        row->statusLabel()->text() + u", From "_s + local.path() + u" To Test server: /"_s);
+    // Batches stay in sight when the session ends.
+    m_session.disconnect();
+    ASSERT_TRUE(eventually([&] { return !m_pane->showsConnectedLayout(); }));
+    EXPECT_TRUE(batches()->isVisible());
+    m_session.connect(m_site, m_server.password());
+    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
 
     // Again: both files exist now, and one answer, for all remaining, covers them.
     ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "changed"));
