@@ -5,6 +5,7 @@
 
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
+#include "ui/transfers/localfileactions.h"
 #include "ui/transfers/transferrow.h"
 
 namespace Orvanta {
@@ -63,6 +64,13 @@ void TransferList::showRowMenu(const QModelIndex &index, const QPoint &globalPos
         menu->addAction(tr("Cancel"), this, [this, row] { cancelRow(row); });
     if (index.data(TransferListModel::CanRetryRole).toBool())
         menu->addAction(tr("Retry"), this, [this, row] { retryRow(row); });
+    if (index.data(TransferListModel::StatusRole).toString()
+        == rawValue(Transfer::Status::completed)) {
+        const QString local = index.data(TransferListModel::LocalPathRole).toString();
+        menu->addAction(tr("Open"), this, [local] { LocalFileActions::open(local); });
+        menu->addAction(
+            tr("Show in Folder"), this, [local] { LocalFileActions::showInFolder(local); });
+    }
     if (index.data(TransferListModel::RemotePartLeftRole).toBool())
         menu->addAction(tr("Remove the Part Sent from the Server"), this, [this, row] {
             if (row.isValid())

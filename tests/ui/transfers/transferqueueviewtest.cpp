@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -138,6 +140,102 @@ TEST(TransferQueueViewTest, RowsSayTheirStateToTheEyeAndToScreenReaders)
     EXPECT_EQ(transfers.transferAt(2).status, Transfer::Status::queued);
 }
 
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+/// The desktop's file manager as the session bus offers it, recording what it is asked.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &) { shown.append(uris); }
+};
+
+QAction *menuItem(QListView *rows, int row, const QString &text, QStringList *labels = nullptr)
+{
+    rows->setCurrentIndex(rows->model()->index(row, 0));
+    QTest::keyClick(rows, Qt::Key_Menu);
+    auto *menu = rows->findChild<QMenu *>(QStringLiteral("transferRowMenu"));
+    if (!menu)
+        return nullptr;
+    menu->setObjectName(QString());
+    menu->close();
+    QAction *found = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (labels)
+            labels->append(action->text());
+        if (action->text() == text)
+            found = action;
+    }
+    return found;
+}
+
+TEST(TransferQueueViewTest, ACompletedRowOpensItsFileAndShowsItInTheFileManager)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "needs the private session bus of scripts/run-tests.sh";
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(500, 200);
+    view.show();
+    Transfer done(QUrl::fromLocalFile(QStringLiteral("/tmp/got/a file.iso")),
+        QStringLiteral("/a file.iso"), Transfer::Direction::download);
+    done.status = Transfer::Status::completed;
+    transfers.enqueue(done);
+    transfers.enqueue(waiting(QStringLiteral("next.txt")));
+    QListView *rows = view.list();
+    rows->setFocus();
+
+    QStringList labels;
+    QAction *open = menuItem(rows, 0, QStringLiteral("Open"), &labels);
+    EXPECT_EQ(labels, (QStringList {QStringLiteral("Open"), QStringLiteral("Show in Folder")}));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    EXPECT_EQ(
+        desktop.opened, QList<QUrl> {QUrl::fromLocalFile(QStringLiteral("/tmp/got/a file.iso"))});
+    EXPECT_EQ(menuItem(rows, 1, QStringLiteral("Open")), nullptr) << "not before it is there";
+
+    // No file manager on the bus: the folder is opened instead.
+    desktop.opened.clear();
+    menuItem(rows, 0, QStringLiteral("Show in Folder"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 20000));
+    EXPECT_EQ(desktop.opened, QList<QUrl> {QUrl::fromLocalFile(QStringLiteral("/tmp/got"))});
+
+    // With one, it is asked to show the file selected, and nothing else opens.
+    QDBusConnection managerBus
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fileManager"));
+    FakeFileManager manager;
+    ASSERT_TRUE(managerBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    desktop.opened.clear();
+    menuItem(rows, 0, QStringLiteral("Show in Folder"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, 20000));
+    EXPECT_EQ(manager.shown,
+        QList<QStringList> {
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/got/a file.iso")).toString()}});
+    QTest::qWait(0);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    managerBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 TEST(TransferQueueViewTest, TheRowButtonCancelsAndAnAddedRowIsScrolledTo)
 {
     TransferManager transfers;
@@ -194,3 +292,5 @@ TEST(TransferQueueViewTest, FilesOfFolderTransfersAreCountedButNotListed)
 }
 
 } // namespace
+
+#include "transferqueueviewtest.moc"
