@@ -44,7 +44,7 @@ struct Job
 using FilePaths = std::pair<QString, QString>;
 
 /// The tree's files, its folders made at the destination.
-QList<FilePaths> preparedFiles(FTPClient &client, const Job &job)
+QList<FilePaths> preparedFiles(RemoteClient &client, const Job &job)
 {
     QList<FilePaths> files;
     if (job.download) {

@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QFuture>
 
-#include "ftp/failuretext.h"
 #include "ftp/ftpclient.h"
+#include "remote/failuretext.h"
 
 namespace {
 

@@ -126,6 +126,6 @@ int main(int argc, char **argv)
     MainWindow *window = app.newWindow();
     window->resize(1000, 700);
     const int result = QCoro::waitFor(run(app, window, arguments[1], arguments[2]));
-    FTPClient::shutDown();
+    RemoteClient::shutDown();
     return result;
 }

@@ -1,8 +1,12 @@
 # The layering rules, checked by the build so that crossing one fails it:
 #  - Qt Widgets is linked, directly or through any library, only by the views' library
 #    (orvanta_ui) and the application (orvanta); tests and benchmarks may link it;
-#  - outside the engine (src/ftp), no file of the product includes "ftp/private/...";
-#    tests, fuzzers and benchmarks may;
+#  - above the engines, no file of the product includes an engine's own headers ("ftp/..."
+#    or "sftp/..."): everything there goes through the face in src/remote. Only an engine
+#    includes its own headers, and only the factory (src/engines) the public ones of each;
+#  - an engine's internals ("ftp/private/...", "sftp/private/...") stay in that engine, and
+#    the I/O plumbing the engines share ("remote/engine/...") in the engines and the face;
+#    tests, fuzzers and benchmarks may include all of these;
 #  - outside the views (src/ui) and src/main.cpp, no file of the product includes a Qt
 #    Widgets header.
 # The link rule is checked when CMake configures; the include rules then and again on every
@@ -30,8 +34,16 @@ function(orvanta_check_includes root widgets_headers)
     foreach(include ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header
         "${include}")
-      if(header MATCHES "^ftp/private/" AND NOT source MATCHES "^src/ftp/")
-        list(APPEND crossings "${source}: includes ${header} (engine internals)")
+      if(header MATCHES "^(s?ftp)/")
+        string(REGEX REPLACE "^(s?ftp)/.*" "\\1" engine "${header}")
+        if(header MATCHES "^s?ftp/private/" AND NOT source MATCHES "^src/${engine}/")
+          list(APPEND crossings "${source}: includes ${header} (engine internals)")
+        elseif(NOT source MATCHES "^src/(${engine}|engines)/")
+          list(APPEND crossings "${source}: includes ${header} (an engine's header above the engines)")
+        endif()
+      endif()
+      if(header MATCHES "^remote/engine/" AND NOT source MATCHES "^src/(ftp|sftp|remote)/")
+        list(APPEND crossings "${source}: includes ${header} (the engines' I/O plumbing)")
       endif()
       string(REGEX REPLACE "^QtWidgets/" "" widgets_name "${header}")
       if(NOT source MATCHES "^src/ui/" AND NOT source STREQUAL "src/main.cpp"
@@ -44,7 +56,8 @@ function(orvanta_check_includes root widgets_headers)
   if(crossings)
     list(JOIN crossings "\n  " text)
     message(FATAL_ERROR "Layering rule crossed:\n  ${text}\n"
-      "Engine internals stay in src/ftp; widgets stay in src/ui (see cmake/OrvantaBoundaries.cmake).")
+      "Above the engines only the face (remote/...) and the factory (engines/...) are used; "
+      "widgets stay in src/ui (see cmake/OrvantaBoundaries.cmake).")
   endif()
 endfunction()
 

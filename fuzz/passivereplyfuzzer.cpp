@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/passivereply.h"
+#include "remote/ftperror.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QByteArrayView>
 #include <QStringList>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/replyreader.h"
+#include "remote/ftperror.h"
 
 namespace {
 

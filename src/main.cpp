@@ -4,13 +4,13 @@
 #include "commandline/applicationdescription.h"
 #include "commandline/argumentparser.h"
 #include "commandline/programdescription.h"
-#include "ftp/ftpclient.h"
+#include "remote/remoteclient.h"
 #include "sites/keychainstore.h"
 #include "ui/shell/dialogprovider.h"
-#include "ui/widgets/icons.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/orvantaapp.h"
 #include "ui/shell/singleinstance.h"
+#include "ui/widgets/icons.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ int main(int argc, char **argv)
         &QApplication::quit, Qt::QueuedConnection);
     // Socket calls still blocked on the I/O queue return at once and queued transfers do
     // not start, so the run ends now and unfinished downloads remove their temporary files.
-    QObject::connect(
-        &application, &QApplication::aboutToQuit, &orvanta, [] { Orvanta::FTPClient::shutDown(); });
+    QObject::connect(&application, &QApplication::aboutToQuit, &orvanta,
+        [] { Orvanta::RemoteClient::shutDown(); });
 
     orvanta.newWindow();
     return QApplication::exec();

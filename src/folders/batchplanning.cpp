@@ -12,10 +12,10 @@
 
 #include "folders/localfolders.h"
 #include "folders/localtree.h"
-#include "ftp/failuretext.h"
-#include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
-#include "ftp/remotetree.h"
+#include "remote/failuretext.h"
+#include "remote/ftperror.h"
+#include "remote/remoteclient.h"
+#include "remote/remotetree.h"
 
 namespace Orvanta {
 
@@ -40,7 +40,7 @@ template<typename T> T resultOf(QFuture<T> future)
 
 /// Asks the server about REST STREAM when an existing file could be continued; a server
 /// that cannot say is taken as one that cannot.
-void learnWhetherServerResumes(FTPClient &client, BatchPlan &plan)
+void learnWhetherServerResumes(RemoteClient &client, BatchPlan &plan)
 {
     if (plan.error
         || std::none_of(plan.files.cbegin(), plan.files.cend(),
@@ -139,7 +139,7 @@ QString refusalText(NameSegmentProblem problem)
     return {};
 }
 
-BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
+BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
     const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits)
 {
@@ -239,9 +239,9 @@ BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
     return plan;
 }
 
-BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
-    const std::atomic<bool> &stop, const std::function<void(QList<PlannedFile> ready)> &onReady,
-    const TreeLimits &limits)
+BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
+    const QString &remoteFolder, const std::atomic<bool> &stop,
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits)
 {
     BatchPlan plan;
     EntryBudget budget(limits.maximumEntries);
@@ -366,7 +366,7 @@ BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QSt
     return plan;
 }
 
-RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
+RemovalPlan planRemoval(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const TreeLimits &limits)
 {
     RemovalPlan plan;
@@ -439,7 +439,7 @@ RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
     return plan;
 }
 
-RemovalOutcome removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+RemovalOutcome removeTree(RemoteClient &client, const QList<RemovalStep> &steps,
     const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop)
 {
     qsizetype removed = 0;

@@ -9,13 +9,13 @@
 #include <QStringList>
 
 #include "folders/transferbatch.h"
-#include "ftp/namesegment.h"
-#include "ftp/remoteentry.h"
-#include "ftp/remotetree.h"
+#include "remote/namesegment.h"
+#include "remote/remoteentry.h"
+#include "remote/remotetree.h"
 
 namespace Orvanta {
 
-class FTPClient;
+class RemoteClient;
 
 /// One file a batch is about to queue.
 struct PlannedFile
@@ -77,21 +77,21 @@ struct RemovalPlan
 /// Walks the remote folders among @p entries of @p remoteFolder and makes their folders
 /// inside @p localFolder. Files whose destination is free go to @p onReady as each folder is
 /// listed, so they can start while the walk goes on; the plan keeps those that exist.
-BatchPlan planDownload(FTPClient &client, const QString &remoteFolder,
+BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
     const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {});
 /// Walks the local folders among @p localPaths, learns what exists in @p remoteFolder and
 /// makes the remote folders that are missing. The files of a folder whose name is free there
 /// go to @p onReady once the folder is made, so they can start while the next folders are
 /// made; the plan keeps those that exist and the files given on their own.
-BatchPlan planUpload(FTPClient &client, const QStringList &localPaths, const QString &remoteFolder,
-    const std::atomic<bool> &stop, const std::function<void(QList<PlannedFile> ready)> &onReady,
-    const TreeLimits &limits = {});
+BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
+    const QString &remoteFolder, const std::atomic<bool> &stop,
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {});
 /// Walks the folders among @p entries of @p remoteFolder for the deletion of all the entries.
 /// Links are deleted by their own name, never followed. One name in the trees that is not a
 /// single segment, or more entries than @p limits allow in all the trees together, leaves
 /// the plan without steps.
-RemovalPlan planRemoval(FTPClient &client, const QString &remoteFolder,
+RemovalPlan planRemoval(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const TreeLimits &limits = {});
 struct RemovalOutcome
 {
@@ -101,7 +101,7 @@ struct RemovalOutcome
 };
 
 /// Runs the steps until one fails; @p onRemoved gets the count done after each, for progress.
-RemovalOutcome removeTree(FTPClient &client, const QList<RemovalStep> &steps,
+RemovalOutcome removeTree(RemoteClient &client, const QList<RemovalStep> &steps,
     const std::function<void(qsizetype removed)> &onRemoved, const std::atomic<bool> &stop);
 
 /// The user-readable reason a listed name was refused.

@@ -12,7 +12,7 @@
 #include <QCoroFuture>
 
 #include "folders/localfolders.h"
-#include "ftp/ftpclient.h"
+#include "remote/remoteclient.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -100,7 +100,7 @@ QUuid FolderTransfers::prepareRemoval(
 
 bool FolderTransfers::startWork(const QUuid &id, Transfer::Direction direction)
 {
-    const std::shared_ptr<FTPClient> origin = m_transferManager.client();
+    const std::shared_ptr<RemoteClient> origin = m_transferManager.client();
     if (!origin) {
         fail(id, tr("Not connected to the server."));
         return false;
@@ -297,7 +297,7 @@ void FolderTransfers::queueReadyFiles(const QUuid &id)
     });
 }
 
-bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClient> &origin,
+bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<RemoteClient> &origin,
     Transfer::Direction direction, const QList<PlannedFile> &files,
     QList<TransferBatch::LeftItem> skipped)
 {

@@ -15,13 +15,13 @@
 
 #include "folders/batchplanning.h"
 #include "folders/transferbatch.h"
-#include "ftp/remoteentry.h"
-#include "ftp/remotetree.h"
+#include "remote/remoteentry.h"
+#include "remote/remotetree.h"
 #include "transfers/transfer.h"
 
 namespace Orvanta {
 
-class FTPClient;
+class RemoteClient;
 class TransferManager;
 
 /// @brief Whole folders: downloads and uploads of trees and deletion of a remote tree, one
@@ -97,9 +97,9 @@ private:
     struct Work
     {
         /// The transfer manager's client when the batch started: the files' server.
-        std::weak_ptr<FTPClient> origin;
+        std::weak_ptr<RemoteClient> origin;
         /// The batch's own connection, for walking, making folders and deleting.
-        std::shared_ptr<FTPClient> client;
+        std::shared_ptr<RemoteClient> client;
         std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
         Transfer::Direction direction = Transfer::Direction::download;
         QList<PlannedFile> files;
@@ -135,7 +135,7 @@ private:
     void queueReadyFiles(const QUuid &id);
     /// Adds files to the batch and the transfer queue; false when the batch's server is no
     /// longer the transfer manager's (the batch has failed then).
-    bool enqueueFiles(const QUuid &id, const std::weak_ptr<FTPClient> &origin,
+    bool enqueueFiles(const QUuid &id, const std::weak_ptr<RemoteClient> &origin,
         Transfer::Direction direction, const QList<PlannedFile> &files,
         QList<TransferBatch::LeftItem> skipped = {});
     void finishIfDone(const QUuid &id);

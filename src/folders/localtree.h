@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "ftp/remotetree.h"
+#include "remote/remotetree.h"
 
 namespace Orvanta {
 

@@ -4,10 +4,9 @@
 
 #include "ftp/private/commandargument.h"
 #include "ftp/private/connection.h"
-#include "ftp/private/ioqueue.h"
 #include "ftp/private/session.h"
-#include "ftp/private/socketregistry.h"
 #include "ftp/private/treewalker.h"
+#include "remote/engine/ioqueue.h"
 
 namespace Orvanta {
 
@@ -46,7 +45,7 @@ FTPClient::FTPClient(Configuration configuration, std::chrono::milliseconds sock
     , m_queue(Private::IoQueue::create())
 { }
 
-std::shared_ptr<FTPClient> FTPClient::sibling() const
+std::shared_ptr<RemoteClient> FTPClient::sibling() const
 {
     return std::shared_ptr<FTPClient>(new FTPClient(m_configuration, m_socketTimeout));
 }
@@ -81,11 +80,15 @@ QFuture<void> FTPClient::connect(std::function<void()> onGreeting)
     });
 }
 
-QFuture<std::optional<CertificateInfo>> FTPClient::serverCertificate()
+QFuture<std::optional<ServerIdentity>> FTPClient::serverIdentity()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {
-        return self->m_session ? self->m_session->serverCertificate()
-                               : std::optional<CertificateInfo>();
+        std::optional<ServerIdentity> identity;
+        if (self->m_session) {
+            if (std::optional<CertificateInfo> certificate = self->m_session->serverCertificate())
+                identity = std::move(*certificate);
+        }
+        return identity;
     });
 }
 
@@ -206,12 +209,6 @@ QFuture<bool> FTPClient::isConnectionOpen()
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {
         return self->m_session && !self->m_session->peerHasClosed();
     });
-}
-
-void FTPClient::shutDown()
-{
-    Private::closeIoQueues();
-    Private::abortAllSockets();
 }
 
 } // namespace Orvanta

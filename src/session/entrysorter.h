@@ -4,7 +4,7 @@
 #include <QList>
 #include <QLocale>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta {
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "common/keyeddiff.h"
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 #include "session/entrysorter.h"
 
 namespace Orvanta {

@@ -7,19 +7,20 @@
 
 #include <QCoroFuture>
 
-#include "ftp/failuretext.h"
-#include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
-#include "ftp/remotetree.h"
+#include "engines/remoteclientfactory.h"
+#include "remote/failuretext.h"
+#include "remote/ftperror.h"
+#include "remote/remoteclient.h"
+#include "remote/remotetree.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
 
 namespace {
 
-FTPClient::Configuration configurationFor(const Site &site, const QString &password)
+RemoteClient::Configuration configurationFor(const Site &site, const QString &password)
 {
-    FTPClient::Configuration configuration;
+    RemoteClient::Configuration configuration;
     configuration.host = site.host;
     configuration.port = site.port;
     configuration.username = site.username;
@@ -69,8 +70,8 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     setIsLoading(true);
     setIsConnectionLost(false);
     setError(std::nullopt);
-    setConnectionCertificate(std::nullopt);
-    const ClientPointer client = FTPClient::create(configurationFor(site, password));
+    setConnectionIdentity(std::nullopt);
+    const ClientPointer client = createRemoteClient(configurationFor(site, password));
     m_client = client;
     setCurrentSite(site);
     // After the site, so that what shows the connecting names the new site at once.
@@ -103,12 +104,12 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     }
     setCurrentPath(QStringLiteral("/"));
     setIsConnected(true);
-    const std::optional<CertificateInfo> certificate = co_await client->serverCertificate();
+    const std::optional<ServerIdentity> identity = co_await client->serverIdentity();
     if (!stillCurrent(self, client)) {
         settleStale(self);
         co_return;
     }
-    setConnectionCertificate(certificate);
+    setConnectionIdentity(identity);
     co_await finishWithListing(client);
     if (stillCurrent(self, client))
         setIsConnecting(false);
@@ -299,7 +300,7 @@ QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expecte
     m_client.reset();
     setIsConnecting(false);
     setIsConnectionLost(false);
-    setConnectionCertificate(std::nullopt);
+    setConnectionIdentity(std::nullopt);
     setCurrentSite(std::nullopt);
     setIsConnected(false);
     setCurrentPath(QStringLiteral("/"));
@@ -380,11 +381,11 @@ QCoro::Task<> SessionManager::checkConnection()
 }
 
 void SessionManager::handleUploadsFinished(
-    const FTPClient::Configuration &server, const QString &directory)
+    const RemoteClient::Configuration &server, const QString &directory)
 {
     if (!m_client || !m_isConnected)
         return;
-    const FTPClient::Configuration &current = m_client->configuration();
+    const RemoteClient::Configuration &current = m_client->configuration();
     if (server.host != current.host || server.port != current.port
         || server.username != current.username)
         return;
@@ -463,12 +464,12 @@ void SessionManager::setFailure(
     }
 }
 
-void SessionManager::setConnectionCertificate(const std::optional<CertificateInfo> &certificate)
+void SessionManager::setConnectionIdentity(const std::optional<ServerIdentity> &identity)
 {
-    if (m_connectionCertificate == certificate)
+    if (m_connectionIdentity == identity)
         return;
-    m_connectionCertificate = certificate;
-    Q_EMIT connectionCertificateChanged();
+    m_connectionIdentity = identity;
+    Q_EMIT connectionIdentityChanged();
 }
 
 void SessionManager::setIsConnecting(bool isConnecting)

@@ -14,9 +14,9 @@
 
 #include <QCoroTask>
 
-#include "ftp/certificateinfo.h"
-#include "ftp/ftpclient.h"
-#include "ftp/remoteentry.h"
+#include "remote/remoteclient.h"
+#include "remote/remoteentry.h"
+#include "remote/serveridentity.h"
 #include "sites/site.h"
 
 namespace Orvanta {
@@ -80,11 +80,9 @@ public:
     /// The server whose certificate the last connect refused; set together with the
     /// error (and notified before it), cleared with it.
     const std::optional<UntrustedServer> &untrustedServer() const { return m_untrustedServer; }
-    /// The certificate the connection is encrypted with, while connected over TLS.
-    const std::optional<CertificateInfo> &connectionCertificate() const
-    {
-        return m_connectionCertificate;
-    }
+    /// What identifies the server while connected: the certificate the connection is
+    /// encrypted with over TLS, the host key over SFTP; nothing over plain FTP.
+    const std::optional<ServerIdentity> &connectionIdentity() const { return m_connectionIdentity; }
     const std::optional<Site> &currentSite() const { return m_currentSite; }
     bool hasCurrentSite() const { return m_currentSite.has_value(); }
     /// Off (the default), entries whose names start with "." are left out of every listing;
@@ -120,13 +118,13 @@ Q_SIGNALS:
     void isLoadingChanged();
     void errorChanged();
     void currentSiteChanged();
-    void connectionCertificateChanged();
+    void connectionIdentityChanged();
     void showsHiddenFilesChanged();
     void isConnectingChanged();
     void isConnectionLostChanged();
 
 private:
-    using ClientPointer = std::shared_ptr<FTPClient>;
+    using ClientPointer = std::shared_ptr<RemoteClient>;
 
     /// A failure's text, and whether the connection had been closed before anything of
     /// the operation was sent.
@@ -147,7 +145,7 @@ private:
     /// Connects the client again and returns to currentPath; the failure's text if not.
     QCoro::Task<std::optional<QString>> reconnect(ClientPointer client);
     QCoro::Task<> checkConnection();
-    void handleUploadsFinished(const FTPClient::Configuration &server, const QString &directory);
+    void handleUploadsFinished(const RemoteClient::Configuration &server, const QString &directory);
 
     QCoro::Task<bool> loadListing(ClientPointer client);
     /// Awaits a change on the server made while isLoading is set: true when it worked and
@@ -168,7 +166,7 @@ private:
     void setError(const std::optional<QString> &error);
     void setFailure(
         const std::optional<QString> &error, const std::optional<UntrustedServer> &server);
-    void setConnectionCertificate(const std::optional<CertificateInfo> &certificate);
+    void setConnectionIdentity(const std::optional<ServerIdentity> &identity);
     void setCurrentSite(const std::optional<Site> &site);
     void setIsConnecting(bool isConnecting);
     void setIsConnectionLost(bool isLost);
@@ -181,7 +179,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_error;
     std::optional<UntrustedServer> m_untrustedServer;
-    std::optional<CertificateInfo> m_connectionCertificate;
+    std::optional<ServerIdentity> m_connectionIdentity;
     std::optional<Site> m_currentSite;
     bool m_showsHiddenFiles = false;
     bool m_isConnecting = false;

@@ -13,9 +13,9 @@
 #include <QCoroFuture>
 
 #include "common/bytecountformatter.h"
-#include "ftp/failuretext.h"
-#include "ftp/ftperror.h"
-#include "ftp/transfercancellation.h"
+#include "remote/failuretext.h"
+#include "remote/ftperror.h"
+#include "remote/transfercancellation.h"
 
 namespace Orvanta {
 
@@ -113,7 +113,7 @@ QString TransferManager::partialPath(const Transfer &transfer)
             .arg(destination.fileName(), transfer.id.toString(QUuid::Id128).left(8)));
 }
 
-void TransferManager::setClient(const std::shared_ptr<FTPClient> &client)
+void TransferManager::setClient(const std::shared_ptr<RemoteClient> &client)
 {
     // Transfers get a connection of their own, so the session's browsing never waits
     // behind them; it is made from the configuration now, password included, and kept
@@ -214,7 +214,7 @@ QCoro::Task<> TransferManager::removeRemotePart(QUuid id)
     const qsizetype index = indexOf(id);
     if (index < 0 || !m_entries[index].transfer.remotePartLeft || !m_entries[index].client)
         co_return;
-    const std::shared_ptr<FTPClient> client = m_entries[index].client;
+    const std::shared_ptr<RemoteClient> client = m_entries[index].client;
     std::optional<QString> failure;
     try {
         co_await client->remove(m_entries[index].transfer.remotePath, false);
@@ -280,7 +280,7 @@ void TransferManager::processQueue()
     runNext(m_entries[next].transfer.id, m_entries[next].client);
 }
 
-QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<FTPClient> client)
+QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<RemoteClient> client)
 {
     QPointer<TransferManager> self(this);
     if (client == m_idleClient) {
@@ -306,7 +306,7 @@ QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<FTPClient> clie
     processQueue();
 }
 
-QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPClient> client,
+QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<RemoteClient> client,
     std::shared_ptr<TransferCancellation> cancellation)
 {
     QPointer<TransferManager> self(this);
@@ -322,7 +322,7 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<FTPCli
             Qt::QueuedConnection);
     };
 
-    FTPClient::TransferOptions options;
+    TransferOptions options;
     options.cancellation = cancellation;
     options.continueDestination = transfer.continuesDestination;
     std::optional<QString> failure;
@@ -375,9 +375,9 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
     }
     if (!upload || !entry.client)
         return;
-    const FTPClient *server = entry.client.get();
+    const RemoteClient *server = entry.client.get();
     const QString directory = remoteDirectory(entry.transfer.remotePath).toString();
-    const std::pair<const FTPClient *, QString> key {server, directory};
+    const std::pair<const RemoteClient *, QString> key {server, directory};
     if (!failure && !m_uploadedInto.contains(key))
         m_uploadedInto.append(key);
     if (m_uploadedInto.contains(key) && !uploadsPendingInto(server, directory)) {
@@ -386,7 +386,7 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
     }
 }
 
-bool TransferManager::uploadsPendingInto(const FTPClient *client, const QString &directory) const
+bool TransferManager::uploadsPendingInto(const RemoteClient *client, const QString &directory) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
         return entry.client.get() == client && entry.transfer.canCancel()
@@ -420,7 +420,7 @@ void TransferManager::updateProgress(const QUuid &id, qint64 bytes, std::optiona
     changeEntry(index, [total](Transfer &transfer) { transfer.totalBytes = total; });
 }
 
-void TransferManager::keepConnectionFor(const std::shared_ptr<FTPClient> &client)
+void TransferManager::keepConnectionFor(const std::shared_ptr<RemoteClient> &client)
 {
     if (m_idleClient && m_idleClient != client)
         closeIdleConnection();
@@ -431,7 +431,7 @@ void TransferManager::keepConnectionFor(const std::shared_ptr<FTPClient> &client
 void TransferManager::closeIdleConnection()
 {
     m_idleTimer.stop();
-    if (const std::shared_ptr<FTPClient> client = std::exchange(m_idleClient, nullptr))
+    if (const std::shared_ptr<RemoteClient> client = std::exchange(m_idleClient, nullptr))
         client->disconnect();
 }
 

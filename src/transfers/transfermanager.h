@@ -14,7 +14,7 @@
 
 #include <QCoroTask>
 
-#include "ftp/ftpclient.h"
+#include "remote/remoteclient.h"
 #include "transfers/transfer.h"
 
 namespace Orvanta {
@@ -59,10 +59,10 @@ public:
 
     /// The server later transfers run on (a connection of their own to the client's
     /// server); transfers waiting for a server are given it.
-    void setClient(const std::shared_ptr<FTPClient> &client);
+    void setClient(const std::shared_ptr<RemoteClient> &client);
     /// The transfer connection later transfers run on, or nothing before the first
     /// connection.
-    const std::shared_ptr<FTPClient> &client() const { return m_client; }
+    const std::shared_ptr<RemoteClient> &client() const { return m_client; }
     void enqueue(const Transfer &transfer);
     /// Opens the transfer connection now, when none is open, so that its login overlaps
     /// what the caller does before queueing (a folder's walk); it is closed after the idle
@@ -101,14 +101,15 @@ Q_SIGNALS:
     void transfersRemoved();
     /// Uploads into @p directory of @p server have completed and no more into it wait or
     /// run: once per batch.
-    void uploadsFinished(const Orvanta::FTPClient::Configuration &server, const QString &directory);
+    void uploadsFinished(
+        const Orvanta::RemoteClient::Configuration &server, const QString &directory);
 
 private:
     struct Entry
     {
         Transfer transfer;
         /// The transfer connection it runs on; empty while it waits for a server.
-        std::shared_ptr<FTPClient> client;
+        std::shared_ptr<RemoteClient> client;
         /// Order in the queue: a retried entry goes to the back without moving its row.
         quint64 ticket = 0;
         std::shared_ptr<TransferCancellation> cancellation;
@@ -119,8 +120,8 @@ private:
     };
 
     void processQueue();
-    QCoro::Task<> runNext(QUuid id, std::shared_ptr<FTPClient> client);
-    QCoro::Task<> process(Transfer transfer, std::shared_ptr<FTPClient> client,
+    QCoro::Task<> runNext(QUuid id, std::shared_ptr<RemoteClient> client);
+    QCoro::Task<> process(Transfer transfer, std::shared_ptr<RemoteClient> client,
         std::shared_ptr<TransferCancellation> cancellation);
     void finish(qsizetype index, const std::optional<QString> &failure);
     void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
@@ -129,8 +130,8 @@ private:
     void removePartialFile(const Entry &entry) const;
     /// Removes the finished entries @p leaves picks, in one change.
     template<typename Predicate> void removeFinished(Predicate leaves);
-    void keepConnectionFor(const std::shared_ptr<FTPClient> &client);
-    bool uploadsPendingInto(const FTPClient *client, const QString &directory) const;
+    void keepConnectionFor(const std::shared_ptr<RemoteClient> &client);
+    bool uploadsPendingInto(const RemoteClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
     /// Where each entry is in m_entries (the first with its id), so that a report finds its
@@ -138,15 +139,15 @@ private:
     QHash<QUuid, qsizetype> m_positions;
     /// The tickets of the queued entries: the first runs next.
     std::map<quint64, QUuid> m_waiting;
-    std::shared_ptr<FTPClient> m_client;
+    std::shared_ptr<RemoteClient> m_client;
     quint64 m_nextTicket = 0;
     bool m_isProcessing = false;
     /// The transfer connection that ran last, closed when the timer fires.
-    std::shared_ptr<FTPClient> m_idleClient;
+    std::shared_ptr<RemoteClient> m_idleClient;
     QTimer m_idleTimer;
     /// Folders (per transfer connection) that had an upload complete since they were last
     /// announced.
-    QList<std::pair<const FTPClient *, QString>> m_uploadedInto;
+    QList<std::pair<const RemoteClient *, QString>> m_uploadedInto;
 };
 
 } // namespace Orvanta

@@ -17,11 +17,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/ftpclient.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
-#include "support/qtprinters.h"
 #include "support/ftpscriptedclient.h"
+#include "support/qtprinters.h"
 #include "support/scriptedexchange.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/ftpclient.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
-#include "support/qtprinters.h"
 #include "support/ftpserverprocess.h"
+#include "support/qtprinters.h"
 #include "support/testfiles.h"
 
 using namespace Orvanta;

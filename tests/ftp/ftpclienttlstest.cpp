@@ -11,8 +11,8 @@
 #include <openssl/ssl.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
 #include "ftp/private/clientfactory.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
 #include "support/ftpserverprocess.h"
 #include "support/peertls.h"
@@ -206,20 +206,23 @@ TEST(ScriptedTlsCertificates, OnlyATrustedOrPinnedCertificateGetsTheLogin)
         const auto client = tlsClient(c.host, peer.port(), QStringLiteral("user"),
             QStringLiteral("secret"), ConnectionSecurity::requireTLS, c.trust);
         const std::optional<FTPError> error = ftpErrorOf(client->connect());
-        QFuture<std::optional<CertificateInfo>> accepted = client->serverCertificate();
-        accepted.waitForFinished();
+        QFuture<std::optional<ServerIdentity>> identity = client->serverIdentity();
+        identity.waitForFinished();
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(1));
         const CertificateFingerprint served = TestCertificates::fingerprint(c.served);
         if (c.reason.isEmpty()) {
             // The connection tells which certificate it is encrypted with, and why it is trusted.
-            ASSERT_TRUE(accepted.result().has_value());
-            EXPECT_EQ(accepted.result()->fingerprint, served);
-            EXPECT_EQ(accepted.result()->reason,
+            const std::optional<ServerIdentity> found = identity.result();
+            ASSERT_TRUE(found.has_value());
+            const auto *accepted = std::get_if<CertificateInfo>(&*found);
+            ASSERT_NE(accepted, nullptr);
+            EXPECT_EQ(accepted->fingerprint, served);
+            EXPECT_EQ(accepted->reason,
                 c.trust.pinned ? QStringLiteral("trusted by you for this site")
                                : QStringLiteral("verified by a trusted authority"));
         } else {
-            EXPECT_FALSE(accepted.result().has_value());
+            EXPECT_FALSE(identity.result().has_value());
         }
         if (c.reason.isEmpty()) {
             EXPECT_EQ(descriptionOf(error), QStringLiteral("(no error)"));

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/transfercancellation.h"
+#include "remote/transfercancellation.h"
 #include "support/ftpfuturewait.h"
 #include "support/ftpscriptedclient.h"
 #include "support/ftpserverprocess.h"
@@ -28,9 +28,9 @@ namespace {
 
 using Lines = QList<QByteArray>;
 
-FTPClient::TransferOptions cancellable(const std::shared_ptr<TransferCancellation> &token)
+TransferOptions cancellable(const std::shared_ptr<TransferCancellation> &token)
 {
-    FTPClient::TransferOptions options;
+    TransferOptions options;
     options.cancellation = token;
     return options;
 }
@@ -185,7 +185,7 @@ TEST_P(ScriptedResume, ContinuesOnlyWhenTheServerOffersRestStream)
     const QString partial = local.filePath(QStringLiteral(".f.part"));
     ASSERT_TRUE(
         writeFile(partial, c.kept <= whole.size() ? whole.left(c.kept) : QByteArray(c.kept, 'k')));
-    FTPClient::TransferOptions options;
+    TransferOptions options;
     options.partialPath = partial;
     const QByteArray features = c.features;
     const QByteArray sent = c.sent;
@@ -255,7 +255,7 @@ TEST_P(ScriptedContinue, KeepsTheDestinationsBytesAndSendsOnlyTheRest)
     QTemporaryDir local;
     const QString localFile = local.filePath(QStringLiteral("f"));
     ASSERT_TRUE(writeFile(localFile, c.upload ? source : c.kept));
-    FTPClient::TransferOptions options;
+    TransferOptions options;
     options.continueDestination = true;
     const QByteArray features = c.features;
     const bool upload = c.upload;
@@ -352,7 +352,7 @@ TEST(ResumeAgainstServers, AFailedDownloadKeepsItsPartAndTheNextAttemptContinues
             writeFile(QDir(server.rootPath()).filePath(QStringLiteral("big.bin")), remoteBytes));
         QTemporaryDir local;
         const QString destination = local.filePath(QStringLiteral("big.bin"));
-        FTPClient::TransferOptions options;
+        TransferOptions options;
         options.partialPath = local.filePath(QStringLiteral(".big.bin.part"));
         const auto client
             = FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password());

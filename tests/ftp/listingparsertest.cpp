@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ftp/private/listingparser.h"
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 using namespace Orvanta;
 using namespace Orvanta::Private;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
+#include "remote/ftperror.h"
 
 using Orvanta::FTPError;
 using namespace Orvanta::Private;

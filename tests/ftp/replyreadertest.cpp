@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/replyreader.h"
+#include "remote/ftperror.h"
 
 using Orvanta::FTPError;
 using Orvanta::Private::replyCode;

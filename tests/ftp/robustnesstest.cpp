@@ -16,10 +16,10 @@
 #include <sys/resource.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
-#include "support/gate.h"
 #include "support/ftpscriptedclient.h"
+#include "support/gate.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
 #include "support/gate.h"
 #include "support/qtprinters.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/remotetree.h"
+#include "remote/remotetree.h"
 #include "support/ftpfuturewait.h"
 #include "support/ftpscriptedclient.h"
 #include "support/qtprinters.h"

@@ -49,7 +49,7 @@ TEST_F(SessionManagerTlsTest, ARefusedCertificateIsOfferedForTrustAndAPinnedOneC
     EXPECT_EQ(m_session.untrustedServer()->site, site);
     EXPECT_EQ(m_session.untrustedServer()->certificate.fingerprint, served);
     EXPECT_FALSE(m_session.untrustedServer()->certificate.changedSincePinned);
-    EXPECT_FALSE(m_session.connectionCertificate().has_value());
+    EXPECT_FALSE(m_session.connectionIdentity().has_value());
 
     m_session.clearError();
     EXPECT_FALSE(m_session.untrustedServer().has_value());
@@ -59,15 +59,17 @@ TEST_F(SessionManagerTlsTest, ARefusedCertificateIsOfferedForTrustAndAPinnedOneC
     QCoro::waitFor(m_session.connect(pinned, m_server.password()));
     ASSERT_TRUE(m_session.isConnected()) << m_session.errorText().toStdString();
     EXPECT_FALSE(m_session.untrustedServer().has_value());
-    ASSERT_TRUE(m_session.connectionCertificate().has_value());
-    EXPECT_EQ(m_session.connectionCertificate()->fingerprint, served);
+    ASSERT_TRUE(m_session.connectionIdentity().has_value());
+    const auto *certificate = std::get_if<CertificateInfo>(&*m_session.connectionIdentity());
+    ASSERT_NE(certificate, nullptr);
+    EXPECT_EQ(certificate->fingerprint, served);
     ASSERT_EQ(m_session.entries().size(), 1);
     EXPECT_EQ(m_session.entries().first().name, QStringLiteral("readme.txt"));
 
     // The lock goes with the connection.
     m_session.disconnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_session.isConnected(); }));
-    EXPECT_FALSE(m_session.connectionCertificate().has_value());
+    EXPECT_FALSE(m_session.connectionIdentity().has_value());
 }
 
 TEST_F(SessionManagerTlsTest, AChangedCertificateIsRefusedAsChanged)

@@ -5,7 +5,7 @@
 
 #include <QFuture>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Testing {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ftp/ftperror.h"
 #include "ftp/ftpclient.h"
+#include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
 #include "support/ftpscriptedclient.h"
 #include "support/scriptedftppeer.h"

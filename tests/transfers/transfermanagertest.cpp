@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ftp/ftpclient.h"
-#include "ftp/private/ioqueue.h"
+#include "remote/engine/ioqueue.h"
 #include "support/ftpscriptedclient.h"
 #include "support/ftpserverprocess.h"
 #include "support/scriptedftppeer.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta::Tool {
 

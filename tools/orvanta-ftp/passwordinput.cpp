@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 using namespace Qt::StringLiterals;
 

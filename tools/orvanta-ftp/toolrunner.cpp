@@ -13,12 +13,13 @@
 #include <QFuture>
 #include <QFutureWatcher>
 
-#include "ftp/failuretext.h"
-#include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
+#include "engines/remoteclientfactory.h"
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/passwordinput.h"
 #include "orvanta-ftp/progressbar.h"
+#include "remote/failuretext.h"
+#include "remote/ftperror.h"
+#include "remote/remoteclient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +52,7 @@ bool writeOut(const QString &text)
         && std::fflush(stdout) == 0;
 }
 
-void transfer(FTPClient &client, const CommandLine &line)
+void transfer(RemoteClient &client, const CommandLine &line)
 {
     ProgressBar bar(::isatty(STDERR_FILENO) == 1);
     auto progress = [&bar](qint64 bytes, std::optional<qint64> total) { bar.update(bytes, total); };
@@ -68,7 +69,7 @@ void transfer(FTPClient &client, const CommandLine &line)
 }
 
 /// Runs the command; outputError gets the errno of a write to standard output that failed.
-void perform(FTPClient &client, const CommandLine &line, int &outputError)
+void perform(RemoteClient &client, const CommandLine &line, int &outputError)
 {
     const QString &command = line.command;
     if (command == u"ls") {
@@ -109,14 +110,14 @@ void printFailure(std::exception_ptr failure)
 
 int runCommand(const CommandLine &line)
 {
-    std::shared_ptr<FTPClient> client;
+    std::shared_ptr<RemoteClient> client;
     int outputError = 0;
     std::exception_ptr closedOutput;
     int status = 0;
     try {
         const QString password
             = line.passwordFromStdin ? passwordFromInput(STDIN_FILENO) : QString();
-        FTPClient::Configuration configuration;
+        RemoteClient::Configuration configuration;
         configuration.host = line.host;
         configuration.port = line.port;
         configuration.username = line.user;
@@ -124,7 +125,7 @@ int runCommand(const CommandLine &line)
         configuration.security = line.security;
         configuration.extraAuthoritiesFile = line.caFile;
         configuration.pinnedCertificate = line.pin;
-        client = FTPClient::create(configuration);
+        client = createRemoteClient(configuration);
         // No explicit connect: each operation checks its arguments before it connects, so
         // an argument that cannot be sent is refused without a connection.
         perform(*client, line, outputError);

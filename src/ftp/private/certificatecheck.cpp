@@ -8,7 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

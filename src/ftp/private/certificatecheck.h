@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "common/certificatefingerprint.h"
-#include "ftp/certificateinfo.h"
+#include "remote/certificateinfo.h"
 
 using SSL = struct ssl_st;
 

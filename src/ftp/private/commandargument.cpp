@@ -1,6 +1,6 @@
 #include "ftp/private/commandargument.h"
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

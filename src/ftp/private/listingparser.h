@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta::Private {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "common/textrules.h"
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

@@ -6,7 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "common/textrules.h"
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

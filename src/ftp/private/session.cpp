@@ -12,15 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ftp/ftperror.h"
-#include "ftp/transfercancellation.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
-#include "ftp/private/ioqueue.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/localfilemode.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
+#include "remote/engine/ioqueue.h"
+#include "remote/ftperror.h"
+#include "remote/transfercancellation.h"
 
 namespace Orvanta::Private {
 
@@ -629,7 +629,7 @@ void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,
-    const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options)
+    const FTPClient::ProgressCallback &onProgress, const TransferOptions &options)
 {
     // The local file is opened and checked before the server is asked to store anything,
     // so a vanished file or a folder never truncates a remote file of the same name.
@@ -688,7 +688,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
 }
 
 void Session::download(const QString &remotePath, const QString &localPath,
-    const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options)
+    const FTPClient::ProgressCallback &onProgress, const TransferOptions &options)
 {
     const std::optional<qint64> total = remoteFileSize(remotePath);
     // The bytes go to a partial file beside the destination, which replaces the

@@ -10,13 +10,13 @@
 #include <QList>
 #include <QString>
 
-#include "ftp/certificateinfo.h"
 #include "ftp/ftpclient.h"
-#include "ftp/ftperror.h"
 #include "ftp/private/connection.h"
 #include "ftp/private/replyreader.h"
 #include "ftp/private/tlscontext.h"
-#include "ftp/remoteentry.h"
+#include "remote/certificateinfo.h"
+#include "remote/ftperror.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta::Private {
 
@@ -67,9 +67,9 @@ public:
     void remove(const QString &path, bool isDirectory);
     void rename(const QString &from, const QString &to);
     void upload(const QString &localPath, const QString &remotePath,
-        const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options);
+        const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
     void download(const QString &remotePath, const QString &localPath,
-        const FTPClient::ProgressCallback &onProgress, const FTPClient::TransferOptions &options);
+        const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
     /// Whether FEAT lists REST STREAM; asked once per connection.

@@ -8,8 +8,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "ftp/private/socketregistry.h"
 #include "ftp/private/tlsstream.h"
+#include "remote/engine/socketregistry.h"
 
 namespace Orvanta::Private {
 

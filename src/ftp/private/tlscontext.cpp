@@ -5,7 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ftp/ftperror.h"
 #include "ftp/private/session.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "ftp/ftpclient.h"
-#include "ftp/remotetree.h"
+#include "remote/remotetree.h"
 
 namespace Orvanta::Private {
 

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QTreeView>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 #include "ui/shell/viewenvironment.h"
 
 class QMenu;

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta {
 

@@ -7,13 +7,13 @@
 #include <QToolTip>
 
 #include "common/bytecountformatter.h"
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 #include "session/entrysorter.h"
 #include "session/remoteentrylistmodel.h"
 #include "ui/browser/entrydateformatter.h"
 #include "ui/widgets/icons.h"
-#include "ui/widgets/viewstyle.h"
 #include "ui/widgets/viewmetrics.h"
+#include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
 

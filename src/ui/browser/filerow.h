@@ -4,7 +4,7 @@
 
 #include <QStyledItemDelegate>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 #include "session/entrysorter.h"
 
 namespace Orvanta {

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "ftp/remotetree.h"
+#include "remote/remotetree.h"
 #include "session/sessionmanager.h"
 #include "ui/widgets/toolbutton.h"
 #include "ui/widgets/viewstyle.h"

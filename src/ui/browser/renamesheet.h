@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 
 class QLineEdit;
 class QPushButton;

@@ -60,8 +60,8 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
         &m_session, &SessionManager::isConnectionLostChanged, this, &ConnectionBar::updateContents);
     connect(&m_session, &SessionManager::currentSiteChanged, this, &ConnectionBar::updateContents);
     connect(m_lock, &QToolButton::clicked, this, &ConnectionBar::showCertificate);
-    connect(&m_session, &SessionManager::connectionCertificateChanged, this,
-        &ConnectionBar::updateLock);
+    connect(
+        &m_session, &SessionManager::connectionIdentityChanged, this, &ConnectionBar::updateLock);
     updateContents();
     updateLock();
 }
@@ -91,8 +91,8 @@ void ConnectionBar::updateContents()
 
 void ConnectionBar::updateLock()
 {
-    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
-    m_lock->setVisible(certificate.has_value());
+    const CertificateInfo *certificate = connectionCertificate();
+    m_lock->setVisible(certificate != nullptr);
     if (!certificate)
         return;
     const QString details = certificateDetailText(*certificate);
@@ -104,7 +104,7 @@ void ConnectionBar::updateLock()
 
 void ConnectionBar::showCertificate()
 {
-    const std::optional<CertificateInfo> &certificate = m_session.connectionCertificate();
+    const CertificateInfo *certificate = connectionCertificate();
     if (!certificate)
         return;
     auto *box = new QMessageBox(QMessageBox::Information, tr("Encrypted Connection"),
@@ -118,6 +118,12 @@ void ConnectionBar::showCertificate()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+}
+
+const CertificateInfo *ConnectionBar::connectionCertificate() const
+{
+    const std::optional<ServerIdentity> &identity = m_session.connectionIdentity();
+    return identity ? std::get_if<CertificateInfo>(&*identity) : nullptr;
 }
 
 void ConnectionBar::updateElidedTitle()

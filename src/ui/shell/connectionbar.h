@@ -8,6 +8,7 @@ class QToolButton;
 namespace Orvanta {
 
 class SessionManager;
+struct CertificateInfo;
 
 /// @brief The bar at the top of the connected pane: a green dot, the connected site's name
 /// on one line ("Connected" without a site), a lock while the connection is encrypted
@@ -31,6 +32,8 @@ private:
     void updateElidedTitle();
     void updateLock();
     void showCertificate();
+    /// The certificate of a connection over TLS; null otherwise.
+    const CertificateInfo *connectionCertificate() const;
 
     SessionManager &m_session;
     QLabel *m_dot = nullptr;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "ftp/certificateinfo.h"
+#include "remote/certificateinfo.h"
 
 namespace Orvanta {
 

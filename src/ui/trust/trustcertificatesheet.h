@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ftp/certificateinfo.h"
+#include "remote/certificateinfo.h"
 
 class QPushButton;
 

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ftp/remoteentry.h"
+#include "remote/remoteentry.h"
 #include "support/qtprinters.h"
 #include "ui/browser/newfoldersheet.h"
 #include "ui/browser/renamesheet.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "ftp/ftpclient.h"
-#include "ftp/private/ioqueue.h"
+#include "remote/engine/ioqueue.h"
 #include "sites/site.h"
 #include "support/memorysecretstore.h"
 #include "support/qtprinters.h"

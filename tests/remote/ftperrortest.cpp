@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "ftp/failuretext.h"
-#include "ftp/ftperror.h"
+#include "remote/failuretext.h"
+#include "remote/ftperror.h"
 
 using Orvanta::failureText;
 using Orvanta::FTPError;
+using Orvanta::HostKeyInfo;
 using Orvanta::LocalReadError;
 
 namespace {
+
+const HostKeyInfo offeredKey {QStringLiteral("files.example"), 2222, QStringLiteral("ssh-ed25519"),
+    QStringLiteral("SHA256:Zm9vYmFyYmF6cXV4ZnJvYm5pY2tzcGFt"), {}};
+const HostKeyInfo knownKey {QStringLiteral("[files.example]:2222"), 2222,
+    QStringLiteral("ecdsa-sha2-nistp256"), QStringLiteral("SHA256:b2xka2V5b2xka2V5b2xka2V5b2xk"),
+    QStringLiteral("/home/ann/.ssh/known_hosts")};
 
 TEST(FTPError, DescriptionIsPrefixAndPayload)
 {
@@ -40,6 +47,12 @@ TEST(FTPError, DescriptionIsPrefixAndPayload)
         {FTPError::invalidArgument(QStringLiteral("CWD path contains a line feed (LF)")),
             FTPError::Case::invalidArgument,
             "Invalid argument: CWD path contains a line feed (LF)"},
+        {FTPError::unknownHostKey(offeredKey), FTPError::Case::unknownHostKey,
+            "Host key not trusted: ssh-ed25519 SHA256:Zm9vYmFyYmF6cXV4ZnJvYm5pY2tzcGFt"},
+        {FTPError::changedHostKey(offeredKey, knownKey), FTPError::Case::changedHostKey,
+            "Host key changed: the server offers ssh-ed25519 "
+            "SHA256:Zm9vYmFyYmF6cXV4ZnJvYm5pY2tzcGFt, but /home/ann/.ssh/known_hosts holds "
+            "ecdsa-sha2-nistp256 SHA256:b2xka2V5b2xka2V5b2xka2V5b2xk for [files.example]:2222"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.error.errorCase(), c.errorCase);
@@ -84,6 +97,34 @@ TEST(FTPError, CrossesAFutureUnchanged)
     } catch (const FTPError &error) {
         EXPECT_EQ(error.errorCase(), FTPError::Case::transferFailed);
         EXPECT_EQ(error.message(), QStringLiteral("451 x"));
+    }
+}
+
+TEST(FTPError, HostKeysCrossAFutureWithTheError)
+{
+    const struct
+    {
+        const char *name;
+        FTPError error;
+        std::optional<HostKeyInfo> offered;
+        std::optional<HostKeyInfo> known;
+    } cases[] = {
+        {"unknown", FTPError::unknownHostKey(offeredKey), offeredKey, std::nullopt},
+        {"changed", FTPError::changedHostKey(offeredKey, knownKey), offeredKey, knownKey},
+        {"other failure", FTPError::connectionFailed(QStringLiteral("x")), std::nullopt,
+            std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QException> copy(c.error.clone());
+        try {
+            copy->raise();
+            FAIL() << "raise() returned";
+        } catch (const FTPError &error) {
+            EXPECT_EQ(error.hostKey(), c.offered);
+            EXPECT_EQ(error.knownHostKey(), c.known);
+            EXPECT_FALSE(error.certificate().has_value());
+        }
     }
 }
 

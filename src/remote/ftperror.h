@@ -7,12 +7,14 @@
 #include <QException>
 #include <QString>
 
-#include "ftp/certificateinfo.h"
+#include "remote/certificateinfo.h"
+#include "remote/hostkeyinfo.h"
 
 namespace Orvanta {
 
-/// @brief The one error type of the FTP engine. It derives from QException so that it
-/// crosses a QFuture unchanged; errorDescription() is the text shown to the user.
+/// @brief The one error type of every engine, whatever the protocol. It derives from
+/// QException so that it crosses a QFuture unchanged; errorDescription() is the text shown
+/// to the user.
 class FTPError : public QException
 {
 public:
@@ -30,6 +32,12 @@ public:
         cancelled,
         /// The server had closed the connection before the operation sent anything.
         connectionClosed,
+        /// No known-hosts file holds the server's host key (nor one of another type for
+        /// the host); nothing was authenticated.
+        unknownHostKey,
+        /// A known-hosts file holds another key for the host: it may be an attack. Nothing
+        /// was authenticated.
+        changedHostKey,
     };
 
     static FTPError connectionFailed(const QString &message);
@@ -46,6 +54,11 @@ public:
     static FTPError untrustedCertificate(const CertificateInfo &certificate);
     static FTPError cancelled();
     static FTPError connectionClosed();
+    /// The message is the key's type and fingerprint.
+    static FTPError unknownHostKey(const HostKeyInfo &offered);
+    /// @p known is the key a known-hosts file holds for the host, with that file. The
+    /// message names both fingerprints and the file.
+    static FTPError changedHostKey(const HostKeyInfo &offered, const HostKeyInfo &known);
 
     Case errorCase() const noexcept { return m_case; }
     /// The payload: a message or a whole reply text; empty for notConnected, cancelled and
@@ -55,6 +68,10 @@ public:
     QString errorDescription() const;
     /// The certificate a user may choose to trust, for untrustedCertificate only.
     std::optional<CertificateInfo> certificate() const;
+    /// The key the server offered, for unknownHostKey and changedHostKey.
+    std::optional<HostKeyInfo> hostKey() const;
+    /// The key known before, for changedHostKey only.
+    std::optional<HostKeyInfo> knownHostKey() const;
 
     const char *what() const noexcept override;
     void raise() const override;
@@ -67,6 +84,8 @@ private:
     QString m_message;
     QByteArray m_what;
     std::shared_ptr<const CertificateInfo> m_certificate;
+    std::shared_ptr<const HostKeyInfo> m_hostKey;
+    std::shared_ptr<const HostKeyInfo> m_knownHostKey;
 };
 
 /// @brief A local file could not be read during an upload. Not an FTPError: its text is

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "ftp/certificateinfo.h"
+#include "remote/certificateinfo.h"
 
 namespace Orvanta {
 

@@ -1,8 +1,8 @@
-#include "ftp/failuretext.h"
+#include "remote/failuretext.h"
 
 #include <QException>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta {
 

@@ -1,4 +1,4 @@
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta {
 
@@ -29,6 +29,10 @@ QString prefix(FTPError::Case errorCase)
         return QStringLiteral("Cancelled");
     case FTPError::Case::connectionClosed:
         return QStringLiteral("Connection closed by the server.");
+    case FTPError::Case::unknownHostKey:
+        return QStringLiteral("Host key not trusted: ");
+    case FTPError::Case::changedHostKey:
+        return QStringLiteral("Host key changed: ");
     }
     Q_UNREACHABLE();
     return {};
@@ -110,6 +114,38 @@ FTPError FTPError::cancelled()
 FTPError FTPError::connectionClosed()
 {
     return FTPError(Case::connectionClosed, QString());
+}
+
+FTPError FTPError::unknownHostKey(const HostKeyInfo &offered)
+{
+    FTPError error(Case::unknownHostKey, offered.keyType + u' ' + offered.fingerprint);
+    error.m_hostKey = std::make_shared<const HostKeyInfo>(offered);
+    return error;
+}
+
+FTPError FTPError::changedHostKey(const HostKeyInfo &offered, const HostKeyInfo &known)
+{
+    FTPError error(Case::changedHostKey,
+        QStringLiteral("the server offers %1 %2, but %3 holds %4 %5 for %6")
+            .arg(offered.keyType, offered.fingerprint, known.knownHostsFile, known.keyType,
+                known.fingerprint, known.host));
+    error.m_hostKey = std::make_shared<const HostKeyInfo>(offered);
+    error.m_knownHostKey = std::make_shared<const HostKeyInfo>(known);
+    return error;
+}
+
+std::optional<HostKeyInfo> FTPError::hostKey() const
+{
+    if (!m_hostKey)
+        return std::nullopt;
+    return *m_hostKey;
+}
+
+std::optional<HostKeyInfo> FTPError::knownHostKey() const
+{
+    if (!m_knownHostKey)
+        return std::nullopt;
+    return *m_knownHostKey;
 }
 
 QString FTPError::errorDescription() const

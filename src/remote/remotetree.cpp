@@ -1,4 +1,4 @@
-#include "ftp/remotetree.h"
+#include "remote/remotetree.h"
 
 namespace Orvanta {
 

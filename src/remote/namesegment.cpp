@@ -1,4 +1,4 @@
-#include "ftp/namesegment.h"
+#include "remote/namesegment.h"
 
 namespace Orvanta {
 

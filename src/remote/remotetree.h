@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "ftp/namesegment.h"
-#include "ftp/remoteentry.h"
+#include "remote/namesegment.h"
+#include "remote/remoteentry.h"
 
 namespace Orvanta {
 

@@ -1,4 +1,4 @@
-#include "ftp/private/socketregistry.h"
+#include "remote/engine/socketregistry.h"
 
 #include <mutex>
 #include <set>

@@ -1,4 +1,4 @@
-#include "ftp/transfercancellation.h"
+#include "remote/transfercancellation.h"
 
 #include <sys/socket.h>
 

@@ -13,7 +13,7 @@
 #include <QFuture>
 #include <QPromise>
 
-#include "ftp/ftperror.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta::Private {
 

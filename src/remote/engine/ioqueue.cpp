@@ -1,4 +1,4 @@
-#include "ftp/private/ioqueue.h"
+#include "remote/engine/ioqueue.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include "remote/connectionconfiguration.h"
+#include "remote/remoteentry.h"
+#include "remote/remotetree.h"
+#include "remote/serveridentity.h"
+#include "remote/transferoptions.h"
+
+namespace Orvanta {
+
+/// @brief The asynchronous client of one server over one connection, whatever the protocol:
+/// what everything above the engines uses. Cheap to create (through createRemoteClient);
+/// connects on demand. Every operation runs on the client's own serial I/O queue, first in,
+/// first out, and returns a QFuture that fails with an FTPError (an upload may also fail
+/// with LocalReadError); the queues of different clients run in parallel. Always held by
+/// std::shared_ptr: every queued body keeps its own reference to the client.
+///
+/// Paths are the server's own, absolute or relative to the current folder, and are sent as
+/// they are given; one that the protocol cannot carry (a line break over FTP, a NUL) fails
+/// with invalidArgument, sending nothing.
+class RemoteClient
+{
+public:
+    using Configuration = ConnectionConfiguration;
+    /// Bytes moved so far and the total when known; called on the I/O thread.
+    using ProgressCallback = std::function<void(qint64 bytes, std::optional<qint64> total)>;
+    /// Entries of a listing in the order the server sent them, one batch at a time; called
+    /// on the I/O thread, and the listing waits while it runs. A callback that throws ends
+    /// the listing, which then fails with what it threw.
+    using EntriesCallback = std::function<void(const QList<RemoteEntry> &entries)>;
+    /// What one folder's listing added to a walked tree; called on the I/O thread, and the
+    /// walk waits while it runs.
+    using FolderCallback = std::function<void(const RemoteTree &found)>;
+
+    virtual ~RemoteClient() = default;
+
+    virtual const Configuration &configuration() const noexcept = 0;
+    /// A new client of the same server with the same settings: its own connection and
+    /// its own queue. Does no network work.
+    virtual std::shared_ptr<RemoteClient> sibling() const = 0;
+
+    /// @p onGreeting runs on the I/O thread once the server has answered this connection
+    /// (at once when it is open already), before authentication: a connection opened from
+    /// there reaches a server that serves one connection at a time behind this one.
+    virtual QFuture<void> connect(std::function<void()> onGreeting = {}) = 0;
+    /// What identifies the server of the current connection: its certificate over TLS,
+    /// its host key over SFTP; nothing when there is no connection or it is plain FTP.
+    /// Never connects.
+    virtual QFuture<std::optional<ServerIdentity>> serverIdentity() = 0;
+    /// Never fails; waits behind every operation already queued.
+    virtual QFuture<void> disconnect() = 0;
+    /// With @p includeHidden, names starting with "." come too; without it, the server may
+    /// or may not send them (callers that hide them filter).
+    virtual QFuture<QList<RemoteEntry>> list(bool includeHidden = false) = 0;
+    /// The listing of list() without holding it: its entries go to onEntries as they
+    /// arrive, so memory does not grow with the listing. When the server's text turns out
+    /// to be invalid, the entries before that stay handed on and no more follow.
+    virtual QFuture<void> listInBatches(EntriesCallback onEntries) = 0;
+    /// Every folder, file, symbolic link (not followed) and refused name below the folder
+    /// @p root, walked depth first; the connection may be left in some folder of the tree,
+    /// so a walk wants a connection of its own.
+    virtual QFuture<RemoteTree> walkTree(
+        const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {})
+        = 0;
+    virtual QFuture<void> changeDirectory(const QString &path) = 0;
+    virtual QFuture<void> makeDirectory(const QString &path) = 0;
+    virtual QFuture<void> remove(const QString &path, bool isDirectory) = 0;
+    virtual QFuture<void> rename(const QString &from, const QString &to) = 0;
+    virtual QFuture<void> upload(const QString &localPath, const QString &remotePath,
+        ProgressCallback onProgress, TransferOptions options = {})
+        = 0;
+    virtual QFuture<void> download(const QString &remotePath, const QString &localPath,
+        ProgressCallback onProgress, TransferOptions options = {})
+        = 0;
+    /// Whether a transfer can continue after the bytes its destination holds (asked of the
+    /// server at most once per connection).
+    virtual QFuture<bool> supportsResume() = 0;
+    /// Whether the connection is open and the server has not closed it; sends nothing.
+    /// A connection found closed is ended here, so the next operation fails with
+    /// notConnected until disconnect().
+    virtual QFuture<bool> isConnectionOpen() = 0;
+
+    /// Ends all network work of the process for good, for every engine, when the
+    /// application quits: every open engine socket is shut down so that blocked socket
+    /// calls return at once, and every operation still waiting in any queue fails with
+    /// notConnected without running.
+    static void shutDown();
+
+protected:
+    RemoteClient() = default;
+    RemoteClient(const RemoteClient &) = delete;
+    RemoteClient &operator=(const RemoteClient &) = delete;
+};
+
+} // namespace Orvanta

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+namespace Orvanta {
+
+class TransferCancellation;
+
+/// @brief How RemoteClient::upload and RemoteClient::download run.
+struct TransferOptions
+{
+    /// Stops the transfer when cancelled; it then fails with FTPError::cancelled.
+    std::shared_ptr<TransferCancellation> cancellation;
+    /// Where a download keeps its bytes until the server confirms them. The file is
+    /// kept when the download fails (not when it is cancelled, nor once the engines are
+    /// shut down), and a later download into it continues after the bytes it holds when
+    /// the server can resume (supportsResume), or else starts over.
+    /// Empty: a temporary file of the engine's own, removed on failure.
+    QString partialPath;
+    /// The destination's bytes are kept and the transfer continues after them: a download
+    /// appends to the local file in place, an upload sends the rest of the local file after
+    /// the size the server gives. Fails, changing nothing, when the server cannot resume or
+    /// the destination is longer than the source; a destination as long as the source is
+    /// left as it is.
+    bool continueDestination = false;
+};
+
+} // namespace Orvanta
