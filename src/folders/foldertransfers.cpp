@@ -226,7 +226,8 @@ void FolderTransfers::resolveConflict(
         || !m_work.contains(id))
         return;
     const bool resume = answer == TransferBatch::ConflictAnswer::resume;
-    if (resume && !found->conflicts.first().canResume)
+    // Resume for all may start on a file that cannot be continued: that one is kept too.
+    if (resume && !applyToRemaining && !found->conflicts.first().canResume)
         return;
     const qsizetype answered = applyToRemaining ? found->conflicts.size() : 1;
     Work &work = m_work[id];

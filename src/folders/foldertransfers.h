@@ -63,8 +63,9 @@ public:
 
     /// The answer for the first existing file of a batch awaiting one, or with
     /// @p applyToRemaining for all those still unanswered (resume then continues those that
-    /// can be continued and skips the rest). Resume is refused for a file that cannot be
-    /// continued. The batch asks again while files remain unanswered.
+    /// can be continued and skips the rest, the first one too). Resume for the one file is
+    /// refused when it cannot be continued. The batch asks again while files remain
+    /// unanswered.
     void resolveConflict(
         const QUuid &id, TransferBatch::ConflictAnswer answer, bool applyToRemaining);
     /// Deletes the counted tree, deepest entries first, stopping at the first failure.

@@ -64,6 +64,16 @@ void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tr
                 continue;
             }
             connection.reply("150 Sending");
+            if (const auto stall = tree.stallAfter.constFind(argument);
+                stall != tree.stallAfter.cend()) {
+                connection.sendData(file->left(*stall));
+                if (tree.onStalled)
+                    tree.onStalled();
+                connection.receiveData();
+                connection.closeData();
+                connection.reply("426 Cut");
+                continue;
+            }
             connection.sendData(*file);
             connection.closeData();
             connection.reply("226 Done");

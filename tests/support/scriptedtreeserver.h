@@ -21,6 +21,10 @@ struct ScriptedTree
     std::function<std::optional<QByteArray>(const QByteArray &folder)> moreListings;
     /// Commands answered "550 Refused" instead, while it says so; called on the peer's thread.
     std::function<bool(const QByteArray &command)> refuses;
+    /// Files whose RETR sends only this many bytes, then calls onStalled and holds the data
+    /// connection until the client lets it go (a transfer to interrupt).
+    QHash<QByteArray, qsizetype> stallAfter;
+    std::function<void()> onStalled;
     /// The reply to any other command (MKD, DELE, RMD …); "502 Not here" when unset.
     std::function<QByteArray(const QByteArray &command)> otherCommand;
 };

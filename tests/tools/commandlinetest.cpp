@@ -100,14 +100,98 @@ TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
     EXPECT_FALSE(parseCommandLine(words(u"--help --bogus"_s)));
 }
 
+TEST(ParseCommandLine, FolderTransfers)
+{
+    using Answer = TransferBatch::ConflictAnswer;
+    struct Case
+    {
+        const char *call;
+        bool recursive;
+        QStringList arguments;
+        int parallel;
+        Answer existing;
+        qint64 limitRate;
+    };
+    const Case cases[] = {
+        {"h get -r /pub/a b", true, {u"/pub/a"_s, u"b"_s}, 4, Answer::skip, 0},
+        {"--parallel 10 --existing resume --limit-rate 500K h put -r a /b", true, {u"a"_s, u"/b"_s},
+            10, Answer::resume, 500 * 1024},
+        {"--parallel 1 --existing replace h get -r /-r b", true, {u"/-r"_s, u"b"_s}, 1,
+            Answer::replace, 0},
+        {"--existing skip h get -r / b", true, {u"/"_s, u"b"_s}, 4, Answer::skip, 0},
+        // A single file may be limited too; "-r" after the paths is a path.
+        {"--limit-rate 10M h get a -r", false, {u"a"_s, u"-r"_s}, 4, Answer::skip, 10 << 20},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CommandLine> line
+            = parseCommandLine(words(QString::fromLatin1(c.call)));
+        ASSERT_TRUE(line) << c.call;
+        EXPECT_EQ(line->recursive, c.recursive) << c.call;
+        EXPECT_EQ(line->arguments, c.arguments) << c.call;
+        EXPECT_EQ(line->parallel, c.parallel) << c.call;
+        EXPECT_EQ(line->existing, c.existing) << c.call;
+        EXPECT_EQ(line->limitRate, c.limitRate) << c.call;
+    }
+
+    // Each refusal says what is wrong, quoting the value.
+    const std::pair<const char *, const char *> refused[] = {
+        {"--parallel 0 h get -r a b",
+            "--parallel takes a number of files from 1 to 10, not \u201c0\u201d"},
+        {"--parallel 11 h get -r a b",
+            "--parallel takes a number of files from 1 to 10, not \u201c11\u201d"},
+        {"--parallel four h get -r a b",
+            "--parallel takes a number of files from 1 to 10, not \u201cfour\u201d"},
+        {"--existing overwrite h get -r a b",
+            "--existing takes skip, replace or resume, not \u201coverwrite\u201d"},
+        {"--limit-rate 10MB h get -r a b",
+            "--limit-rate takes bytes a second, with K, M or G for "
+            "1024, 1024\u00b2 or 1024\u00b3 (500K, 10M), not \u201c10MB\u201d"},
+        {"--parallel 2 h get a b", "--parallel and --existing are for get -r and put -r"},
+        {"h get -r pub b",
+            "get -r and put -r take the remote folder from the root, starting with \u201c/\u201d"},
+        {"h put -r /a b",
+            "get -r and put -r take the remote folder from the root, starting with \u201c/\u201d"},
+        {"--existing replace h put a b", "--parallel and --existing are for get -r and put -r"},
+    };
+    for (const auto &[call, message] : refused) {
+        QString problem;
+        EXPECT_FALSE(parseCommandLine(words(QString::fromLatin1(call)), &problem)) << call;
+        EXPECT_EQ(problem.toStdString(), message) << call;
+    }
+    for (const char *call :
+        {"h get -r a", "h get -r a b c", "h put -r", "h ls -r a", "h mv -r a b"})
+        EXPECT_FALSE(parseCommandLine(words(QString::fromLatin1(call)))) << call;
+}
+
+TEST(ParseRate, CurlNotation)
+{
+    const std::pair<const char *, qint64> valid[] = {
+        {"1", 1},
+        {"2048", 2048},
+        {"500K", 500 * 1024},
+        {"500k", 500 * 1024},
+        {"10M", 10 << 20},
+        {"1.5G", qint64(3) << 29},
+        {"0.5K", 512},
+    };
+    for (const auto &[text, rate] : valid)
+        EXPECT_EQ(parseRate(QString::fromLatin1(text)), rate) << text;
+    for (const char *text : {"", "0", "0.5", "0K", "K", "10MB", "10 M", " 10M", "-5K", "1e3", "1.",
+             ".5M", "1.5.2M", "10T", "99999999999G"})
+        EXPECT_EQ(parseRate(QString::fromLatin1(text)), std::nullopt) << text;
+}
+
 TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
 {
     EXPECT_EQ(usageText().toStdString(),
         "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
-        "[--ca-file FILE] [--pin FINGERPRINT] HOST COMMAND [ARGS]\n"
+        "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] [--limit-rate RATE] "
+        "HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
         "  get REMOTE LOCAL    download\n"
         "  put LOCAL REMOTE    upload\n"
+        "  get -r REMOTE_DIR LOCAL_DIR  download a folder\n"
+        "  put -r LOCAL_DIR REMOTE_DIR  upload a folder\n"
         "  mv OLD NEW          rename\n"
         "  rm PATH | rmdir PATH | mkdir PATH\n");
     const QString help = helpText(programDescription());

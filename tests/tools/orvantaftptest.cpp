@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,35 +17,12 @@
 #include "support/scriptedftppeer.h"
 #include "support/testcertificates.h"
 #include "support/testfiles.h"
+#include "toolrun.h"
 
 using namespace Orvanta::Testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-/// Runs the built orvanta-ftp with the given arguments and standard input, in UTC.
-ToolRun runTool(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TZ"_s, u"UTC"_s);
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("ORVANTA_FTP_TOOL"), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray randomBytes(qsizetype size)
 {
@@ -75,8 +51,31 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
         EXPECT_TRUE(
             run.err.startsWith("usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] "
                                "[--tls] [--implicit-tls] "
-                               "[--ca-file FILE] [--pin FINGERPRINT] HOST COMMAND [ARGS]\n"))
+                               "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] "
+                               "[--existing WHAT] [--limit-rate RATE] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(OrvantaFtpUsage, BadFolderOptionsSayWhatIsWrongBeforeTheUsage)
+{
+    const std::pair<QStringList, QByteArray> calls[] = {
+        {{u"--parallel"_s, u"11"_s}, "--parallel takes a number of files from 1 to 10, not "},
+        {{u"--parallel"_s, u"-1"_s}, "--parallel takes a number of files from 1 to 10, not "},
+        {{u"--limit-rate"_s, u"fast"_s}, "--limit-rate takes bytes a second, with K, M or G"},
+        {{u"--limit-rate"_s, u"0"_s}, "--limit-rate takes bytes a second, with K, M or G"},
+        // The value is quoted escaped: it cannot drive the terminal either.
+        {{u"--limit-rate"_s, u"\x1b[2J"_s}, "--limit-rate takes bytes a second, with K, M or G"},
+    };
+    for (const auto &[options, message] : calls) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const ToolRun run = runTool(
+            options + QStringList {u"127.0.0.1"_s, u"get"_s, u"-r"_s, u"remote"_s, u"local"_s});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith("orvanta-ftp: " + message)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("\nusage: orvanta-ftp ")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains('\x1b')) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QHash>
+#include <QRegularExpression>
 
 #include "common/textrules.h"
 
@@ -23,6 +24,8 @@ const QHash<QString, Arity> &commandArities()
         {u"ls"_s, {0, 1}},
         {u"get"_s, {2, 2}},
         {u"put"_s, {2, 2}},
+        {u"get -r"_s, {2, 2}},
+        {u"put -r"_s, {2, 2}},
         {u"mv"_s, {2, 2}},
         {u"rm"_s, {1, 1}},
         {u"rmdir"_s, {1, 1}},
@@ -53,6 +56,11 @@ ProgramDescription makeDescription()
         "characters in names and in the server's messages are written as \\xNN and a "
         "backslash as \\\\, so that a server cannot drive the terminal. While a file is "
         "transferred, a progress bar is drawn on standard error when that is a terminal."_s,
+        u"get -r and put -r end with a summary on standard error: the files and bytes moved, "
+        "the files skipped and those that failed or were refused, each with its reason. On "
+        "a terminal a progress line shows the files and bytes done so far. On SIGINT "
+        "(Ctrl+C) the running files are stopped, their partly written copies removed, the "
+        "summary printed, and the program ends as interrupted by that signal."_s,
         u"Every argument is checked before the connection is made: an argument that cannot "
         "be sent (a carriage return, a line feed or a NUL in a path, the user name or the "
         "password, or a password that is not UTF-8) is refused without connecting."_s,
@@ -70,6 +78,16 @@ ProgramDescription makeDescription()
         {{u"pin"_s}, u"FINGERPRINT"_s,
             u"trust exactly the certificate with this SHA-256 fingerprint (64 hex digits; "
             "colons and case are ignored)"_s},
+        {{u"parallel"_s}, u"N"_s,
+            u"get -r and put -r: transfer N files at the same time, each on a connection of "
+            "its own (1 to 10, 4 unless given)"_s},
+        {{u"existing"_s}, u"WHAT"_s,
+            u"get -r and put -r: what to do with a file that exists at its destination: skip "
+            "(unless given), replace, or resume (continue a shorter one where the server can, "
+            "skip the others)"_s},
+        {{u"limit-rate"_s}, u"RATE"_s,
+            u"move at most RATE bytes a second, all files together; K, M and G multiply by "
+            "1024 (500K, 10M)"_s},
     };
     program.commands = {
         {u"ls [DIR]"_s, u"list DIR (CWD, then LIST) or the login directory"_s, {}},
@@ -77,6 +95,22 @@ ProgramDescription makeDescription()
             u"The file REMOTE is written to LOCAL; a file already at LOCAL is replaced only "
             "once the download is complete."_s},
         {u"put LOCAL REMOTE"_s, u"upload"_s, {}},
+        {u"get -r REMOTE_DIR LOCAL_DIR"_s, u"download a folder"_s,
+            u"Everything in the folder REMOTE_DIR (a path from the root, starting with \"/\"), "
+            "with all its folders, is downloaded into LOCAL_DIR, which is made when missing. Names "
+            "from the server are used only as "
+            "one path segment each: a name that is \".\" or \"..\" or holds a \"/\", a NUL or a "
+            "line break is refused, and nothing is written outside LOCAL_DIR. Symbolic links "
+            "are never followed, on the server or here; a link where a folder or file would "
+            "be written refuses it. Trees deeper than 64 folders or holding more than "
+            "1,000,000 entries are refused. A file that exists is handled as --existing says; "
+            "a new or replaced file is written beside its destination and takes its place "
+            "only once it is complete."_s},
+        {u"put -r LOCAL_DIR REMOTE_DIR"_s, u"upload a folder"_s,
+            u"Everything in the folder LOCAL_DIR, with all its folders, is uploaded into "
+            "REMOTE_DIR (from the root, as for get -r), which is made when missing, with the "
+            "same rules as get -r. Special "
+            "files (devices, sockets, pipes) are skipped."_s},
         {u"mv OLD NEW"_s, u"rename"_s, {}},
         {u"rm PATH | rmdir PATH | mkdir PATH"_s, {},
             u"rm removes the file PATH, rmdir removes the directory PATH, mkdir makes the "
@@ -86,7 +120,8 @@ ProgramDescription makeDescription()
         {u"0"_s, u"the command succeeded, or --help or --version was given"_s, {}},
         {u"1"_s,
             u"the command failed: no connection, a refused login, a refusal by the server, "
-            "a local file that cannot be read or written, or an argument that cannot be sent"_s,
+            "a local file that cannot be read or written, or an argument that cannot be sent; "
+            "for get -r and put -r, any file failed or any name was refused"_s,
             {}},
         {u"2"_s, u"the command line is not a valid call; the usage is printed"_s, {}},
     };
@@ -105,6 +140,11 @@ ProgramDescription makeDescription()
             u"lists the directory pub of the server on port 2121"_s, {}},
         {u"orvanta-ftp --tls --pin 3A:F1:...:09 nas.local ls"_s,
             u"lists the login directory over TLS, trusting the NAS's own certificate"_s, {}},
+        {u"orvanta-ftp --user alice --password-stdin --parallel 8 --existing replace "
+         "ftp.example.org get -r /pub/photos photos < pw.txt"_s,
+            u"downloads the folder /pub/photos into photos, eight files at a time, replacing "
+            "the files that are there"_s,
+            {}},
     };
     program.seeAlso = {u"orvanta(1)"_s};
     return program;
@@ -123,8 +163,31 @@ QString usageText()
     return Orvanta::usageText(programDescription());
 }
 
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments)
+std::optional<qint64> parseRate(const QString &text)
 {
+    static const QRegularExpression form(u"^([0-9]+(?:\\.[0-9]+)?)([KkMmGg]?)$"_s);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(2).toUpper();
+    const double scale = unit == u"K" ? 1024.0
+        : unit == u"M"                ? 1024.0 * 1024
+        : unit == u"G"                ? 1024.0 * 1024 * 1024
+                                      : 1.0;
+    const double rate = match.captured(1).toDouble() * scale;
+    // A limit beyond an exabyte a second is no limit: refused rather than overflowing.
+    if (rate < 1.0 || rate > 1e18)
+        return std::nullopt;
+    return qint64(rate);
+}
+
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QString *problem)
+{
+    const auto refuse = [problem](const QString &text) -> std::optional<CommandLine> {
+        if (problem)
+            *problem = text;
+        return std::nullopt;
+    };
     QCommandLineParser parser;
     if (!parseArguments(parser, programDescription(), QStringList {u"orvanta-ftp"_s} + arguments))
         return std::nullopt;
@@ -160,16 +223,57 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments)
         if (!line.pin)
             return std::nullopt;
     }
+    if (parser.isSet(u"parallel"_s)) {
+        const std::optional<qint64> count = parseDecimalInteger(parser.value(u"parallel"_s));
+        if (!count || *count < 1 || *count > 10)
+            return refuse(
+                u"--parallel takes a number of files from 1 to 10, not \u201c%1\u201d"_s.arg(
+                    parser.value(u"parallel"_s)));
+        line.parallel = int(*count);
+    }
+    if (parser.isSet(u"existing"_s)) {
+        const QString answer = parser.value(u"existing"_s);
+        if (answer == u"skip")
+            line.existing = TransferBatch::ConflictAnswer::skip;
+        else if (answer == u"replace")
+            line.existing = TransferBatch::ConflictAnswer::replace;
+        else if (answer == u"resume")
+            line.existing = TransferBatch::ConflictAnswer::resume;
+        else
+            return refuse(
+                u"--existing takes skip, replace or resume, not \u201c%1\u201d"_s.arg(answer));
+    }
+    if (parser.isSet(u"limit-rate"_s)) {
+        const std::optional<qint64> rate = parseRate(parser.value(u"limit-rate"_s));
+        if (!rate)
+            return refuse(u"--limit-rate takes bytes a second, with K, M or G for 1024, "
+                          "1024\u00b2 or 1024\u00b3 (500K, 10M), not \u201c%1\u201d"_s.arg(
+                              parser.value(u"limit-rate"_s)));
+        line.limitRate = *rate;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < 2)
         return std::nullopt;
     line.host = positional[0];
     line.command = positional[1];
     line.arguments = positional.sliced(2);
-    const auto arity = commandArities().constFind(line.command);
+    line.recursive = (line.command == u"get" || line.command == u"put") && !line.arguments.isEmpty()
+        && line.arguments.first() == u"-r";
+    if (line.recursive)
+        line.arguments.removeFirst();
+    const auto arity
+        = commandArities().constFind(line.recursive ? line.command + u" -r"_s : line.command);
     if (line.host.isEmpty() || arity == commandArities().cend()
         || line.arguments.size() < arity->least || line.arguments.size() > arity->most)
         return std::nullopt;
+    // A folder's walk enters each folder by its path from the first: a relative one would
+    // be taken from wherever the walk stands.
+    if (line.recursive && !line.arguments[line.command == u"get" ? 0 : 1].startsWith(u'/'))
+        return refuse(u"get -r and put -r take the remote folder from the root, starting with "
+                      "\u201c/\u201d"_s);
+    // Folder options on a single file would be silently meaningless.
+    if (!line.recursive && (parser.isSet(u"parallel"_s) || parser.isSet(u"existing"_s)))
+        return refuse(u"--parallel and --existing are for get -r and put -r"_s);
     return line;
 }
 

@@ -9,6 +9,7 @@
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
 #include "commandline/programdescription.h"
+#include "folders/transferbatch.h"
 
 namespace Orvanta::Tool {
 
@@ -27,7 +28,16 @@ struct CommandLine
     std::optional<CertificateFingerprint> pin;
     QString host;
     QString command;
+    /// get -r or put -r: a whole folder, as a folder batch.
+    bool recursive = false;
+    /// The command's arguments, without the -r.
     QStringList arguments;
+    /// A folder transfer's files at the same time.
+    int parallel = 4;
+    /// What a folder transfer does with a file that exists at its destination.
+    TransferBatch::ConflictAnswer existing = TransferBatch::ConflictAnswer::skip;
+    /// Bytes a second at most; 0 without a limit.
+    qint64 limitRate = 0;
 };
 
 /// orvanta-ftp's options, commands, exit statuses and files: the source of its parser,
@@ -37,7 +47,14 @@ const ProgramDescription &programDescription();
 /// The usage text printed on a usage error, one line per command after the first.
 QString usageText();
 
-/// Reads the arguments after the program name; absent when they do not form a valid call.
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments);
+/// Reads the arguments after the program name; absent when they do not form a valid call,
+/// with what is wrong in @p problem when there is more to say than the usage.
+std::optional<CommandLine> parseCommandLine(
+    const QStringList &arguments, QString *problem = nullptr);
+
+/// Bytes a second as curl writes them: a whole or decimal number, optionally followed by K,
+/// M or G (powers of 1024, either case): "500K", "10M", "1.5G", "2048". Absent for anything
+/// else and for less than one byte a second.
+std::optional<qint64> parseRate(const QString &text);
 
 } // namespace Orvanta::Tool

@@ -29,16 +29,17 @@ ProgressBar::ProgressBar(bool enabled)
     : m_enabled(enabled)
 { }
 
-void ProgressBar::update(qint64 bytes, std::optional<qint64> total)
+void ProgressBar::update(qint64 bytes, std::optional<qint64> total, const QByteArray &detail)
 {
     if (!m_enabled)
         return;
     const bool known = total && *total > 0;
     // Redraw only when the bar moves: each percent, or each MiB when the size is unknown.
     const qint64 step = known ? qMin<qint64>(100, bytes * 100 / *total) : bytes / unknownTotalStep;
-    if (step == m_lastStep)
+    if (step == m_lastStep && detail == m_lastDetail)
         return;
     m_lastStep = step;
+    m_lastDetail = detail;
     QByteArray line = "\r";
     if (known) {
         const int filled = int(step * barWidth / 100);
@@ -48,6 +49,8 @@ void ProgressBar::update(qint64 bytes, std::optional<qint64> total)
     } else {
         line += QByteArray::number(bytes) + " bytes";
     }
+    if (!detail.isEmpty())
+        line += ", " + detail;
     line += "\x1b[K"; // clear what a longer earlier line left behind
     writeToStandardError(line);
     m_drawn = true;

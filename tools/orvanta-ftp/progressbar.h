@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <QtGlobal>
+#include <QByteArray>
 
 namespace Orvanta::Tool {
 
@@ -14,7 +14,8 @@ class ProgressBar final
 public:
     explicit ProgressBar(bool enabled);
 
-    void update(qint64 bytes, std::optional<qint64> total);
+    /// @p detail follows the bytes on the line ("12 of 40 files").
+    void update(qint64 bytes, std::optional<qint64> total, const QByteArray &detail = {});
     /// Ends the line if anything was drawn.
     void finish();
 
@@ -22,6 +23,7 @@ private:
     bool m_enabled;
     bool m_drawn = false;
     qint64 m_lastStep = -1;
+    QByteArray m_lastDetail;
 };
 
 } // namespace Orvanta::Tool

@@ -9,14 +9,13 @@
 
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QFuture>
-#include <QFutureWatcher>
-
 #include "engines/remoteclientfactory.h"
 #include "orvanta-ftp/entryformat.h"
+#include "orvanta-ftp/futurewait.h"
+#include "orvanta-ftp/interruption.h"
 #include "orvanta-ftp/passwordinput.h"
 #include "orvanta-ftp/progressbar.h"
+#include "orvanta-ftp/treetransfer.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
 #include "remote/remoteclient.h"
@@ -26,23 +25,6 @@ using namespace Qt::StringLiterals;
 namespace Orvanta::Tool {
 
 namespace {
-
-/// Runs the event loop until the future has finished; its failure is rethrown.
-template<typename T> T wait(QFuture<T> future)
-{
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 /// Writes the text to standard output at once; false with errno set when it would not take it.
 bool writeOut(const QString &text)
@@ -69,15 +51,17 @@ void transfer(RemoteClient &client, const CommandLine &line)
 }
 
 /// Runs the command; outputError gets the errno of a write to standard output that failed.
-void perform(RemoteClient &client, const CommandLine &line, int &outputError)
+/// A folder transfer sets the status itself.
+void perform(const std::shared_ptr<RemoteClient> &client, const CommandLine &line, int &outputError,
+    int &status)
 {
     const QString &command = line.command;
     if (command == u"ls") {
         if (!line.arguments.isEmpty())
-            wait(client.changeDirectory(line.arguments[0]));
+            wait(client->changeDirectory(line.arguments[0]));
         // Printed as parsed, so a huge listing is never held whole; once standard output
         // takes no more (a reader that has seen enough), the listing stops at once.
-        wait(client.listInBatches([&outputError](const QList<RemoteEntry> &entries) {
+        wait(client->listInBatches([&outputError](const QList<RemoteEntry> &entries) {
             QString lines;
             for (const RemoteEntry &entry : entries)
                 lines += entryLine(entry) + u'\n';
@@ -87,14 +71,16 @@ void perform(RemoteClient &client, const CommandLine &line, int &outputError)
                     u"standard output: "_s + QString::fromLocal8Bit(std::strerror(outputError)));
             }
         }));
+    } else if (line.recursive) {
+        status = runTreeTransfer(client, line);
     } else if (command == u"get" || command == u"put") {
-        transfer(client, line);
+        transfer(*client, line);
     } else if (command == u"mv") {
-        wait(client.rename(line.arguments[0], line.arguments[1]));
+        wait(client->rename(line.arguments[0], line.arguments[1]));
     } else if (command == u"rm" || command == u"rmdir") {
-        wait(client.remove(line.arguments[0], command == u"rmdir"));
+        wait(client->remove(line.arguments[0], command == u"rmdir"));
     } else if (command == u"mkdir") {
-        wait(client.makeDirectory(line.arguments[0]));
+        wait(client->makeDirectory(line.arguments[0]));
     }
 }
 
@@ -128,7 +114,7 @@ int runCommand(const CommandLine &line)
         client = createRemoteClient(configuration);
         // No explicit connect: each operation checks its arguments before it connects, so
         // an argument that cannot be sent is refused without a connection.
-        perform(*client, line, outputError);
+        perform(client, line, outputError, status);
     } catch (...) {
         status = 1;
         if (outputError == EPIPE)
@@ -145,6 +131,8 @@ int runCommand(const CommandLine &line)
         printFailure(closedOutput);
     }
     std::fflush(stdout);
+    if (status == interruptedStatus)
+        Interruption::endAsInterrupted();
     return status;
 }
 
