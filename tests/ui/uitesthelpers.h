@@ -25,9 +25,10 @@ public:
         handler(answer);
     }
 
-    void chooseFolder(QWidget *, LocationHandler handler) override
+    void chooseFolder(QWidget *, const QString &title, LocationHandler handler) override
     {
         ++folderQuestions;
+        folderTitles.append(title);
         handler(folderAnswer);
     }
 
@@ -44,6 +45,7 @@ public:
     QList<QString> questions;
     std::optional<QString> folderAnswer;
     int folderQuestions = 0;
+    QList<QString> folderTitles;
 };
 
 /// Points the user's settings at a fresh temporary directory for as long as it lives, so

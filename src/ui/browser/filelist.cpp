@@ -349,12 +349,12 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
             tr("Download %1 Items…").arg(entries.size()), this,
             [this, entries] { downloadIntoFolder(entries); });
         menu->addAction(Icons::symbol(QStringLiteral("trash")),
-            tr("Delete %1 Items…").arg(entries.size()), this,
+            tr("Delete %1 Items").arg(entries.size()), this,
             [this, entries] { confirmDelete(entries); });
         return menu;
     }
     const RemoteEntry entry = entryAt(index);
-    menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download"), this,
+    menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download…"), this,
         [this, entry] { isDirectory(entry) ? downloadIntoFolder({entry}) : download(entry); });
     menu->addAction(Icons::symbol(QStringLiteral("trash")), tr("Delete"), this,
         [this, entry] { confirmDelete({entry}); });
@@ -417,7 +417,7 @@ void FileList::confirmDelete(const QList<RemoteEntry> &entries)
         dialogs.deleteAlert->raise();
         return;
     }
-    QMessageBox *alert = makeDeleteAlert(tr("Delete %1?").arg(entry.name), window());
+    QMessageBox *alert = makeDeleteAlert(tr("Delete \"%1\"?").arg(entry.name), window());
     QPushButton *remove = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     QPushButton *cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
@@ -491,7 +491,7 @@ void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
     TransferManager &transfers = m_environment.transferManager;
     FolderTransfers &folders = m_environment.folderTransfers;
     const SessionManager &session = m_environment.session;
-    m_environment.dialogs.chooseFolder(window(),
+    m_environment.dialogs.chooseFolder(window(), tr("Download to Folder"),
         [&transfers, &folders, &session, directory, entries, hasFolders](
             std::optional<QString> folder) {
             if (!folder || folder->isEmpty())

@@ -1,6 +1,7 @@
 #include "ui/browser/filelistsummary.h"
 
 #include "common/bytecountformatter.h"
+#include "common/countedtext.h"
 
 namespace Orvanta {
 
@@ -40,7 +41,14 @@ QString FileListSummary::directoryText(const QList<RemoteEntry> &entries)
 
 QString FileListSummary::selectionText(const QList<RemoteEntry> &selected)
 {
-    QString text = tr("%1 selected").arg(selected.size());
+    const qsizetype folders = std::count_if(selected.begin(), selected.end(),
+        [](const RemoteEntry &entry) { return entry.kind == RemoteEntry::Kind::directory; });
+    const qsizetype files = selected.size() - folders;
+    const QString folderCount = countedText(folders, tr("1 folder"), tr("%1 folders"));
+    const QString fileCount = countedText(files, tr("1 file"), tr("%1 files"));
+    QString text = folders > 0 && files > 0
+        ? tr("%1 and %2 selected").arg(folderCount, fileCount)
+        : tr("%1 selected").arg(folders > 0 ? folderCount : fileCount);
     if (const std::optional<QString> size = totalSize(selected))
         text += tr(", ") + *size;
     return text;

@@ -10,6 +10,12 @@
 
 namespace Orvanta {
 
+namespace {
+
+constexpr int sheetWidth = 320;
+
+} // namespace
+
 NewFolderSheet::NewFolderSheet(QWidget *parent)
     : QDialog(parent)
 {
@@ -31,10 +37,8 @@ std::optional<QString> NewFolderSheet::folderName(const QString &text)
 
 void NewFolderSheet::setupLayout()
 {
-    setFixedWidth(320);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(16);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *prompt = new QLabel(tr("Enter a name for the new folder"), this);
     prompt->setObjectName(QStringLiteral("prompt"));
@@ -85,8 +89,19 @@ void NewFolderSheet::updateCreateButton()
             : (text.contains(u'/') ? tr("A folder name cannot contain \"/\".")
                                    : tr("\".\" and \"..\" are not folder names.")));
     m_problem->setVisible(!m_problem->text().isEmpty());
+    fitHeight();
     // The field has the keyboard, so it is the one to tell a screen reader why Create is off.
     m_field->setAccessibleDescription(m_problem->text());
+}
+
+void NewFolderSheet::fitHeight()
+{
+    // The width is fixed and the height follows the wrapped texts; a layout that fixed the
+    // size itself would shrink the width to the prompt's own guess, and the title with it.
+    QLayout *content = layout();
+    setFixedSize(sheetWidth,
+        content->hasHeightForWidth() ? content->totalHeightForWidth(sheetWidth)
+                                     : content->totalSizeHint().height());
 }
 
 void NewFolderSheet::performCreate()

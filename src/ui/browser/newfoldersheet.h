@@ -31,6 +31,7 @@ private:
     void setupLayout();
     void updateCreateButton();
     void performCreate();
+    void fitHeight();
 
     QLineEdit *m_field = nullptr;
     QLabel *m_problem = nullptr;

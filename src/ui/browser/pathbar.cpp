@@ -173,12 +173,10 @@ void PathBar::rebuildCrumbs()
     qDeleteAll(m_crumbButtons);
     m_crumbButtons.clear();
     const QList<std::pair<QString, QString>> parts = crumbs(path);
-    const QFont monospaced = TextStyle::monospaced(font());
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const auto &[label, target] = parts[i];
         auto *button = new QToolButton(m_crumbArea);
         button->setObjectName(QStringLiteral("crumb"));
-        button->setFont(monospaced);
         button->setAutoRaise(true);
         // "&" in a folder name is a letter here, not a mnemonic.
         button->setText(QString(label).replace(u'&', QStringLiteral("&&")));

@@ -29,6 +29,7 @@ RenameSheet::RenameSheet(const QString &currentName, RemoteEntry::Kind kind, QWi
     , m_currentName(currentName)
 {
     setObjectName(QStringLiteral("RenameSheet"));
+    setWindowTitle(tr("Rename"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setupLayout();

@@ -11,6 +11,9 @@
 #ifndef ORVANTA_BUILD_NUMBER
 #define ORVANTA_BUILD_NUMBER ""
 #endif
+#ifndef ORVANTA_HOMEPAGE
+#define ORVANTA_HOMEPAGE ""
+#endif
 
 namespace Orvanta {
 
@@ -18,6 +21,7 @@ AboutView::AboutView(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutView"));
+    setWindowTitle(tr("About Orvanta"));
     setupLayout();
 }
 
@@ -63,9 +67,33 @@ void AboutView::setupLayout()
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
 
+    auto *copyright = new QLabel(tr("Copyright © 2026 The Orvanta developers"), this);
+    copyright->setObjectName(QStringLiteral("copyright"));
+    auto *licence
+        = new QLabel(tr("Free software under the GNU General Public License, version 3 or later "
+                        "(GPL-3.0-or-later)"),
+            this);
+    licence->setObjectName(QStringLiteral("licence"));
+    for (QLabel *label : {copyright, licence}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+    }
+    const QString homepage = QStringLiteral(ORVANTA_HOMEPAGE);
+    auto *address
+        = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(homepage.toHtmlEscaped()), this);
+    address->setObjectName(QStringLiteral("address"));
+    address->setTextFormat(Qt::RichText);
+    address->setOpenExternalLinks(true);
+    address->setAlignment(Qt::AlignCenter);
+    address->setAccessibleName(homepage);
+    layout->addWidget(address);
+
     // The width is fixed; the height follows the content.
     const int inner = 320 - 48;
-    for (QLabel *label : {name, version})
+    for (QLabel *label : {name, version, copyright, licence, address})
         label->setFixedWidth(inner);
 }
 

@@ -4,8 +4,9 @@
 
 namespace Orvanta {
 
-/// @brief The About panel: the application icon when there is one, the name and the
-/// version line. It has no buttons; Escape closes it.
+/// @brief The About panel: the application icon when there is one, the name, the version
+/// line, the copyright, the licence and the project's address. It has no buttons; Escape
+/// closes it.
 class AboutView final : public QDialog
 {
     Q_OBJECT

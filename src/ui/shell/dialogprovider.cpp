@@ -53,12 +53,15 @@ void StandardDialogProvider::chooseSaveLocation(
     dialog->open();
 }
 
-void StandardDialogProvider::chooseFolder(QWidget *parent, LocationHandler handler)
+void StandardDialogProvider::chooseFolder(
+    QWidget *parent, const QString &title, LocationHandler handler)
 {
     QFileDialog *dialog = makeDialog(parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    // After the mode, which would otherwise name the dialog itself.
+    dialog->setWindowTitle(title);
     answerWhenFinished(dialog, std::move(handler),
         [](const QString &chosen) { return QDir(chosen).absolutePath(); });
     dialog->open();

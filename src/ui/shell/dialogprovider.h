@@ -35,9 +35,9 @@ public:
     virtual void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler)
         = 0;
-    /// Asks for a local folder and returns at once; the handler runs once with the folder,
-    /// or with nothing when the user cancels.
-    virtual void chooseFolder(QWidget *parent, LocationHandler handler) = 0;
+    /// Asks for a local folder in a dialog titled by what the folder is for and returns at
+    /// once; the handler runs once with the folder, or with nothing when the user cancels.
+    virtual void chooseFolder(QWidget *parent, const QString &title, LocationHandler handler) = 0;
     /// Asks the question and returns at once; the handler runs once, with true only when
     /// the user chose the action.
     virtual void confirm(QWidget *parent, const Question &question, AnswerHandler handler) = 0;
@@ -50,7 +50,7 @@ class StandardDialogProvider final : public DialogProvider
 public:
     void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler) override;
-    void chooseFolder(QWidget *parent, LocationHandler handler) override;
+    void chooseFolder(QWidget *parent, const QString &title, LocationHandler handler) override;
     void confirm(QWidget *parent, const Question &question, AnswerHandler handler) override;
 };
 

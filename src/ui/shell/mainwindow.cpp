@@ -111,7 +111,6 @@ void MainWindow::showQuickConnectSheet()
     }
     m_quickConnectSheet
         = new SiteEditorView(Site(), SiteEditorView::Mode::connect, QString(), this);
-    m_quickConnectSheet->setWindowTitle(tr("Connect to Server"));
     connect(m_quickConnectSheet, &SiteEditorView::saveRequested, this,
         [this](const Site &site, const QString &password) {
             m_quickConnection = QuickConnection {site, password};
@@ -160,6 +159,7 @@ void MainWindow::showSaveAsSiteSheet()
     // The same id, so that the sidebar marks the saved site as the connected one.
     m_saveAsSiteSheet
         = new SiteEditorView(quick->site, SiteEditorView::Mode::add, quick->password, this);
+    m_saveAsSiteSheet->setWindowTitle(tr("Save as Site"));
     SiteStore &store = m_environment.siteStore;
     connect(m_saveAsSiteSheet, &SiteEditorView::saveRequested, &store,
         [&store](const Site &site, const QString &password) { store.add(site, password); });

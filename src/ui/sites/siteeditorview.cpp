@@ -1,5 +1,7 @@
 #include "ui/sites/siteeditorview.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -39,6 +41,9 @@ SiteEditorView::SiteEditorView(
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(420, 400);
+    setWindowTitle(mode == Mode::add ? tr("New Site")
+            : mode == Mode::edit     ? tr("Edit Site")
+                                     : tr("Connect to Server"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -126,7 +131,14 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
 void SiteEditorView::setupButtons(QWidget *container)
 {
     auto *row = new QHBoxLayout(container);
-    row->addStretch();
+    // Says why the confirm button is disabled, beside it.
+    m_refusal = new QLabel(container);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setWordWrap(true);
+    m_refusal->setFont(TextStyle::caption(font()));
+    m_refusal->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(m_refusal, 1);
     auto *cancel = new QPushButton(tr("Cancel"), container);
     cancel->setAutoDefault(false);
     const QString confirm = m_mode == Mode::add ? tr("Add")
@@ -140,19 +152,22 @@ void SiteEditorView::setupButtons(QWidget *container)
     connect(m_confirm, &QPushButton::clicked, this, &SiteEditorView::save);
 }
 
-bool SiteEditorView::canSave() const
+std::optional<QString> SiteEditorView::refusal() const
 {
     if (m_mode != Mode::connect && m_name->text().trimmed().isEmpty())
-        return false;
-    if (m_host->text().trimmed().isEmpty())
-        return false;
-    const QString portText = m_port->text();
-    if (portText.isEmpty())
-        return false;
-    const std::optional<qint64> port = parseDecimalInteger(portText);
-    if (!port)
-        return false;
-    return *port >= 1 && *port <= 65535;
+        return tr("Enter a name for the site.");
+    const QString host = m_host->text().trimmed();
+    if (host.isEmpty())
+        return tr("Enter the server's address.");
+    // A host name never holds a space; "my host name" would only fail later, at connect.
+    const bool spaced = std::any_of(host.begin(), host.end(),
+        [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    if (spaced)
+        return tr("The address cannot contain spaces.");
+    const std::optional<qint64> port = parseDecimalInteger(m_port->text());
+    if (!port || *port < 1 || *port > 65535)
+        return tr("The port must be a number from 1 to 65535.");
+    return std::nullopt;
 }
 
 ConnectionSecurity SiteEditorView::chosenSecurity() const
@@ -182,12 +197,15 @@ void SiteEditorView::handleSecurityChosen()
 
 void SiteEditorView::updateConfirmButton()
 {
-    m_confirm->setEnabled(canSave());
+    const std::optional<QString> why = refusal();
+    m_confirm->setEnabled(!why);
+    m_refusal->setText(why.value_or(QString()));
+    m_confirm->setAccessibleDescription(why.value_or(QString()));
 }
 
 void SiteEditorView::save()
 {
-    if (!canSave())
+    if (refusal())
         return;
     Site site = m_site;
     site.host = m_host->text().trimmed();

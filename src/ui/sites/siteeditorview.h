@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 
 #include "sites/site.h"
@@ -14,7 +16,8 @@ namespace Orvanta {
 
 /// @brief The sheet in which a site is created or edited, or a server is named for a
 /// connection without saving it. It edits copies of the site's fields and a password,
-/// enables its confirm button only while the input can be used, and on confirming announces
+/// enables its confirm button only while the input can be used (saying why not beside it),
+/// and on confirming announces
 /// the finished site and the password, then closes. It never touches the site store itself.
 /// The security choice warns while plain FTP is chosen.
 class SiteEditorView final : public QDialog
@@ -34,7 +37,8 @@ Q_SIGNALS:
 private:
     void setupForm(QWidget *container, const QString &initialPassword);
     void setupButtons(QWidget *container);
-    bool canSave() const;
+    /// Why the input cannot be used yet, or nothing when it can.
+    std::optional<QString> refusal() const;
     void updateConfirmButton();
     ConnectionSecurity chosenSecurity() const;
     void handleSecurityChosen();
@@ -52,6 +56,7 @@ private:
     QComboBox *m_security = nullptr;
     QLabel *m_plainWarning = nullptr;
     QPushButton *m_confirm = nullptr;
+    QLabel *m_refusal = nullptr;
     QButtonGroup *m_swatches = nullptr;
 };
 

@@ -183,7 +183,7 @@ void SitesPane::deleteSite(const Site &site)
     QPointer<SitesPane> self(this);
     m_environment.dialogs.confirm(this,
         {tr("Delete Site"),
-            tr("Delete %1? Its password is removed from the keyring too.").arg(site.name),
+            tr("Delete \"%1\"? Its password is removed from the keyring too.").arg(site.name),
             tr("Delete")},
         [self, site](bool confirmed) {
             if (self && confirmed)

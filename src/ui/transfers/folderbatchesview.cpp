@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/bytecountformatter.h"
+#include "common/countedtext.h"
 #include "folders/foldertransfers.h"
 #include "session/sessionmanager.h"
 #include "ui/transfers/batchfilesdialog.h"
@@ -20,11 +21,6 @@
 namespace Orvanta {
 
 namespace {
-
-QString countOf(qsizetype count, const QString &one, const QString &many)
-{
-    return count == 1 ? one : many.arg(QLocale().toString(qlonglong(count)));
-}
 
 /// The path of one of the batch's files below the folder it works in.
 QString pathInBatch(const TransferBatch &batch, const QString &remotePath)
@@ -88,10 +84,10 @@ QMessageBox *FolderBatchesView::openQuestion() const
 
 QString FolderBatchesView::removalQuestion(const TransferBatch &batch)
 {
-    const QString files = countOf(batch.removalFiles, tr("1 file"), tr("%1 files"));
-    const QString folders = countOf(batch.removalFolders, tr("1 folder"), tr("%1 folders"));
+    const QString files = countedText(batch.removalFiles, tr("1 file"), tr("%1 files"));
+    const QString folders = countedText(batch.removalFolders, tr("1 folder"), tr("%1 folders"));
     if (batch.removalRoots > 1) {
-        const QString items = countOf(batch.removalRoots, tr("1 item"), tr("%1 items"));
+        const QString items = countedText(batch.removalRoots, tr("1 item"), tr("%1 items"));
         if (batch.removalFiles > 0 && batch.removalFolders > 0)
             return tr("Delete %1 and the %2 in %3 they hold?").arg(items, files, folders);
         if (batch.removalFiles > 0 || batch.removalFolders > 0)
@@ -105,7 +101,7 @@ QString FolderBatchesView::removalQuestion(const TransferBatch &batch)
         return tr("Delete \"%1\" and its %2?").arg(batch.name, files);
     if (batch.removalFolders > 0)
         return tr("Delete \"%1\" and its %2?").arg(batch.name, folders);
-    return tr("Delete %1?").arg(batch.name);
+    return tr("Delete \"%1\"?").arg(batch.name);
 }
 
 void FolderBatchesView::handleBatchAdded(int index)
@@ -173,7 +169,7 @@ void FolderBatchesView::askAboutExistingFiles(const TransferBatch &batch)
         details.append(tr("Resume keeps the existing part and adds the rest."));
     const qsizetype more = batch.conflicts.size() - 1;
     if (more > 0)
-        details.append(countOf(more, tr("1 more file of \"%2\" exists already."),
+        details.append(countedText(more, tr("1 more file of \"%2\" exists already."),
             tr("%1 more files of \"%2\" exist already."))
                            .arg(batch.name));
     alert->setInformativeText(details.join(u' '));

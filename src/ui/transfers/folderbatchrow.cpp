@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/bytecountformatter.h"
+#include "common/countedtext.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/viewstyle.h"
 
@@ -28,24 +29,32 @@ QString iconName(TransferBatch::Kind kind)
     return {};
 }
 
+/// What was left out or answered, as sentences: "6 files skipped: they exist already".
 QString leftOutText(const TransferBatch &batch)
 {
-    QString text;
-    if (!batch.skipped.isEmpty())
-        text += FolderBatchRow::tr(" · %n skipped", nullptr, int(batch.skipped.size()));
-    if (!batch.refused.isEmpty())
-        text += FolderBatchRow::tr(" · %n refused", nullptr, int(batch.refused.size()));
     const TransferBatch::ConflictAnswers &answers = batch.conflictAnswers;
-    QStringList answered;
+    QStringList parts;
     if (answers.replaced > 0)
-        answered.append(FolderBatchRow::tr("%n replaced", nullptr, int(answers.replaced)));
+        parts.append(countedText(answers.replaced, FolderBatchRow::tr("1 file replaced"),
+            FolderBatchRow::tr("%1 files replaced")));
     if (answers.resumed > 0)
-        answered.append(FolderBatchRow::tr("%n resumed", nullptr, int(answers.resumed)));
+        parts.append(countedText(answers.resumed, FolderBatchRow::tr("1 file resumed"),
+            FolderBatchRow::tr("%1 files resumed")));
     if (answers.skipped > 0)
-        answered.append(FolderBatchRow::tr("%n skipped", nullptr, int(answers.skipped)));
-    if (!answered.isEmpty())
-        text
-            += FolderBatchRow::tr(" · existing files: %1").arg(answered.join(QStringLiteral(", ")));
+        parts.append(
+            countedText(answers.skipped, FolderBatchRow::tr("1 file skipped: it exists already"),
+                FolderBatchRow::tr("%1 files skipped: they exist already")));
+    // The other skipped entries are the links, which are never followed.
+    const qsizetype links = batch.skipped.size() - answers.skipped;
+    if (links > 0)
+        parts.append(
+            countedText(links, FolderBatchRow::tr("1 link skipped: links are not followed"),
+                FolderBatchRow::tr("%1 links skipped: links are not followed")));
+    if (!batch.refused.isEmpty())
+        parts.append(FolderBatchRow::tr("%n refused", nullptr, int(batch.refused.size())));
+    QString text;
+    for (const QString &part : std::as_const(parts))
+        text += QStringLiteral(" · ") + part;
     return text;
 }
 

@@ -376,10 +376,10 @@ TEST_F(FileListTest, KeysOpenGoUpRefreshRenameDeleteAndJump)
 
     // The Menu key and Shift+F10 open the row's menu.
     press(Qt::Key_Menu);
-    EXPECT_EQ(openMenuTexts(), names({"Download", "Delete", "Rename…"}));
+    EXPECT_EQ(openMenuTexts(), names({"Download…", "Delete", "Rename…"}));
     closeOpenMenu();
     press(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(openMenuTexts(), names({"Download", "Delete", "Rename…"}));
+    EXPECT_EQ(openMenuTexts(), names({"Download…", "Delete", "Rename…"}));
     closeOpenMenu();
 
     // F5 and Ctrl+R refresh.
@@ -459,7 +459,8 @@ TEST_F(FileListTest, ARenamedEntryStaysSelectedUnderItsNewName)
     ASSERT_TRUE(eventually([&] { return !selectedNames().isEmpty(); }));
     EXPECT_EQ(selectedNames(), names({"renamed.txt"}));
     EXPECT_EQ(currentName(), QStringLiteral("renamed.txt"));
-    EXPECT_EQ(pane()->statusLine()->text(), QStringLiteral("1 selected, ") + formatByteCount(2000));
+    EXPECT_EQ(
+        pane()->statusLine()->text(), QStringLiteral("1 file selected, ") + formatByteCount(2000));
 }
 
 TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
@@ -610,6 +611,9 @@ TEST_F(FileListTest, TheKeyboardKeepsItsPlaceAfterATypedPathOrAFolderButton)
     // the keyboard, so Tab goes on from there.
     focusList();
     QToolButton *root = bar()->crumbButtons().first();
+    // Folder buttons read like the rest of the window; only the typed path is monospaced.
+    for (const QToolButton *crumb : bar()->crumbButtons())
+        EXPECT_EQ(crumb->font(), bar()->font()) << crumb->text().toStdString();
     // New folder buttons are shown by their layout on a later turn of the event loop.
     ASSERT_TRUE(eventually([&] { return root->isVisible(); }));
     root->setFocus(Qt::TabFocusReason);
@@ -629,16 +633,22 @@ TEST_F(FileListTest, SeveralSelectedDownloadIntoOneFolderAndTheStatusLineCounts)
     focusList();
     click(QStringLiteral("file2.txt"));
     click(QStringLiteral("file10.txt"), Qt::ControlModifier);
-    EXPECT_EQ(status->text(), QStringLiteral("2 selected, ") + formatByteCount(2010));
+    EXPECT_EQ(status->text(), QStringLiteral("2 files selected, ") + formatByteCount(2010));
+    // Folders are counted as folders; their size is not known from the listing.
+    click(QStringLiteral("Zeta"), Qt::ControlModifier);
     click(QStringLiteral("pub"), Qt::ControlModifier);
-    EXPECT_EQ(status->text(), QStringLiteral("3 selected, ") + formatByteCount(2010));
+    EXPECT_EQ(
+        status->text(), QStringLiteral("2 folders and 2 files selected, ") + formatByteCount(2010));
+    click(QStringLiteral("Zeta"), Qt::ControlModifier);
+    EXPECT_EQ(
+        status->text(), QStringLiteral("1 folder and 2 files selected, ") + formatByteCount(2010));
 
     const int row = list()->entryModel()->rowOfName(QStringLiteral("file2.txt"));
     std::unique_ptr<QMenu> menu(list()->createRowMenu(list()->entryModel()->index(row, 0)));
     QStringList texts;
     for (QAction *action : menu->actions())
         texts.append(action->text());
-    EXPECT_EQ(texts, names({"Download 3 Items…", "Delete 3 Items…"}));
+    EXPECT_EQ(texts, names({"Download 3 Items…", "Delete 3 Items"}));
 
     QTemporaryDir local;
     m_dialogs.folderAnswer = local.path();

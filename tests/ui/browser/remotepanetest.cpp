@@ -224,17 +224,17 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
 
     EXPECT_EQ(menuTexts(QStringLiteral("a.txt")),
         (QStringList {
-            QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+            QStringLiteral("Download…"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
         (QStringList {
-            QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+            QStringLiteral("Download…"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
     triggerMenuItem(htmlName, QStringLiteral("Delete"));
     auto *alert = openDialog<QMessageBox>("deleteAlert");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_EQ(alert->text(), QStringLiteral("Delete ") + htmlName + u'?');
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete \"") + htmlName + QStringLiteral("\"?"));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("This cannot be undone."));
     buttonWithText(alert, QStringLiteral("Cancel"))->click();
     EXPECT_TRUE(remoteNames().contains(htmlName));
@@ -363,7 +363,7 @@ TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)
     triggerMenuItem(QStringLiteral("pub"), QStringLiteral("Delete"));
     ASSERT_TRUE(
         eventually([&] { return (alert = openDialog<QMessageBox>("treeRemovalQuestion")); }));
-    EXPECT_EQ(alert->text(), QStringLiteral("Delete pub?"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete \"pub\"?"));
     buttonWithText(alert, QStringLiteral("Delete"))->click();
     ASSERT_TRUE(eventually([&] { return !rowNamed(QStringLiteral("pub")).isValid(); }));
     EXPECT_FALSE(remoteNames().contains(QStringLiteral("pub")));
@@ -403,16 +403,16 @@ TEST_F(RemotePaneTest, DownloadThroughTheSaveDialogAndTheTransferPanel)
 
     // Cancelling the dialog queues nothing.
     m_dialogs.answer = std::nullopt;
-    triggerMenuItem(QStringLiteral("a.txt"), QStringLiteral("Download"));
+    triggerMenuItem(QStringLiteral("a.txt"), QStringLiteral("Download…"));
     EXPECT_EQ(m_dialogs.proposedNames, QStringList {QStringLiteral("a.txt")});
     EXPECT_TRUE(m_transfers.transfers().isEmpty());
     EXPECT_FALSE(m_pane->transferQueue()->isVisible());
 
     const QString target = local.filePath(QStringLiteral("copy.txt"));
     m_dialogs.answer = target;
-    triggerMenuItem(htmlName, QStringLiteral("Download"));
+    triggerMenuItem(htmlName, QStringLiteral("Download…"));
     EXPECT_EQ(m_dialogs.proposedNames.last(), proposedSaveName(htmlName));
-    triggerMenuItem(QStringLiteral("a.txt"), QStringLiteral("Download"));
+    triggerMenuItem(QStringLiteral("a.txt"), QStringLiteral("Download…"));
     ASSERT_EQ(m_transfers.transfers().size(), 2);
     EXPECT_EQ(m_transfers.transfers().at(0).remotePath, u'/' + htmlName);
     EXPECT_EQ(m_transfers.transfers().at(1).remotePath, QStringLiteral("/a.txt"));

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,10 +224,30 @@ TEST(NewFolderSheetTest, TheFieldReadsOutWhyANameIsRefused)
             field->setText(before);
             field->setText(c.typed);
             EXPECT_EQ(problem->text(), c.problem);
+            // The reason fits: the sheet grows and shrinks with it.
+            EXPECT_GE(sheet->height(), sheet->layout()->totalHeightForWidth(sheet->width()));
             // Without a reason the accessibility layer falls back to the placeholder.
             EXPECT_EQ(accessible->text(QAccessible::Description),
                 c.problem.isEmpty() ? field->placeholderText() : c.problem);
         }
+    }
+}
+
+// Both sheets are titled by what they do and keep their width, so the title is not cut short.
+TEST(SheetTitleTest, SheetsAreTitledAndKeepTheirWidth)
+{
+    QWidget window;
+    window.show();
+    const QList<std::pair<QDialog *, QString>> sheets {
+        {new NewFolderSheet(&window), QStringLiteral("New Folder")},
+        {new RenameSheet(QStringLiteral("notes.txt"), RemoteEntry::Kind::file, &window),
+            QStringLiteral("Rename")},
+    };
+    for (const auto &[sheet, title] : sheets) {
+        sheet->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_EQ(sheet->windowTitle(), title);
+        EXPECT_EQ(sheet->width(), 320) << title.toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +51,32 @@ TEST(AboutViewTest, ShowsIconNameAndVersionWithoutButtonsAndClosesOnEscape)
     EXPECT_EQ(version->text(),
         AboutView::versionText(
             QStringLiteral(ORVANTA_TEST_SHORT_VERSION), QStringLiteral(ORVANTA_TEST_BUILD_NUMBER)));
+
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("About Orvanta"));
+
+    // The licence and the address are the ones the software centres read.
+    QFile metainfo(QStringLiteral(ORVANTA_TEST_METAINFO));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QString stated = QString::fromUtf8(metainfo.readAll());
+    const auto element = [&stated](const QString &pattern) {
+        return QRegularExpression(pattern).match(stated).captured(1);
+    };
+    const QString licence = element(QStringLiteral("<project_license>([^<]+)<"));
+    const QString homepage = element(QStringLiteral("<url type=\"homepage\">([^<]+)<"));
+    const QString developers = element(QStringLiteral("<developer_name>([^<]+)<"));
+    ASSERT_FALSE(licence.isEmpty());
+    ASSERT_FALSE(homepage.isEmpty());
+    const auto *licenceLabel = view.findChild<QLabel *>(QStringLiteral("licence"));
+    const auto *copyright = view.findChild<QLabel *>(QStringLiteral("copyright"));
+    const auto *address = view.findChild<QLabel *>(QStringLiteral("address"));
+    ASSERT_TRUE(licenceLabel && copyright && address);
+    EXPECT_TRUE(licenceLabel->text().contains(licence)) << licenceLabel->text().toStdString();
+    EXPECT_TRUE(copyright->text().startsWith(QStringLiteral("Copyright © ")));
+    EXPECT_TRUE(copyright->text().endsWith(developers)) << copyright->text().toStdString();
+    EXPECT_EQ(address->accessibleName(), homepage);
+    EXPECT_TRUE(address->text().contains(QStringLiteral("href=\"%1\"").arg(homepage)));
+    for (const QLabel *label : {licenceLabel, copyright, address})
+        EXPECT_TRUE(label->isVisible());
 
     QSignalSpy rejected(&view, &QDialog::rejected);
     QTest::keyClick(&view, Qt::Key_Escape);

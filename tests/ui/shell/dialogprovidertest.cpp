@@ -87,10 +87,11 @@ TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderU
     static_cast<QDialog *>(dialog)->accept();
     ASSERT_TRUE(answer.has_value());
 
-    provider.chooseFolder(&window, remember);
+    provider.chooseFolder(&window, QStringLiteral("Download to Folder"), remember);
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Download to Folder"));
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(saved.path()).absolutePath());
     dialog->setDirectory(chosen.path());
     dialog->selectFile(chosen.path());
@@ -105,7 +106,7 @@ TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderU
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
     dialog->reject();
     EXPECT_FALSE(answer.has_value());
-    provider.chooseFolder(&window, remember);
+    provider.chooseFolder(&window, QStringLiteral("Download to Folder"), remember);
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
@@ -142,7 +143,7 @@ TEST(StandardDialogProviderTest, WithoutADownloadFolderDialogsStartAtHome)
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
         QDir(home.path()).absolutePath().toStdString());
     dialog->reject();
-    provider.chooseFolder(&window, [](std::optional<QString>) {});
+    provider.chooseFolder(&window, QStringLiteral("Upload Folder"), [](std::optional<QString>) {});
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(),

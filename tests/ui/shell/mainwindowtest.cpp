@@ -179,6 +179,33 @@ TEST_F(MainWindowTest, NewSiteAndAboutOpenOverTheActiveWindowOnly)
     EXPECT_EQ(openOver<AboutView>(second), nullptr);
 }
 
+// Every window says what it is in its title bar, not only "Orvanta".
+TEST_F(MainWindowTest, EveryWindowIsTitledByWhatItIs)
+{
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Site site;
+    site.name = QStringLiteral("Saved");
+    site.host = QStringLiteral("h");
+    m_app.siteStore()->add(site, {});
+    const QList<std::pair<std::function<void()>, QString>> openings {
+        {[&] { action(window, "newSite")->trigger(); }, QStringLiteral("New Site")},
+        {[&] { action(window, "connectToServer")->trigger(); },
+            QStringLiteral("Connect to Server")},
+        {[&] { window->contentView()->sitesPane()->showEditSheet(site); },
+            QStringLiteral("Edit Site")},
+        {[&] { action(window, "about")->trigger(); }, QStringLiteral("About Orvanta")},
+    };
+    for (const auto &[open, title] : openings) {
+        open();
+        QDialog *dialog = openOver<QDialog>(window);
+        ASSERT_NE(dialog, nullptr) << title.toStdString();
+        EXPECT_EQ(dialog->windowTitle(), title);
+        dialog->reject();
+        ASSERT_TRUE(eventually([&] { return openOver<QDialog>(window) == nullptr; }));
+    }
+}
+
 TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
 {
     MainWindow *window = m_app.newWindow();

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@ struct EditorCase
     QString username;
     QString password;
     std::optional<Site> expected; // nothing: the confirm button stays disabled
+    QString refusal = {}; // and says this beside it
 };
 
 Site makeSite(const QString &name, const QString &host, qint64 port, const QString &username,
@@ -61,6 +63,8 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
 {
     const QString host = QStringLiteral("ftp.example.org");
     const QString name = QStringLiteral("Example");
+    const QString portRefusal = QStringLiteral("The port must be a number from 1 to 65535.");
+    const QString nameRefusal = QStringLiteral("Enter a name for the site.");
     const EditorCase cases[] = {
         {"port 21", name, host, QStringLiteral("21"), QStringLiteral("me"), QStringLiteral("pw"),
             makeSite(name, host, 21, QStringLiteral("me"))},
@@ -69,22 +73,29 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
         {"port 65535", name, host, QStringLiteral("65535"), {}, {},
             makeSite(name, host, 65535, {})},
         {"port 1", name, host, QStringLiteral("1"), {}, {}, makeSite(name, host, 1, {})},
-        {"port 0", name, host, QStringLiteral("0"), {}, {}, std::nullopt},
-        {"port 65536", name, host, QStringLiteral("65536"), {}, {}, std::nullopt},
-        {"port -1", name, host, QStringLiteral("-1"), {}, {}, std::nullopt},
-        {"port empty", name, host, QString(), {}, {}, std::nullopt},
-        {"port space before", name, host, QStringLiteral(" 21"), {}, {}, std::nullopt},
-        {"port space after", name, host, QStringLiteral("21 "), {}, {}, std::nullopt},
-        {"port space inside", name, host, QStringLiteral("2 1"), {}, {}, std::nullopt},
-        {"port letters", name, host, QStringLiteral("21a"), {}, {}, std::nullopt},
-        {"port overflow", name, host, QStringLiteral("99999999999999999999"), {}, {}, std::nullopt},
-        {"port Arabic-Indic digits", name, host, QString::fromUtf8("٢١"), {}, {}, std::nullopt},
-        {"name of spaces", QStringLiteral("   "), host, QStringLiteral("21"), {}, {}, std::nullopt},
+        {"port 0", name, host, QStringLiteral("0"), {}, {}, std::nullopt, portRefusal},
+        {"port 65536", name, host, QStringLiteral("65536"), {}, {}, std::nullopt, portRefusal},
+        {"port -1", name, host, QStringLiteral("-1"), {}, {}, std::nullopt, portRefusal},
+        {"port empty", name, host, QString(), {}, {}, std::nullopt, portRefusal},
+        {"port space before", name, host, QStringLiteral(" 21"), {}, {}, std::nullopt, portRefusal},
+        {"port space after", name, host, QStringLiteral("21 "), {}, {}, std::nullopt, portRefusal},
+        {"port space inside", name, host, QStringLiteral("2 1"), {}, {}, std::nullopt, portRefusal},
+        {"port letters", name, host, QStringLiteral("21a"), {}, {}, std::nullopt, portRefusal},
+        {"port overflow", name, host, QStringLiteral("99999999999999999999"), {}, {}, std::nullopt,
+            portRefusal},
+        {"port Arabic-Indic digits", name, host, QString::fromUtf8("٢١"), {}, {}, std::nullopt,
+            portRefusal},
+        {"name of spaces", QStringLiteral("   "), host, QStringLiteral("21"), {}, {}, std::nullopt,
+            nameRefusal},
         {"name of a line break", QStringLiteral("\n"), host, QStringLiteral("21"), {}, {},
-            std::nullopt},
-        {"empty name", QString(), host, QStringLiteral("21"), {}, {}, std::nullopt},
-        {"host of spaces", name, QStringLiteral("  \t"), QStringLiteral("21"), {}, {},
-            std::nullopt},
+            std::nullopt, nameRefusal},
+        {"empty name", QString(), host, QStringLiteral("21"), {}, {}, std::nullopt, nameRefusal},
+        {"host of spaces", name, QStringLiteral("  \t"), QStringLiteral("21"), {}, {}, std::nullopt,
+            QStringLiteral("Enter the server's address.")},
+        {"host with spaces inside", name, QStringLiteral("my host name"), QStringLiteral("21"), {},
+            {}, std::nullopt, QStringLiteral("The address cannot contain spaces.")},
+        {"host with a tab inside", name, QStringLiteral("ftp.\texample.org"), QStringLiteral("21"),
+            {}, {}, std::nullopt, QStringLiteral("The address cannot contain spaces.")},
         {"name and host trimmed, user and password kept", QStringLiteral("  Example \n"),
             QStringLiteral(" ftp.example.org "), QStringLiteral("2121"), QStringLiteral(" me "),
             QStringLiteral(" pw "), makeSite(name, host, 2121, QStringLiteral(" me "))},
@@ -108,6 +119,12 @@ TEST(SiteEditorViewTest, CanSaveRulesAndSaveStep)
         QPushButton *add = button(*editor, QStringLiteral("Add"));
         ASSERT_NE(add, nullptr);
         EXPECT_EQ(add->isEnabled(), c.expected.has_value());
+        // A disabled button says why, on screen and to a screen reader.
+        auto *refusal = editor->findChild<QLabel *>(QStringLiteral("refusal"));
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_EQ(refusal->text(), c.refusal);
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(add)->text(QAccessible::Description), c.refusal);
 
         // Return confirms only while the button is enabled.
         QTest::keyClick(field(*editor, "name"), Qt::Key_Return);

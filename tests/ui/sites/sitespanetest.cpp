@@ -210,7 +210,7 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     trigger(menuAt(rowCenter(0)), QStringLiteral("Delete"));
     EXPECT_EQ(m_dialogs.questions,
         QList<QString> {
-            QStringLiteral("Delete Renamed? Its password is removed from the keyring too.")});
+            QStringLiteral("Delete \"Renamed\"? Its password is removed from the keyring too.")});
     ASSERT_EQ(m_store.sites().size(), 2);
     EXPECT_TRUE(m_secrets.passwords().contains(site.id));
     // Agreed to, it removes the password and leaves the connection up.

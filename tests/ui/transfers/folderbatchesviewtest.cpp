@@ -143,7 +143,7 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     EXPECT_EQ(readFile(m_server.rootPath() + u"/site/a.txt"_s), "a");
     ASSERT_EQ(batches()->rows().size(), 2);
     EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
-        u"No files queued · 2 skipped · existing files: 2 skipped"_s);
+        u"No files queued · 2 files skipped: they exist already"_s);
 
     // Files… lists what was left out and why, as plain text; no file was queued.
     batches()->rows().last()->filesButton()->click();
@@ -205,7 +205,7 @@ TEST_F(FolderBatchesViewTest, ExistingFilesAreAnsweredOneByOne)
     EXPECT_EQ(readFile(m_server.rootPath() + u"/site/sub/b.txt"_s), "old b");
     EXPECT_EQ(batches()->rows().last()->statusLabel()->text(),
         u"1 of 1 files · "_s + formatByteCount(7) + u" / "_s + formatByteCount(7)
-            + u" · 1 skipped · existing files: 1 resumed, 1 skipped"_s);
+            + u" · 1 file resumed · 1 file skipped: it exists already"_s);
 }
 
 TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
@@ -240,7 +240,7 @@ TEST(FolderRemovalQuestion, SaysWhatTheChosenEntriesHold)
         {1, 1, 1, "Delete \"site\" and its 1 file in 1 folder?"},
         {1, 3, 0, "Delete \"site\" and its 3 files?"},
         {1, 0, 2, "Delete \"site\" and its 2 folders?"},
-        {1, 0, 0, "Delete site?"},
+        {1, 0, 0, "Delete \"site\"?"},
         {3, 1204, 87, "Delete 3 items and the 1,204 files in 87 folders they hold?"},
         {1500, 1, 1, "Delete 1,500 items and the 1 file in 1 folder they hold?"},
         {2, 3, 0, "Delete 2 items and the 3 files they hold?"},
