@@ -456,7 +456,7 @@ TEST_F(RemotePaneTest, ARunningDownloadStaysInSightAfterDisconnectAndNamesItsSit
     ASSERT_TRUE(QDir(local.path()).mkpath(QStringLiteral("slow")));
     m_session.navigate(QStringLiteral("/pub"));
     waitIdle();
-    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download"));
+    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download…"));
     ASSERT_TRUE(eventually(
         [&] { return m_transfers.transfers().at(0).status == Transfer::Status::completed; }));
 
@@ -466,7 +466,7 @@ TEST_F(RemotePaneTest, ARunningDownloadStaysInSightAfterDisconnectAndNamesItsSit
     m_session.navigate(QStringLiteral("/pub"));
     waitIdle();
     m_dialogs.answer = local.filePath(QStringLiteral("slow/big.bin"));
-    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download"));
+    triggerMenuItem(QStringLiteral("big.bin"), QStringLiteral("Download…"));
     ASSERT_TRUE(proxy.waitUntilSpent());
 
     m_session.disconnect();
