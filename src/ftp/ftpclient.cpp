@@ -55,11 +55,12 @@ FTPClient::~FTPClient()
     m_queue->release();
 }
 
-Private::Session &FTPClient::ensureSession(const std::function<void()> &onGreeting)
+Private::Session &FTPClient::ensureSession(
+    const std::function<void()> &onGreeting, TransferCancellation *cancellation)
 {
     if (!m_session) {
-        m_session
-            = std::make_unique<Private::Session>(m_configuration, m_socketTimeout, onGreeting);
+        m_session = std::make_unique<Private::Session>(
+            m_configuration, m_socketTimeout, onGreeting, cancellation);
         return *m_session;
     }
     if (m_session->isOpen() && m_session->peerHasClosed())
@@ -73,11 +74,14 @@ Private::Session &FTPClient::ensureSession(const std::function<void()> &onGreeti
 // when every other reference is released while the body waits in the queue. Arguments are
 // checked before the body touches the connection, so a refused argument sends nothing.
 
-QFuture<void> FTPClient::connect(std::function<void()> onGreeting)
+QFuture<void> FTPClient::connect(
+    std::function<void()> onGreeting, std::shared_ptr<TransferCancellation> cancellation)
 {
-    return runOnIoQueue(*m_queue, [self = shared_from_this(), onGreeting = std::move(onGreeting)] {
-        self->ensureSession(onGreeting);
-    });
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this(), onGreeting = std::move(onGreeting),
+            cancellation = std::move(cancellation)] {
+            self->ensureSession(onGreeting, cancellation.get());
+        });
 }
 
 QFuture<std::optional<ServerIdentity>> FTPClient::serverIdentity()

@@ -34,7 +34,8 @@ public:
     const Configuration &configuration() const noexcept override { return m_configuration; }
     std::shared_ptr<RemoteClient> sibling() const override;
 
-    QFuture<void> connect(std::function<void()> onGreeting = {}) override;
+    QFuture<void> connect(std::function<void()> onGreeting = {},
+        std::shared_ptr<TransferCancellation> cancellation = {}) override;
     /// The certificate of a connection over TLS.
     QFuture<std::optional<ServerIdentity>> serverIdentity() override;
     QFuture<void> disconnect() override;
@@ -64,7 +65,8 @@ private:
     /// The current Session, started (connect and login) when there is none. Fails with
     /// connectionClosed, sending nothing, when the server has closed it meanwhile. I/O
     /// queue only.
-    Private::Session &ensureSession(const std::function<void()> &onGreeting = {});
+    Private::Session &ensureSession(const std::function<void()> &onGreeting = {},
+        TransferCancellation *cancellation = nullptr);
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 

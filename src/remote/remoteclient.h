@@ -16,6 +16,8 @@
 
 namespace Orvanta {
 
+class TransferCancellation;
+
 /// @brief The asynchronous client of one server over one connection, whatever the protocol:
 /// what everything above the engines uses. Cheap to create (through createRemoteClient);
 /// connects on demand. Every operation runs on the client's own serial I/O queue, first in,
@@ -50,7 +52,11 @@ public:
     /// @p onGreeting runs on the I/O thread once the server has answered this connection
     /// (at once when it is open already), before authentication: a connection opened from
     /// there reaches a server that serves one connection at a time behind this one.
-    virtual QFuture<void> connect(std::function<void()> onGreeting = {}) = 0;
+    /// Cancelling @p cancellation cuts the connection while it is made and authenticates;
+    /// the connect then fails with FTPError::cancelled, leaving nothing open.
+    virtual QFuture<void> connect(std::function<void()> onGreeting = {},
+        std::shared_ptr<TransferCancellation> cancellation = {})
+        = 0;
     /// What identifies the server of the current connection: its certificate over TLS,
     /// its host key over SFTP; nothing when there is no connection or it is plain FTP.
     /// Never connects.

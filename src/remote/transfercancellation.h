@@ -9,7 +9,8 @@ namespace Orvanta {
 /// control connection with ABOR; the control connection itself while the server's
 /// confirmation is awaited), and the operation fails with FTPError::cancelled. An engine
 /// that attaches nothing sees isCancelled() between its steps. Cancelling before the
-/// transfer has attached makes it fail as soon as it would.
+/// transfer has attached makes it fail as soon as it would. Handed to a connect, it cuts
+/// the connection while that is made and authenticates.
 class TransferCancellation final
 {
 public:

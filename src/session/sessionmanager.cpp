@@ -12,6 +12,7 @@
 #include "remote/ftperror.h"
 #include "remote/remoteclient.h"
 #include "remote/remotetree.h"
+#include "remote/transfercancellation.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -67,52 +68,78 @@ SessionManager::~SessionManager() = default;
 QCoro::Task<> SessionManager::connect(Site site, QString password)
 {
     QPointer<SessionManager> self(this);
-    setIsLoading(true);
-    setIsConnectionLost(false);
+    // A newer attempt replaces one still under way; the working connection stays meanwhile.
+    abandonPendingConnect();
     setError(std::nullopt);
-    setConnectionIdentity(std::nullopt);
     const ClientPointer client = createRemoteClient(configurationFor(site, password));
-    m_client = client;
-    setCurrentSite(site);
+    const auto cancellation = std::make_shared<TransferCancellation>();
+    m_pendingClient = client;
+    m_pendingCancellation = cancellation;
+    setConnectingSite(site);
     // After the site, so that what shows the connecting names the new site at once.
     setIsConnecting(true);
-    m_transferManager.setClient(client);
 
     std::optional<QString> failure;
     std::optional<CertificateInfo> refused;
     try {
-        co_await client->connect();
+        co_await client->connect({}, cancellation);
     } catch (...) {
         failure = failureText(std::current_exception());
         refused = refusedCertificate(std::current_exception());
     }
-    if (!failure && stillCurrent(self, client))
+    if (!failure && stillPending(self, client))
         failure = co_await failureOf(client->changeDirectory(QStringLiteral("/")));
-    if (!stillCurrent(self, client)) {
-        settleStale(self);
+    std::optional<ServerIdentity> identity;
+    if (!failure && stillPending(self, client))
+        identity = co_await client->serverIdentity();
+    if (!stillPending(self, client))
         co_return;
-    }
+    m_pendingClient.reset();
+    m_pendingCancellation.reset();
     if (failure) {
+        client->disconnect();
         setFailure(failure,
             refused ? std::optional<UntrustedServer>(UntrustedServer {site, *refused})
                     : std::nullopt);
-        // The clean-up ends only this failed connection, never one begun after it.
-        QTimer::singleShot(0, this, [this, client] { endConnection(client); });
         setIsConnecting(false);
-        setIsLoading(false);
+        setConnectingSite(std::nullopt);
         co_return;
     }
+    // Logged in: only now does the new connection take the place of the current one.
+    const ClientPointer previous = m_client;
+    m_client = client;
+    if (previous)
+        previous->disconnect();
+    setIsLoading(true);
+    setIsConnectionLost(false);
+    setConnectionIdentity(identity);
+    setCurrentSite(site);
+    m_transferManager.setClient(client);
+    // The old listing stays until the new one replaces it.
     setCurrentPath(QStringLiteral("/"));
     setIsConnected(true);
-    const std::optional<ServerIdentity> identity = co_await client->serverIdentity();
-    if (!stillCurrent(self, client)) {
-        settleStale(self);
-        co_return;
-    }
-    setConnectionIdentity(identity);
     co_await finishWithListing(client);
-    if (stillCurrent(self, client))
+    if (stillCurrent(self, client)) {
         setIsConnecting(false);
+        setConnectingSite(std::nullopt);
+    }
+}
+
+void SessionManager::cancelConnect()
+{
+    if (!m_isConnecting)
+        return;
+    abandonPendingConnect();
+    setIsConnecting(false);
+    setConnectingSite(std::nullopt);
+}
+
+void SessionManager::abandonPendingConnect()
+{
+    if (m_pendingCancellation)
+        m_pendingCancellation->cancel();
+    m_pendingClient.reset();
+    m_pendingCancellation.reset();
 }
 
 QCoro::Task<> SessionManager::loadDirectory()
@@ -255,7 +282,10 @@ QCoro::Task<> SessionManager::finishWithListing(ClientPointer client)
 
 void SessionManager::disconnect()
 {
-    QTimer::singleShot(0, this, [this] { endConnection(std::nullopt); });
+    // An attempt under way stops now; a connect begun after this call is left alone.
+    if (m_pendingClient)
+        cancelConnect();
+    QTimer::singleShot(0, this, [this] { endConnection(); });
 }
 
 void SessionManager::clearError()
@@ -286,11 +316,9 @@ QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
     co_return true;
 }
 
-QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expected)
+QCoro::Task<> SessionManager::endConnection()
 {
     const ClientPointer client = m_client;
-    if (expected && client != *expected)
-        co_return;
     if (client) {
         QPointer<SessionManager> self(this);
         co_await client->disconnect();
@@ -298,7 +326,10 @@ QCoro::Task<> SessionManager::endConnection(std::optional<ClientPointer> expecte
             co_return;
     }
     m_client.reset();
-    setIsConnecting(false);
+    if (!m_pendingClient) {
+        setIsConnecting(false);
+        setConnectingSite(std::nullopt);
+    }
     setIsConnectionLost(false);
     setConnectionIdentity(std::nullopt);
     setCurrentSite(std::nullopt);
@@ -403,6 +434,11 @@ bool SessionManager::stillCurrent(const QPointer<SessionManager> &self, const Cl
     return self && self->m_client == client;
 }
 
+bool SessionManager::stillPending(const QPointer<SessionManager> &self, const ClientPointer &client)
+{
+    return self && self->m_pendingClient == client;
+}
+
 void SessionManager::settleStale(const QPointer<SessionManager> &self)
 {
     // A newer connection owns the flag; after a disconnect nothing else will clear it.
@@ -486,6 +522,14 @@ void SessionManager::setIsConnectionLost(bool isLost)
         return;
     m_isConnectionLost = isLost;
     Q_EMIT isConnectionLostChanged();
+}
+
+void SessionManager::setConnectingSite(const std::optional<Site> &site)
+{
+    if (m_connectingSite == site)
+        return;
+    m_connectingSite = site;
+    Q_EMIT connectingSiteChanged();
 }
 
 void SessionManager::setCurrentSite(const std::optional<Site> &site)

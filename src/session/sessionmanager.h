@@ -21,6 +21,7 @@
 
 namespace Orvanta {
 
+class TransferCancellation;
 class TransferManager;
 
 /// @brief A server whose certificate a connect refused: the site it was for and the
@@ -56,6 +57,8 @@ class SessionManager final : public QObject
     Q_PROPERTY(bool showsHiddenFiles READ showsHiddenFiles WRITE setShowsHiddenFiles NOTIFY
             showsHiddenFilesChanged)
     Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY isConnectingChanged)
+    Q_PROPERTY(std::optional<Orvanta::Site> connectingSite READ connectingSite NOTIFY
+            connectingSiteChanged)
     Q_PROPERTY(bool isConnectionLost READ isConnectionLost NOTIFY isConnectionLostChanged)
 
 public:
@@ -67,9 +70,12 @@ public:
     const QString &currentPath() const { return m_currentPath; }
     const QList<RemoteEntry> &entries() const { return m_entries; }
     bool isLoading() const { return m_isLoading; }
-    /// True from the start of connect() until the new site's first listing has arrived
-    /// or the attempt has failed.
+    /// True from the start of connect() until the new site's first listing has arrived,
+    /// the attempt has failed or it was cancelled.
     bool isConnecting() const { return m_isConnecting; }
+    /// The site being reached while isConnecting; the current connection (currentSite and
+    /// everything shown of it) stays until the new one has logged in.
+    const std::optional<Site> &connectingSite() const { return m_connectingSite; }
     /// The server has closed the connection (an idle timeout, a reset). The next action
     /// connects again once by itself, returns to currentPath and then runs.
     bool isConnectionLost() const { return m_isConnectionLost; }
@@ -90,7 +96,12 @@ public:
     bool showsHiddenFiles() const { return m_showsHiddenFiles; }
     void setShowsHiddenFiles(bool shows);
 
+    /// Logs in to @p site on a connection of its own; only once that has worked does it
+    /// replace the current connection. A failure or a cancel leaves the current one as it
+    /// was; a newer connect replaces an attempt still under way.
     QCoro::Task<> connect(Site site, QString password);
+    /// Stops the attempt of connect() under way: its connection is cut at once.
+    void cancelConnect();
     QCoro::Task<> loadDirectory();
     /// @p path is sent unchanged and becomes currentPath as given.
     QCoro::Task<> navigate(QString path);
@@ -104,8 +115,8 @@ public:
     QCoro::Task<> removeAll(QList<RemoteEntry> entries);
     /// Creates a folder of this name in the current directory (MKD), then lists it again.
     QCoro::Task<> makeDirectory(QString name);
-    /// Returns at once; the connection is ended and the state cleared on a later turn of
-    /// the event loop, for whichever client is current then.
+    /// Returns at once, stopping a connect under way; the connection is ended and the state
+    /// cleared on a later turn of the event loop, for whichever client is current then.
     void disconnect();
     void clearError();
     /// How often an idle connection is checked for having been closed by the server.
@@ -121,6 +132,7 @@ Q_SIGNALS:
     void connectionIdentityChanged();
     void showsHiddenFilesChanged();
     void isConnectingChanged();
+    void connectingSiteChanged();
     void isConnectionLostChanged();
 
 private:
@@ -154,8 +166,11 @@ private:
         ClientPointer client, const std::function<QFuture<void>()> &change);
     /// Reloads the listing after a change, then clears isLoading unless the client changed.
     QCoro::Task<> finishWithListing(ClientPointer client);
-    QCoro::Task<> endConnection(std::optional<ClientPointer> expected);
+    QCoro::Task<> endConnection();
     static bool stillCurrent(const QPointer<SessionManager> &self, const ClientPointer &client);
+    /// True while @p client is the attempt of the connect under way.
+    static bool stillPending(const QPointer<SessionManager> &self, const ClientPointer &client);
+    void abandonPendingConnect();
     static void settleStale(const QPointer<SessionManager> &self);
     QString remotePath(const QString &name) const;
 
@@ -169,10 +184,15 @@ private:
     void setConnectionIdentity(const std::optional<ServerIdentity> &identity);
     void setCurrentSite(const std::optional<Site> &site);
     void setIsConnecting(bool isConnecting);
+    void setConnectingSite(const std::optional<Site> &site);
     void setIsConnectionLost(bool isLost);
 
     TransferManager &m_transferManager;
     ClientPointer m_client;
+    /// The connection of a connect still logging in, and what cuts it.
+    ClientPointer m_pendingClient;
+    std::shared_ptr<TransferCancellation> m_pendingCancellation;
+    std::optional<Site> m_connectingSite;
     bool m_isConnected = false;
     QString m_currentPath = QStringLiteral("/");
     QList<RemoteEntry> m_entries;

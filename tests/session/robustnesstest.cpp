@@ -1,5 +1,6 @@
 // The session model while the server stalls and then hangs up: the main thread keeps
 // running jobs, the failure lands as a readable error, and no descriptor stays open.
+#include <atomic>
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+
+#include <QCoroTask>
 
 #include "ftp/ftpclient.h"
 #include "session/sessionmanager.h"
@@ -104,7 +107,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
             qApp,
             [&] {
                 ran = true;
-                loadingWhenRan = session.isLoading();
+                loadingWhenRan = session.isConnecting();
             },
             Qt::QueuedConnection);
         const bool jobRan = spinUntil([&] { return ran; });
@@ -112,7 +115,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
         ASSERT_TRUE(jobRan);
         EXPECT_TRUE(loadingWhenRan) << "the operation was still under way";
 
-        ASSERT_TRUE(spinUntil([&] { return !session.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return !session.isConnecting() && !session.isLoading(); }));
         EXPECT_TRUE(session.hasError());
         EXPECT_EQ(session.errorText(), QStringLiteral("Not connected to the server."));
         EXPECT_EQ(session.isConnected(), stall.connectedAfterwards);
@@ -123,6 +126,38 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
             << openFileDescriptors() << " open, " << baseline << " before";
     }
     EXPECT_EQ(openFileDescriptors(), baseline) << "after the models were released";
+}
+
+// A server that accepts and never greets: cancelling the connect cuts the connection at
+// once (long before the engine's own timeout), leaving nothing open and no error.
+TEST_F(SessionUnderStall, ACancelledConnectCutsTheConnection)
+{
+    std::atomic<bool> closedByClient = false;
+    ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
+        closedByClient = connection.waitForClientClose();
+    });
+    const int baseline = openFileDescriptors();
+    TransferManager transfers;
+    SessionManager session(transfers);
+    Orvanta::Site site;
+    site.name = QStringLiteral("Silent");
+    site.host = peer.host();
+    site.port = peer.port();
+    site.security = Orvanta::ConnectionSecurity::plain;
+    auto attempt = session.connect(site, QString());
+    ASSERT_TRUE(session.isConnecting());
+    ASSERT_TRUE(spinUntil([&] { return peer.connectionCount() == 1; }));
+
+    session.cancelConnect();
+    EXPECT_FALSE(session.isConnecting());
+    EXPECT_EQ(session.connectingSite(), std::nullopt);
+    ASSERT_TRUE(peer.waitForHandled(1));
+    EXPECT_TRUE(closedByClient) << "the client never closed the connection";
+    QCoro::waitFor(std::move(attempt));
+    EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_TRUE(spinUntil([&] { return openFileDescriptors() == baseline; }))
+        << openFileDescriptors() << " open, " << baseline << " before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionUnderStall,

@@ -124,30 +124,39 @@ TEST_P(SessionManagerTest, ConnectingAgainKeepsTheOldListingUntilTheNewOneArrive
         (Names {QStringLiteral("readme.txt"), QStringLiteral("pub")}));
 }
 
-TEST_P(SessionManagerTest, AFailedLoginKeepsItsErrorThroughTheCleanUp)
+// A connect replaces the current connection only once it has logged in: a failed one changes
+// nothing but the error, whether a connection was up or not.
+TEST_P(SessionManagerTest, AFailedLoginLeavesTheCurrentConnectionAsItWas)
 {
-    QSignalSpy siteChanges(&m_session, &SessionManager::currentSiteChanged);
-    QCoro::waitFor(
-        m_session.connect(siteFor(m_server, QStringLiteral("A")), QStringLiteral("wrong")));
+    for (const bool connectedBefore : {false, true}) {
+        SCOPED_TRACE(connectedBefore ? "connected before" : "not connected before");
+        if (connectedBefore) {
+            connectToServer();
+            QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
+        }
+        const std::optional<Site> site = m_session.currentSite();
+        const QList<RemoteEntry> listing = m_session.entries();
+        m_log.take();
+        QCoro::waitFor(
+            m_session.connect(siteFor(m_server, QStringLiteral("B")), QStringLiteral("wrong")));
+        runPostedJobs();
 
-    EXPECT_EQ(m_log.take(),
-        (Log {QStringLiteral("isLoading"), QStringLiteral("currentSite"), QStringLiteral("error"),
-            QStringLiteral("isLoading")}));
-    ASSERT_TRUE(m_session.error().has_value());
-    EXPECT_TRUE(m_session.error()->startsWith(QStringLiteral("Authentication failed: 530")))
-        << m_session.errorText().toStdString();
-    EXPECT_TRUE(m_session.hasCurrentSite()); // cleared by the clean-up, on a later turn
+        EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
+        EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Authentication failed: 530")))
+            << m_session.errorText().toStdString();
+        EXPECT_EQ(m_session.isConnected(), connectedBefore);
+        EXPECT_EQ(m_session.currentSite(), site);
+        EXPECT_EQ(m_session.entries(), listing);
+        EXPECT_FALSE(m_session.isConnecting());
+        EXPECT_FALSE(m_session.isLoading());
 
-    ASSERT_TRUE(siteChanges.count() == 2 || siteChanges.wait(60000));
-    EXPECT_EQ(m_log.take(), Log {QStringLiteral("currentSite")});
-    EXPECT_EQ(m_session.currentSite(), std::nullopt);
-    EXPECT_FALSE(m_session.isConnected());
-    EXPECT_FALSE(m_session.isLoading());
-    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Authentication failed: 530")));
-
-    m_session.clearError();
-    m_session.clearError();
-    EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
+        m_session.clearError();
+        m_session.clearError();
+        EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
+    }
+    // The connection kept is the session's own: browsing goes on over it.
+    QCoro::waitFor(m_session.navigate(QStringLiteral("/pub/sub")));
+    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/sub"));
     EXPECT_FALSE(m_session.hasError());
 }
 
@@ -387,9 +396,11 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
     m_log.take();
 
+    // Until B has logged in, A stays current and its delete may still list A's folder.
     QList<QPair<QString, Names>> listings;
     QObject::connect(&m_session, &SessionManager::entriesChanged, &m_session, [&] {
-        listings.append({m_session.currentPath(), namesOf(m_session.entries())});
+        listings.append({m_session.currentSite()->name + m_session.currentPath(),
+            namesOf(m_session.entries())});
     });
     auto deletion = m_session.remove(entryNamed(QStringLiteral("doomed.txt")));
     const Site siteB = siteFor(other, QStringLiteral("B"));
@@ -398,11 +409,14 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
     QCoro::waitFor(connection);
 
     EXPECT_FALSE(serverHas(m_server, QStringLiteral("pub/doomed.txt")));
-    EXPECT_EQ(listings,
-        (QList<QPair<QString, Names>> {
-            {QStringLiteral("/"), Names {QStringLiteral("only-on-b.txt")}}}));
-    EXPECT_EQ(
-        m_log.take().count(QStringLiteral("isLoading")), 2); // on at the delete, off at the end
+    ASSERT_FALSE(listings.isEmpty());
+    EXPECT_EQ(listings.last(),
+        (QPair<QString, Names> {QStringLiteral("B/"), Names {QStringLiteral("only-on-b.txt")}}));
+    for (const auto &listing : std::as_const(listings))
+        if (listing != listings.last())
+            EXPECT_EQ(listing,
+                (QPair<QString, Names> {QStringLiteral("A/pub"),
+                    Names {QStringLiteral("a.txt"), QStringLiteral("sub")}}));
     EXPECT_EQ(m_session.currentSite(), siteB);
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     EXPECT_FALSE(m_session.isLoading());
@@ -421,8 +435,8 @@ TEST_P(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone
     const Site reachable = siteFor(m_server, QStringLiteral("Y"));
 
     std::optional<QCoro::Task<>> second;
-    QObject::connect(&m_session, &SessionManager::isLoadingChanged, &m_session, [&] {
-        if (!second && !m_session.isLoading() && m_session.hasError())
+    QObject::connect(&m_session, &SessionManager::errorChanged, &m_session, [&] {
+        if (!second && m_session.hasError())
             second = m_session.connect(reachable, m_server.password());
     });
     QCoro::waitFor(m_session.connect(unreachable, m_server.password()));

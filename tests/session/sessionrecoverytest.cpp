@@ -239,16 +239,23 @@ TEST_F(SessionWithTransfersTest, ConnectingToAnotherSiteShowsItIsConnecting)
     const Site again = siteFor(m_server, QStringLiteral("Again"));
     auto attempt = m_session.connect(again, m_server.password());
     EXPECT_TRUE(m_session.isConnecting());
-    EXPECT_EQ(m_session.currentSite(), again);
+    EXPECT_EQ(m_session.connectingSite(), again);
     QCoro::waitFor(std::move(attempt));
     EXPECT_FALSE(m_session.isConnecting());
+    EXPECT_EQ(m_session.connectingSite(), std::nullopt);
+    EXPECT_EQ(m_session.currentSite(), again);
     EXPECT_EQ(connecting, (QList<bool> {true, false}));
 
+    // A failed attempt leaves the working connection as it was, and it still browses.
     Site nowhere = again;
     nowhere.port = 1;
     QCoro::waitFor(m_session.connect(nowhere, QString()));
     EXPECT_FALSE(m_session.isConnecting());
     EXPECT_TRUE(m_session.hasError());
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_EQ(m_session.currentSite(), again);
+    QCoro::waitFor(m_session.refresh());
+    EXPECT_FALSE(m_session.entries().isEmpty());
 }
 
 } // namespace

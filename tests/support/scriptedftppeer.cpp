@@ -210,6 +210,14 @@ bool ScriptedFtpConnection::loginWithTls(const PeerTlsServer &server)
     return true;
 }
 
+bool ScriptedFtpConnection::waitForClientClose()
+{
+    if (!waitReadable(m_fd, giveUpMilliseconds))
+        return false;
+    char byte = 0;
+    return ::read(m_fd, &byte, 1) <= 0;
+}
+
 void ScriptedFtpConnection::serveUntilClosed()
 {
     while (const std::optional<QByteArray> command = readCommand()) {

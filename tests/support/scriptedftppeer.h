@@ -53,6 +53,9 @@ public:
     /// Answers every further command with "502 Not here" until the client closes, except
     /// QUIT, answered "221 Bye" before closing.
     void serveUntilClosed();
+    /// Sends nothing and waits for the client to close the connection: true when it did,
+    /// false when it sent something or the peer gave up waiting first.
+    bool waitForClientClose();
 
     /// Listens for one data connection on the peer's address and returns a 227 reply
     /// naming it, or naming the given four address numbers instead.

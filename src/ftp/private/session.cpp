@@ -173,7 +173,7 @@ private:
 } // namespace
 
 Session::Session(const Configuration &configuration, std::chrono::milliseconds socketTimeout,
-    const std::function<void()> &onGreeting)
+    const std::function<void()> &onGreeting, TransferCancellation *cancellation)
     : m_configuration(configuration)
     , m_socketTimeout(socketTimeout)
 {
@@ -182,13 +182,22 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
     // A file of authorities that cannot be read is reported before anything is sent.
     if (m_configuration.security != ConnectionSecurity::plain)
         m_tls = std::make_unique<TlsContext>(m_configuration.extraAuthoritiesFile);
+    if (cancellation && cancellation->isCancelled())
+        throw FTPError::cancelled();
     try {
         m_control = openConnection(m_configuration.host, m_configuration.port, m_socketTimeout);
     } catch (const SocketFailure &failure) {
         throw FTPError::connectionFailed(failure.message);
     }
     m_peer = peerAddress(m_control.descriptor());
+    // Detached on every way out, before the descriptor is closed and could be reused.
+    const auto detach = [cancellation] {
+        if (cancellation)
+            cancellation->detach();
+    };
     try {
+        if (cancellation && !cancellation->attach(m_control.descriptor()))
+            throw FTPError::cancelled();
         const ConnectionSecurity security = m_configuration.security;
         if (security == ConnectionSecurity::implicitTLS)
             startControlTls();
@@ -202,8 +211,12 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
         login();
         if (m_tls)
             protectData();
+        detach();
     } catch (...) {
+        detach();
         closeControl();
+        if (cancellation && cancellation->isCancelled())
+            throw FTPError::cancelled();
         throw;
     }
 }

@@ -36,10 +36,11 @@ public:
     using Configuration = FTPClient::Configuration;
 
     /// Connects, reads the greeting and logs in; throws FTPError and leaves nothing open.
-    /// @p onGreeting runs once the server has greeted, before the login.
+    /// @p onGreeting runs once the server has greeted, before the login. A cancel of
+    /// @p cancellation cuts the connection while it logs in, which then fails with cancelled.
     explicit Session(const Configuration &configuration,
         std::chrono::milliseconds socketTimeout = defaultSocketTimeout,
-        const std::function<void()> &onGreeting = {});
+        const std::function<void()> &onGreeting = {}, TransferCancellation *cancellation = nullptr);
     /// Sends QUIT without waiting for a reply when still open, then closes.
     ~Session();
 

@@ -10,6 +10,7 @@
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
+#include "ui/browser/connectingview.h"
 #include "ui/shell/connectionbar.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/emptystateview.h"
@@ -33,7 +34,7 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     m_pages = new QStackedWidget(this);
     m_notConnectedPage = setupNotConnectedPage();
     m_connectedPage = setupConnectedPage();
-    m_connectingPage = new QWidget(this);
+    m_connectingPage = new ConnectingView(m_environment.session, this);
     m_pages->addWidget(m_notConnectedPage);
     m_pages->addWidget(m_connectingPage);
     m_pages->addWidget(m_connectedPage);
@@ -160,26 +161,11 @@ void RemotePane::showNewFolderSheet()
     m_newFolderSheet->open();
 }
 
-void RemotePane::updateConnectingPage()
-{
-    // Named after the site being reached, never the one shown before it.
-    const std::optional<Site> &site = m_environment.session.currentSite();
-    const QString title = tr("Connecting to %1…").arg(site ? site->name : QString());
-    if (m_connectingMessage && m_connectingMessage->title() == title)
-        return;
-    delete m_connectingMessage;
-    m_connectingMessage = new EmptyStateView(
-        QStringLiteral("network"), title, site ? site->host : QString(), m_connectingPage);
-    m_connectingMessage->setObjectName(QStringLiteral("connectingMessage"));
-    m_connectingMessage->show();
-}
-
 void RemotePane::updateLayout()
 {
     const SessionManager &session = m_environment.session;
     const bool connected = session.isConnected() && !session.isConnecting();
     if (session.isConnecting()) {
-        updateConnectingPage();
         m_pages->setCurrentWidget(m_connectingPage);
     } else {
         m_pages->setCurrentWidget(connected ? m_connectedPage : m_notConnectedPage);

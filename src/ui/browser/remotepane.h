@@ -12,8 +12,8 @@ class QStackedWidget;
 
 namespace Orvanta {
 
+class ConnectingView;
 class ConnectionBar;
-class EmptyStateView;
 class FileList;
 class FolderBatchesView;
 class NewFolderSheet;
@@ -38,6 +38,7 @@ public:
     FileList *fileList() const { return m_fileList; }
     QLabel *statusLine() const { return m_statusLine; }
     TransferQueueView *transferQueue() const { return m_transferQueue; }
+    ConnectingView *connectingView() const { return m_connectingPage; }
     FolderBatchesView *folderBatches() const { return m_folderBatches; }
     /// True while the connected layout is the one on screen.
     bool showsConnectedLayout() const;
@@ -53,16 +54,14 @@ private:
         const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
     void updateLayout();
     void updateQueueVisibility();
-    void updateConnectingPage();
     void updateStatusLine();
 
     ViewEnvironment m_environment;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_notConnectedPage = nullptr;
     QWidget *m_connectedPage = nullptr;
-    /// Shown from a connect until the new site's listing arrives.
-    QWidget *m_connectingPage = nullptr;
-    EmptyStateView *m_connectingMessage = nullptr;
+    /// Shown from a connect until the new site's listing arrives, or the attempt ends.
+    ConnectingView *m_connectingPage = nullptr;
     ConnectionBar *m_connectionBar = nullptr;
     PathBar *m_pathBar = nullptr;
     FileList *m_fileList = nullptr;

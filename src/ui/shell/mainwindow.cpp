@@ -58,7 +58,11 @@ void MainWindow::setupMenus()
     file->addSeparator();
     QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::requestQuit);
     quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Some platform themes (qt6ct, the offscreen one) give the standard key no binding.
+    const QList<QKeySequence> platformQuit = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit->setShortcuts(platformQuit.isEmpty()
+            ? QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Q)}
+            : platformQuit);
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *view = menuBar()->addMenu(tr("&View"));

@@ -88,7 +88,8 @@ protected:
 
     void waitIdle()
     {
-        ASSERT_TRUE(eventually([&] { return !m_session.isLoading(); }));
+        ASSERT_TRUE(
+            eventually([&] { return !m_session.isConnecting() && !m_session.isLoading(); }));
         ASSERT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     }
 

@@ -27,6 +27,7 @@
 #include "ui/browser/filerow.h"
 #include "ui/browser/pathbar.h"
 #include "ui/widgets/emptystateview.h"
+#include "ui/browser/connectingview.h"
 #include "ui/browser/remotepane.h"
 #include "ui/browser/renamesheet.h"
 #include "ui/browser/savename.h"
@@ -93,7 +94,8 @@ protected:
 
     void waitIdle()
     {
-        ASSERT_TRUE(eventually([&] { return !m_session.isLoading(); }));
+        ASSERT_TRUE(
+            eventually([&] { return !m_session.isConnecting() && !m_session.isLoading(); }));
         ASSERT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     }
 
@@ -588,9 +590,8 @@ TEST_F(RemotePaneTest, WhileConnectingThePaneNamesTheSiteAndHidesTheOldListing)
         if (!m_session.isConnecting() || connectedLayoutWhileConnecting)
             return;
         connectedLayoutWhileConnecting = m_pane->showsConnectedLayout();
-        const auto *message
-            = m_pane->findChild<EmptyStateView *>(QStringLiteral("connectingMessage"));
-        title = message && message->isVisibleTo(m_pane) ? message->title() : QString();
+        const ConnectingView *message = m_pane->connectingView();
+        title = message->isVisibleTo(m_pane) ? message->title() : QString();
     });
     m_session.connect(other, m_server.password());
     ASSERT_TRUE(connectedLayoutWhileConnecting.has_value());

@@ -76,7 +76,8 @@ protected:
     void connectAndWait()
     {
         m_session.connect(m_site, QStringLiteral("pw"));
-        ASSERT_TRUE(eventually([&] { return !m_session.isLoading(); }));
+        ASSERT_TRUE(
+            eventually([&] { return !m_session.isConnecting() && !m_session.isLoading(); }));
     }
 
     QMessageBox *alertOf(QWidget &window)

@@ -1,21 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
+#include "support/scriptedftppeer.h"
 #include "support/testcertificates.h"
 #include "ui/shell/aboutview.h"
 #include "ui/browser/browsersettings.h"
+#include "ui/browser/connectingview.h"
+#include "ui/browser/remotepane.h"
 #include "ui/help/helpview.h"
+#include "ui/shell/connectionbar.h"
 #include "ui/shell/contentview.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/orvantaapp.h"
@@ -111,7 +121,9 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     EXPECT_EQ(action(window, "newWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(
         action(window, "newSite")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+    // The offscreen theme, like qt6ct, binds nothing to QKeySequence::Quit.
+    ASSERT_TRUE(QKeySequence::keyBindings(QKeySequence::Quit).isEmpty());
+    EXPECT_EQ(action(window, "quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action(window, "help")->text(), QStringLiteral("Orvanta Help"));
     EXPECT_EQ(action(window, "help")->shortcuts(),
         (QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Question),
@@ -145,7 +157,8 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     EXPECT_EQ(help.count(), 3);
 
     QSignalSpy quit(&m_app, &OrvantaApp::quitRequested);
-    action(window, "quit")->trigger();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.count(), 1);
 }
 
@@ -233,6 +246,79 @@ TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
     EXPECT_EQ(added.color, SiteColor::gray);
     EXPECT_EQ(m_app.siteStore()->password(added), QStringLiteral("pw"));
     EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
+}
+
+// A connect replaces the working connection only once it has logged in. Meanwhile the pane
+// says where it is going (host and port, a busy bar) and Cancel or Escape stops the attempt
+// for real; a cancelled or failed attempt leaves the working session on screen.
+TEST_F(MainWindowTest, AConnectAttemptCanBeCancelledAndNeitherItNorAFailureDropsTheSession)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    std::atomic<bool> closedByClient = false;
+    ScriptedFtpPeer silent([&](ScriptedFtpConnection &connection) {
+        closedByClient = connection.waitForClientClose();
+    });
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    SessionManager &session = m_app.session();
+    RemotePane *pane = window->contentView()->remotePane();
+    Site working;
+    working.name = QStringLiteral("Working");
+    working.host = server.host();
+    working.port = server.port();
+    working.username = server.user();
+    working.security = ConnectionSecurity::plain;
+    session.connect(working, server.password());
+    ASSERT_TRUE(eventually([&] { return pane->showsConnectedLayout() && !session.isLoading(); }));
+    const QList<RemoteEntry> listing = session.entries();
+
+    Site stalling;
+    stalling.name = QStringLiteral("Silent");
+    stalling.host = silent.host();
+    stalling.port = silent.port();
+    stalling.security = ConnectionSecurity::plain;
+    session.connect(stalling, QString());
+    ConnectingView *connecting = pane->connectingView();
+    ASSERT_TRUE(connecting->isVisible());
+    EXPECT_EQ(connecting->title(), QStringLiteral("Connecting to Silent…"));
+    EXPECT_EQ(connecting->description(),
+        QStringLiteral("%1, port %2").arg(silent.host()).arg(silent.port()));
+    auto *busy = connecting->findChild<QProgressBar *>(QStringLiteral("connectingProgress"));
+    ASSERT_NE(busy, nullptr);
+    QAccessibleInterface *busyAccessible = QAccessible::queryAccessibleInterface(busy);
+    ASSERT_NE(busyAccessible, nullptr);
+    EXPECT_EQ(busyAccessible->role(), QAccessible::ProgressBar);
+    EXPECT_FALSE(busyAccessible->state().invisible);
+    EXPECT_EQ(busyAccessible->text(QAccessible::Name), QStringLiteral("Connecting"));
+    EXPECT_TRUE(connecting->cancelButton()->isVisible());
+    ASSERT_TRUE(eventually([&] { return silent.connectionCount() == 1; }));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(session.isConnecting());
+    EXPECT_TRUE(pane->showsConnectedLayout());
+    EXPECT_EQ(pane->connectionBar()->title(), QStringLiteral("Working"));
+    ASSERT_TRUE(silent.waitForHandled(1));
+    EXPECT_TRUE(closedByClient) << "the attempt's connection was left open";
+
+    // A failure: the error is shown over the session that is still there.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Site refused = stalling;
+    refused.name = QStringLiteral("Refused");
+    refused.port = closed.serverPort();
+    closed.close();
+    session.connect(refused, QString());
+    ASSERT_TRUE(eventually([&] { return session.hasError(); }));
+    EXPECT_FALSE(session.isConnecting());
+    EXPECT_TRUE(pane->showsConnectedLayout());
+    EXPECT_EQ(session.currentSite()->name, QStringLiteral("Working"));
+    EXPECT_EQ(session.entries(), listing);
+    ASSERT_NE(window->contentView()->errorAlert(), nullptr);
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(
+        pane->connectionBar()->findChild<QLabel *>(QStringLiteral("title")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Working"));
 }
 
 TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)

@@ -220,9 +220,10 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     EXPECT_FALSE(m_secrets.passwords().contains(site.id));
     EXPECT_TRUE(m_session.isConnected());
 
-    // Connect from the menu of the remaining site replaces the connection attempt.
+    // Connect from the menu of the remaining site starts an attempt to reach it.
     trigger(menuAt(rowCenter(0)), QStringLiteral("Connect"));
-    EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Other"));
+    ASSERT_TRUE(m_session.connectingSite().has_value());
+    EXPECT_EQ(m_session.connectingSite()->name, QStringLiteral("Other"));
 }
 
 TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRowIsMarked)

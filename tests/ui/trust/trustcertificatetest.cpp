@@ -48,7 +48,8 @@ protected:
     void connectAndWait()
     {
         m_session.connect(m_site, m_server.password());
-        ASSERT_TRUE(eventually([&] { return !m_session.isLoading(); }));
+        ASSERT_TRUE(
+            eventually([&] { return !m_session.isConnecting() && !m_session.isLoading(); }));
     }
 
     const TestCertificates::Identity m_identity;
