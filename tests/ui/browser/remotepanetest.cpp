@@ -88,7 +88,9 @@ protected:
     void connectAndWait()
     {
         m_session.connect(m_site, m_server.password());
-        ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+        ASSERT_TRUE(eventually([&] {
+            return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+        }));
         ASSERT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     }
 
@@ -463,7 +465,9 @@ TEST_F(RemotePaneTest, ARunningDownloadStaysInSightAfterDisconnectAndNamesItsSit
         [&] { return m_transfers.transfers().at(0).status == Transfer::Status::completed; }));
 
     m_session.connect(slow, m_server.password());
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
     proxy.limitData(64 * 1024);
     m_session.navigate(QStringLiteral("/pub"));
     waitIdle();

@@ -347,7 +347,8 @@ TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
     connectButton->click();
 
     SessionManager &session = m_app.session();
-    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return session.isConnected() && !session.isConnecting() && !session.isLoading(); }));
     EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
     EXPECT_EQ(session.currentSite()->name, server.host());
     EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
@@ -398,8 +399,9 @@ TEST_F(MainWindowTest, TrustingOnAQuickConnectionPinsItThereAndConnectsWithThePa
     content->trustSheet()->trustButton()->click();
 
     SessionManager &session = m_app.session();
-    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }))
-        << session.errorText().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return session.isConnected() && !session.isConnecting() && !session.isLoading();
+    })) << session.errorText().toStdString();
     EXPECT_FALSE(session.hasError()) << session.errorText().toStdString();
     const CertificateFingerprint served = TestCertificates::fingerprint(identity);
     EXPECT_EQ(session.currentSite()->pinnedCertificate, served);

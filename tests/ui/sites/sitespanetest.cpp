@@ -202,7 +202,9 @@ TEST_F(SitesPaneTest, RowMenuEditsDeletesAndConnects)
     QTest::mousePress(viewport, Qt::LeftButton, {}, point);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
     EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Renamed"));
 
@@ -250,7 +252,9 @@ TEST_F(SitesPaneTest, KeysOnTheSelectedRowConnectEditAndDeleteAndTheConnectedRow
     EXPECT_EQ(list->currentIndex().row(), 1);
     EXPECT_TRUE(marked().isEmpty());
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
     EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     EXPECT_EQ(m_session.currentSite()->name, QStringLiteral("Real"));
     EXPECT_EQ(marked(), QStringList {QStringLiteral("Real")});
@@ -331,7 +335,9 @@ TEST_F(SitesPaneTest, AConnectionTheServerClosedIsNotMarkedConnected)
 
     QTest::mouseClick(m_pane->list()->viewport(), Qt::LeftButton, {}, rowCenter(0));
     QTest::keyClick(m_pane->list(), Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
     EXPECT_TRUE(SiteRow::isConnectedRow(row));
     EXPECT_EQ(spoken(), QStringLiteral("Idle, connected"));
 

@@ -54,7 +54,9 @@ protected:
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_session.connect(site, m_server.password());
-        ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+        ASSERT_TRUE(eventually([&] {
+            return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+        }));
     }
 
     /// Holds the transfer connection with a file queued on its own running.

@@ -51,7 +51,9 @@ protected:
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_session.connect(m_site, m_server.password());
-        ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+        ASSERT_TRUE(eventually([&] {
+            return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+        }));
     }
 
     FolderBatchesView *batches() const { return m_pane->folderBatches(); }
@@ -126,7 +128,9 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     ASSERT_TRUE(eventually([&] { return !m_pane->showsConnectedLayout(); }));
     EXPECT_TRUE(batches()->isVisible());
     m_session.connect(m_site, m_server.password());
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }));
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
 
     // Again: both files exist now, and one answer, for all remaining, covers them.
     ASSERT_TRUE(writeFile(local.filePath(u"site/a.txt"_s), "changed"));

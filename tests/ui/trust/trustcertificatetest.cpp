@@ -101,8 +101,9 @@ TEST_F(TrustCertificateTest, TrustingPinsTheCertificateReconnectsAndShowsTheLock
         eventually([&] { return m_view->trustSheet() && m_view->trustSheet()->isVisible(); }));
     m_view->trustSheet()->trustButton()->click();
 
-    ASSERT_TRUE(eventually([&] { return m_session.isConnected() && !m_session.isLoading(); }))
-        << m_session.errorText().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    })) << m_session.errorText().toStdString();
     const CertificateFingerprint served = TestCertificates::fingerprint(m_identity);
     EXPECT_EQ(m_store.sites().first().pinnedCertificate, served);
     EXPECT_EQ(m_store.password(m_store.sites().first()), m_server.password());
