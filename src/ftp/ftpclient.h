@@ -65,8 +65,8 @@ private:
     /// The current Session, started (connect and login) when there is none. Fails with
     /// connectionClosed, sending nothing, when the server has closed it meanwhile. I/O
     /// queue only.
-    Private::Session &ensureSession(const std::function<void()> &onGreeting = {},
-        TransferCancellation *cancellation = nullptr);
+    Private::Session &ensureSession(
+        const std::function<void()> &onGreeting = {}, TransferCancellation *cancellation = nullptr);
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 
