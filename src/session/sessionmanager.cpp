@@ -98,9 +98,10 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     m_pendingCancellation.reset();
     if (failure) {
         client->disconnect();
-        setFailure(failure,
+        setFailure(tr("Could not connect to %1: %2").arg(siteLabel(site), *failure),
             refused ? std::optional<UntrustedServer>(UntrustedServer {site, *refused})
-                    : std::nullopt);
+                    : std::nullopt,
+            tr("Could Not Connect"));
         setIsConnecting(false);
         setConnectingSite(std::nullopt);
         co_return;
@@ -158,7 +159,10 @@ QCoro::Task<> SessionManager::navigate(QString path)
     setIsLoading(true);
     const std::function<QFuture<void>()> change
         = [client, path] { return client->changeDirectory(path); };
-    if (!co_await changeWorked(client, change))
+    // Named, not a temporary in the co_await: g++ 12 mishandles those.
+    const ErrorContext context {
+        tr("Could Not Open Folder"), tr("Could not open the folder %1").arg(path)};
+    if (!co_await changeWorked(client, change, context))
         co_return;
     setCurrentPath(path);
     co_await finishWithListing(client);
@@ -185,7 +189,8 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
     const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
     const std::function<QFuture<void>()> change
         = [client, path, isDirectory] { return client->remove(path, isDirectory); };
-    if (co_await changeWorked(client, change))
+    const ErrorContext context = removalContext(entry, m_currentPath);
+    if (co_await changeWorked(client, change, context))
         co_await finishWithListing(client);
 }
 
@@ -199,7 +204,9 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
     setIsLoading(true);
     const std::function<QFuture<void>()> change
         = [client, oldPath, newPath] { return client->rename(oldPath, newPath); };
-    if (co_await changeWorked(client, change))
+    const ErrorContext context {tr("Could Not Rename"),
+        tr("Could not rename \"%1\" to \"%2\" in %3").arg(entry.name, newName, m_currentPath)};
+    if (co_await changeWorked(client, change, context))
         co_await finishWithListing(client);
 }
 
@@ -212,6 +219,7 @@ QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
     setIsLoading(true);
     const QString directory = m_currentPath;
     std::optional<QString> failure;
+    ErrorContext context;
     for (const RemoteEntry &entry : entries) {
         const QString path = joinedRemotePath(directory, entry.nameOnServer());
         const bool isDirectory = entry.kind == RemoteEntry::Kind::directory;
@@ -222,11 +230,13 @@ QCoro::Task<> SessionManager::removeAll(QList<RemoteEntry> entries)
             settleStale(self);
             co_return;
         }
-        if (failure)
+        if (failure) {
+            context = removalContext(entry, directory);
             break;
+        }
     }
     if (failure)
-        setError(failure);
+        setError(context, *failure);
     co_await finishWithListing(client);
 }
 
@@ -239,7 +249,9 @@ QCoro::Task<> SessionManager::makeDirectory(QString name)
     const QString path = remotePath(name);
     const std::function<QFuture<void>()> change
         = [client, path] { return client->makeDirectory(path); };
-    if (co_await changeWorked(client, change))
+    const ErrorContext context {tr("Could Not Create Folder"),
+        tr("Could not create the folder \"%1\" in %2").arg(name, m_currentPath)};
+    if (co_await changeWorked(client, change, context))
         co_await finishWithListing(client);
 }
 
@@ -254,7 +266,7 @@ void SessionManager::setShowsHiddenFiles(bool shows)
 }
 
 QCoro::Task<bool> SessionManager::changeWorked(
-    ClientPointer client, const std::function<QFuture<void>()> &change)
+    ClientPointer client, const std::function<QFuture<void>()> &change, ErrorContext context)
 {
     QPointer<SessionManager> self(this);
     const std::optional<QString> failure = co_await onServer(client, change);
@@ -263,7 +275,7 @@ QCoro::Task<bool> SessionManager::changeWorked(
         co_return false;
     }
     if (failure) {
-        setError(failure);
+        setError(context, *failure);
         setIsLoading(false);
         co_return false;
     }
@@ -298,6 +310,7 @@ QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
     QPointer<SessionManager> self(this);
     const auto listing = std::make_shared<std::optional<QList<RemoteEntry>>>();
     const bool hidden = m_showsHiddenFiles;
+    const QString path = m_currentPath;
     const std::function<QFuture<void>()> list = [client, hidden, listing] {
         return client->list(hidden).then(
             [listing](const QList<RemoteEntry> &entries) { *listing = entries; });
@@ -311,8 +324,10 @@ QCoro::Task<bool> SessionManager::loadListing(ClientPointer client)
             (*listing)->removeIf(
                 [](const RemoteEntry &entry) { return entry.name.startsWith(u'.'); });
         setEntries(**listing);
-    } else
-        setError(failure);
+    } else if (failure) {
+        setError(
+            {tr("Could Not List Folder"), tr("Could not list the folder %1").arg(path)}, *failure);
+    }
     co_return true;
 }
 
@@ -378,6 +393,9 @@ QCoro::Task<std::optional<SessionManager::Failure>> SessionManager::attempt(QFut
         try {
             std::rethrow_exception(thrown);
         } catch (const FTPError &error) {
+            // The sentence around it says what was asked; the server's reply says why not.
+            if (error.errorCase() == FTPError::Case::serverError)
+                failure->text = error.message();
             failure->closedBeforeSending = error.errorCase() == FTPError::Case::connectionClosed;
             failure->mayHaveLostConnection = error.errorCase() == FTPError::Case::notConnected
                 || error.errorCase() == FTPError::Case::connectionFailed;
@@ -488,14 +506,37 @@ void SessionManager::setError(const std::optional<QString> &error)
     setFailure(error, std::nullopt);
 }
 
+void SessionManager::setError(const ErrorContext &context, const QString &failure)
+{
+    setFailure(tr("%1: %2").arg(context.doing, failure), std::nullopt, context.title);
+}
+
+SessionManager::ErrorContext SessionManager::removalContext(
+    const RemoteEntry &entry, const QString &directory)
+{
+    if (entry.kind == RemoteEntry::Kind::directory)
+        return {tr("Could Not Delete"),
+            tr("Could not delete the folder \"%1\" in %2").arg(entry.name, directory)};
+    return {tr("Could Not Delete"),
+        tr("Could not delete the file \"%1\" in %2").arg(entry.name, directory)};
+}
+
+QString SessionManager::siteLabel(const Site &site)
+{
+    const QString address = tr("%1:%2").arg(site.host).arg(site.port);
+    return site.name.isEmpty() ? address : tr("\"%1\" (%2)").arg(site.name, address);
+}
+
 // The server is stored before the error is notified, so that a view reacting to the error
 // already sees whether a certificate can be trusted.
-void SessionManager::setFailure(
-    const std::optional<QString> &error, const std::optional<UntrustedServer> &server)
+void SessionManager::setFailure(const std::optional<QString> &error,
+    const std::optional<UntrustedServer> &server, const QString &title)
 {
     m_untrustedServer = server;
-    if (m_error != error) {
+    const QString newTitle = error ? title : QString();
+    if (m_error != error || m_errorTitle != newTitle) {
         m_error = error;
+        m_errorTitle = newTitle;
         Q_EMIT errorChanged();
     }
 }

@@ -52,6 +52,7 @@ class SessionManager final : public QObject
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY errorChanged)
     Q_PROPERTY(std::optional<Orvanta::Site> currentSite READ currentSite NOTIFY currentSiteChanged)
     Q_PROPERTY(bool hasCurrentSite READ hasCurrentSite NOTIFY currentSiteChanged)
     Q_PROPERTY(bool showsHiddenFiles READ showsHiddenFiles WRITE setShowsHiddenFiles NOTIFY
@@ -81,8 +82,12 @@ public:
     bool isConnectionLost() const { return m_isConnectionLost; }
     const std::optional<QString> &error() const { return m_error; }
     bool hasError() const { return m_error.has_value(); }
-    /// The error's text, empty when there is none.
+    /// The error's text, empty when there is none: what was being done and where, then what
+    /// happened ("Could not create the folder "x" in /pub: 550 File exists.").
     QString errorText() const { return m_error.value_or(QString()); }
+    /// The failed action, to title the error by ("Could Not Create Folder"); empty when
+    /// there is no error.
+    const QString &errorTitle() const { return m_errorTitle; }
     /// The server whose certificate the last connect refused; set together with the
     /// error (and notified before it), cleared with it.
     const std::optional<UntrustedServer> &untrustedServer() const { return m_untrustedServer; }
@@ -138,8 +143,18 @@ Q_SIGNALS:
 private:
     using ClientPointer = std::shared_ptr<RemoteClient>;
 
-    /// A failure's text, and whether the connection had been closed before anything of
-    /// the operation was sent.
+    /// What an operation was doing, for its failure: the title and the sentence's start.
+    struct ErrorContext
+    {
+        QString title;
+        QString doing;
+    };
+    static ErrorContext removalContext(const RemoteEntry &entry, const QString &directory);
+    /// ""Name" (host:port)", or the address alone for a site without a name.
+    static QString siteLabel(const Site &site);
+
+    /// A failure's text (a server's refusal as its reply alone), and whether the
+    /// connection had been closed before anything of the operation was sent.
     struct Failure
     {
         QString text;
@@ -163,7 +178,7 @@ private:
     /// Awaits a change on the server made while isLoading is set: true when it worked and
     /// the client is still current; otherwise the failure or the staleness is settled.
     QCoro::Task<bool> changeWorked(
-        ClientPointer client, const std::function<QFuture<void>()> &change);
+        ClientPointer client, const std::function<QFuture<void>()> &change, ErrorContext context);
     /// Reloads the listing after a change, then clears isLoading unless the client changed.
     QCoro::Task<> finishWithListing(ClientPointer client);
     QCoro::Task<> endConnection();
@@ -179,8 +194,9 @@ private:
     void setEntries(const QList<RemoteEntry> &entries);
     void setIsLoading(bool isLoading);
     void setError(const std::optional<QString> &error);
-    void setFailure(
-        const std::optional<QString> &error, const std::optional<UntrustedServer> &server);
+    void setError(const ErrorContext &context, const QString &failure);
+    void setFailure(const std::optional<QString> &error,
+        const std::optional<UntrustedServer> &server, const QString &title = {});
     void setConnectionIdentity(const std::optional<ServerIdentity> &identity);
     void setCurrentSite(const std::optional<Site> &site);
     void setIsConnecting(bool isConnecting);
@@ -198,6 +214,7 @@ private:
     QList<RemoteEntry> m_entries;
     bool m_isLoading = false;
     std::optional<QString> m_error;
+    QString m_errorTitle;
     std::optional<UntrustedServer> m_untrustedServer;
     std::optional<ServerIdentity> m_connectionIdentity;
     std::optional<Site> m_currentSite;

@@ -117,7 +117,8 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
 
         ASSERT_TRUE(spinUntil([&] { return !session.isConnecting() && !session.isLoading(); }));
         EXPECT_TRUE(session.hasError());
-        EXPECT_EQ(session.errorText(), QStringLiteral("Not connected to the server."));
+        EXPECT_TRUE(session.errorText().endsWith(QStringLiteral(": Not connected to the server.")))
+            << session.errorText().toStdString();
         EXPECT_EQ(session.isConnected(), stall.connectedAfterwards);
 
         session.disconnect();

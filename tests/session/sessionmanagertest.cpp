@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -142,8 +144,12 @@ TEST_P(SessionManagerTest, AFailedLoginLeavesTheCurrentConnectionAsItWas)
         runPostedJobs();
 
         EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
-        EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Authentication failed: 530")))
+        // Which site, at which address, and the engine's words for what happened.
+        EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Could not connect to \"B\" (")
+            + m_server.host() + u':' + QString::number(m_server.port())
+            + QStringLiteral("): Authentication failed: 530")))
             << m_session.errorText().toStdString();
+        EXPECT_EQ(m_session.errorTitle(), QStringLiteral("Could Not Connect"));
         EXPECT_EQ(m_session.isConnected(), connectedBefore);
         EXPECT_EQ(m_session.currentSite(), site);
         EXPECT_EQ(m_session.entries(), listing);
@@ -153,6 +159,7 @@ TEST_P(SessionManagerTest, AFailedLoginLeavesTheCurrentConnectionAsItWas)
         m_session.clearError();
         m_session.clearError();
         EXPECT_EQ(m_log.take(), Log {QStringLiteral("error")});
+        EXPECT_EQ(m_session.errorTitle(), QString());
     }
     // The connection kept is the session's own: browsing goes on over it.
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub/sub")));
@@ -169,7 +176,7 @@ TEST_P(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
     closed.close();
 
     QCoro::waitFor(m_session.connect(site, m_server.password()));
-    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Connection failed: ")))
+    EXPECT_TRUE(m_session.errorText().contains(QStringLiteral("): Connection failed: ")))
         << m_session.errorText().toStdString();
     EXPECT_FALSE(m_session.isLoading());
 }
@@ -308,34 +315,51 @@ TEST_P(SessionManagerTest, MakesFoldersAndDeletesSeveralEntries)
     EXPECT_FALSE(m_session.isLoading());
 }
 
-TEST_P(SessionManagerTest, RefusedOperationsSetTheErrorAndKeepTheListing)
+TEST_P(SessionManagerTest, RefusedOperationsSayWhatWasDoneWhereAndKeepTheListing)
 {
     connectToServer();
     QCoro::waitFor(m_session.navigate(QStringLiteral("/pub")));
     const QList<RemoteEntry> listing = m_session.entries();
     m_log.take();
 
-    QCoro::waitFor(m_session.navigate(QStringLiteral("/no-such-dir")));
-    EXPECT_EQ(m_log.take(),
-        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
-    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
-        << m_session.errorText().toStdString();
-    EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
-    EXPECT_EQ(m_session.entries(), listing);
-    m_session.clearError();
-    m_log.take();
-
     const RemoteEntry ghost {QStringLiteral("ghost.txt"), RemoteEntry::Kind::file, {}, {}};
-    QCoro::waitFor(m_session.remove(ghost));
-    EXPECT_EQ(m_log.take(),
-        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
-    m_session.clearError();
-    m_log.take();
-    QCoro::waitFor(m_session.rename(ghost, QStringLiteral("other.txt")));
-    EXPECT_EQ(m_log.take(),
-        (Log {QStringLiteral("isLoading"), QStringLiteral("error"), QStringLiteral("isLoading")}));
-    EXPECT_TRUE(m_session.errorText().startsWith(QStringLiteral("Server error: 550")))
-        << m_session.errorText().toStdString();
+    const RemoteEntry ghostFolder {QStringLiteral("ghosts"), RemoteEntry::Kind::directory, {}, {}};
+    const struct
+    {
+        std::function<QCoro::Task<>()> operation;
+        QString title;
+        QString doing;
+    } cases[] = {
+        {[&] { return m_session.navigate(QStringLiteral("/no-such-dir")); },
+            QStringLiteral("Could Not Open Folder"),
+            QStringLiteral("Could not open the folder /no-such-dir: ")},
+        {[&] { return m_session.remove(ghost); }, QStringLiteral("Could Not Delete"),
+            QStringLiteral("Could not delete the file \"ghost.txt\" in /pub: ")},
+        {[&] { return m_session.remove(ghostFolder); }, QStringLiteral("Could Not Delete"),
+            QStringLiteral("Could not delete the folder \"ghosts\" in /pub: ")},
+        {[&] { return m_session.removeAll({ghost}); }, QStringLiteral("Could Not Delete"),
+            QStringLiteral("Could not delete the file \"ghost.txt\" in /pub: ")},
+        {[&] { return m_session.rename(ghost, QStringLiteral("other.txt")); },
+            QStringLiteral("Could Not Rename"),
+            QStringLiteral("Could not rename \"ghost.txt\" to \"other.txt\" in /pub: ")},
+        {[&] { return m_session.makeDirectory(QStringLiteral("sub")); },
+            QStringLiteral("Could Not Create Folder"),
+            QStringLiteral("Could not create the folder \"sub\" in /pub: ")},
+    };
+    for (const auto &c : cases) {
+        QCoro::waitFor(c.operation());
+        const Log log = m_log.take();
+        EXPECT_TRUE(log.contains(QStringLiteral("error")));
+        EXPECT_FALSE(log.contains(QStringLiteral("entries")));
+        EXPECT_EQ(m_session.errorTitle(), c.title);
+        // The server's reply follows the sentence as it came, without the engine's prefix.
+        EXPECT_TRUE(m_session.errorText().startsWith(c.doing + QStringLiteral("5")))
+            << m_session.errorText().toStdString();
+        EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub"));
+        EXPECT_EQ(m_session.entries(), listing);
+        m_session.clearError();
+        m_log.take();
+    }
 }
 
 TEST_P(SessionManagerTest, AFailedRefreshSetsTheErrorOnly)

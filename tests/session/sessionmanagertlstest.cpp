@@ -43,8 +43,9 @@ TEST_F(SessionManagerTlsTest, ARefusedCertificateIsOfferedForTrustAndAPinnedOneC
     const Site site = tlsSite();
     QCoro::waitFor(m_session.connect(site, m_server.password()));
     EXPECT_FALSE(m_session.isConnected());
-    EXPECT_EQ(m_session.errorText(),
-        QStringLiteral("TLS failed: the certificate is self-signed. SHA-256 ") + served.text());
+    EXPECT_TRUE(m_session.errorText().endsWith(
+        QStringLiteral("): TLS failed: the certificate is self-signed. SHA-256 ") + served.text()))
+        << m_session.errorText().toStdString();
     ASSERT_TRUE(m_session.untrustedServer().has_value());
     EXPECT_EQ(m_session.untrustedServer()->site, site);
     EXPECT_EQ(m_session.untrustedServer()->certificate.fingerprint, served);
@@ -79,7 +80,7 @@ TEST_F(SessionManagerTlsTest, AChangedCertificateIsRefusedAsChanged)
         = TestCertificates::fingerprint(TestCertificates::instance().trusted());
     QCoro::waitFor(m_session.connect(pinned, m_server.password()));
     EXPECT_FALSE(m_session.isConnected());
-    EXPECT_TRUE(m_session.errorText().startsWith(
+    EXPECT_TRUE(m_session.errorText().contains(
         QStringLiteral("TLS failed: the certificate has changed since it was trusted. SHA-256 ")))
         << m_session.errorText().toStdString();
     ASSERT_TRUE(m_session.untrustedServer().has_value());
@@ -100,7 +101,7 @@ TEST(SessionManagerTlsDefault, ANewSiteNeverFallsBackToPlainFtp)
     QCoro::waitFor(session.connect(site, plainServer.password()));
     EXPECT_FALSE(session.isConnected());
     EXPECT_TRUE(
-        session.errorText().startsWith(QStringLiteral("TLS failed: the server refused AUTH TLS: ")))
+        session.errorText().contains(QStringLiteral(": TLS failed: the server refused AUTH TLS: ")))
         << session.errorText().toStdString();
     EXPECT_FALSE(session.untrustedServer().has_value());
 }

@@ -151,7 +151,8 @@ TEST(SessionReconnect, AFailedReconnectShowsItsErrorAsBefore)
     ASSERT_TRUE(peer.waitForHandled(1));
 
     QCoro::waitFor(session.refresh());
-    EXPECT_EQ(session.errorText(), QStringLiteral("Authentication failed: 530 No more logins"));
+    EXPECT_EQ(session.errorText(),
+        QStringLiteral("Could not list the folder /: Authentication failed: 530 No more logins"));
     EXPECT_TRUE(session.isConnectionLost());
     ASSERT_TRUE(peer.waitForHandled(2));
     EXPECT_EQ(peer.connectionCount(), 2) << "one attempt to reconnect, not more";

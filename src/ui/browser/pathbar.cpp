@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -129,12 +130,22 @@ void PathBar::cancelEditing()
 
 void PathBar::commitEditing()
 {
-    const std::optional<QString> destination
-        = typedDestination(m_session.currentPath(), m_field->text());
+    const QString typed = m_field->text();
+    const std::optional<QString> destination = typedDestination(m_session.currentPath(), typed);
     cancelEditing();
-    // A refused path ends in the session's error, shown like every other failure.
-    if (destination)
-        m_session.navigate(*destination);
+    // A refused path ends in the session's error, shown like every other failure, and the
+    // field comes back with what was typed, to be corrected.
+    if (destination) {
+        QPointer<PathBar> self(this);
+        m_session.navigate(*destination).then([self, typed, destination] {
+            if (!self || !self->m_session.hasError()
+                || self->m_session.currentPath() == *destination)
+                return;
+            self->startEditing();
+            self->m_field->setText(typed);
+            self->m_field->selectAll();
+        });
+    }
     Q_EMIT typedPathAccepted();
 }
 

@@ -88,12 +88,15 @@ void ContentView::updateErrorAlert()
         m_trustSheet->done(QDialog::Rejected);
     const QString message = session.error().value_or(tr("Unknown error"));
     // A closed alert lingers until it is deleted; a new error needs a new one.
+    // Titled by what failed; the text says where and why.
+    const QString title = session.errorTitle().isEmpty() ? tr("Error") : session.errorTitle();
     if (m_alert && m_alert->isVisible()) {
+        m_alert->setWindowTitle(title);
         m_alert->setText(message);
         return;
     }
-    m_alert = new QMessageBox(
-        QMessageBox::Warning, tr("Error"), message, QMessageBox::NoButton, window());
+    m_alert
+        = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
     m_alert->setObjectName(QStringLiteral("errorAlert"));
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setTextFormat(Qt::PlainText);

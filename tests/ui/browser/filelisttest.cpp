@@ -582,14 +582,21 @@ TEST_F(FileListTest, PathBarButtonsAndTypedPathsIncludingARefusedOne)
     QTest::keyClick(bar()->pathField(), Qt::Key_Escape);
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/incoming"));
 
-    // A path the server refuses ends in the window's error alert; nothing moves.
+    // A path the server refuses ends in the window's error alert; nothing moves, and the
+    // field is back with what was typed, to be corrected.
     bar()->startEditing();
-    bar()->pathField()->setText(QStringLiteral("/no such folder"));
+    bar()->pathField()->setText(QStringLiteral("no such folder"));
     QTest::keyClick(bar()->pathField(), Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return m_view->errorAlert() != nullptr; }));
-    EXPECT_TRUE(m_view->errorAlert()->text().startsWith(u"Server error: 550"))
+    EXPECT_EQ(m_view->errorAlert()->windowTitle(), QStringLiteral("Could Not Open Folder"));
+    EXPECT_TRUE(m_view->errorAlert()->text().startsWith(
+        u"Could not open the folder /pub/incoming/no such folder: 550"))
         << m_view->errorAlert()->text().toStdString();
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/incoming"));
+    ASSERT_TRUE(eventually([&] { return bar()->isEditing(); }));
+    EXPECT_EQ(bar()->pathField()->text(), QStringLiteral("no such folder"));
+    m_view->errorAlert()->done(QMessageBox::Ok);
+    QTest::keyClick(bar()->pathField(), Qt::Key_Escape);
     EXPECT_EQ(bar()->crumbButtons().size(), 3);
 }
 

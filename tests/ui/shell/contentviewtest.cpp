@@ -137,9 +137,11 @@ TEST_F(ContentViewTest, AlertFollowsTheErrorAndOkClearsIt)
     EXPECT_EQ(view->errorAlert(), alert);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    // Titled by what failed, saying where.
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Could Not Open Folder"));
     EXPECT_EQ(alert->text(), m_session.errorText());
-    EXPECT_TRUE(alert->text().contains(u"/first"));
+    EXPECT_TRUE(alert->text().startsWith(u"Could not open the folder /first: 5"))
+        << alert->text().toStdString();
 
     // A second failure without OK in between: still one alert, with the latest message.
     m_session.navigate(QStringLiteral("/second"));
