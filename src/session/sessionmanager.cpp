@@ -573,6 +573,16 @@ void SessionManager::setConnectingSite(const std::optional<Site> &site)
     Q_EMIT connectingSiteChanged();
 }
 
+void SessionManager::followSavedSite(const Site &saved)
+{
+    if (!m_currentSite || m_currentSite->id != saved.id)
+        return;
+    Site shown = *m_currentSite;
+    shown.name = saved.name;
+    shown.color = saved.color;
+    setCurrentSite(shown);
+}
+
 void SessionManager::setCurrentSite(const std::optional<Site> &site)
 {
     if (m_currentSite == site)

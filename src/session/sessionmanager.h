@@ -124,6 +124,9 @@ public:
     /// cleared on a later turn of the event loop, for whichever client is current then.
     void disconnect();
     void clearError();
+    /// The current site was saved or edited as @p saved (the same id): what names it (its
+    /// name and colour) follows at once; the connection stays as it is.
+    void followSavedSite(const Site &saved);
     /// How often an idle connection is checked for having been closed by the server.
     void setConnectionCheckInterval(std::chrono::milliseconds interval);
 

@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QToolButton>
 
 #include "session/sessionmanager.h"
 #include "ui/trust/certificatedetails.h"
+#include "ui/trust/certificatewindow.h"
 #include "ui/widgets/toolbutton.h"
 #include "ui/widgets/viewstyle.h"
 
@@ -107,17 +107,7 @@ void ConnectionBar::showCertificate()
     const CertificateInfo *certificate = connectionCertificate();
     if (!certificate)
         return;
-    auto *box = new QMessageBox(QMessageBox::Information, tr("Encrypted Connection"),
-        tr("The connection is encrypted with TLS. The server's certificate was %1.")
-                .arg(certificate->reason)
-            + QStringLiteral("\n\n") + certificateDetailText(*certificate),
-        QMessageBox::Ok, window());
-    box->setObjectName(QStringLiteral("certificateDetails"));
-    // The server's own words are never taken as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+    (new CertificateWindow(*certificate, window()))->open();
 }
 
 const CertificateInfo *ConnectionBar::connectionCertificate() const

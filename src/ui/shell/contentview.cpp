@@ -113,7 +113,10 @@ void ContentView::openTrustSheet()
     const UntrustedServer server = *m_environment.session.untrustedServer();
     if (m_trustSheet && m_trustSheet->isVisible())
         m_trustSheet->done(QDialog::Rejected);
-    m_trustSheet = new TrustCertificateSheet(server.site.name, server.certificate, window());
+    m_trustSheet = new TrustCertificateSheet(server.site.name, server.certificate,
+        isSaved(server.site) ? TrustCertificateSheet::Keeping::withSite
+                             : TrustCertificateSheet::Keeping::forThisConnection,
+        window());
     // Closing the sheet either way settles the error; trusting then connects again.
     connect(m_trustSheet, &QDialog::finished, &m_environment.session, &SessionManager::clearError);
     connect(m_trustSheet, &TrustCertificateSheet::trustRequested, this,
@@ -121,16 +124,20 @@ void ContentView::openTrustSheet()
     m_trustSheet->open();
 }
 
+bool ContentView::isSaved(const Site &site) const
+{
+    const QList<Site> &saved = m_environment.siteStore.sites();
+    return std::any_of(
+        saved.begin(), saved.end(), [&site](const Site &stored) { return stored.id == site.id; });
+}
+
 void ContentView::trustAndReconnect(Site site, const CertificateFingerprint &fingerprint)
 {
     site.pinnedCertificate = fingerprint;
     SiteStore &store = m_environment.siteStore;
-    const QList<Site> &saved = store.sites();
-    const bool isSaved = std::any_of(
-        saved.begin(), saved.end(), [&site](const Site &stored) { return stored.id == site.id; });
     // A site that is not saved has neither a site file nor a stored password: whoever made
     // the connection keeps the pin and knows the password.
-    if (!isSaved) {
+    if (!isSaved(site)) {
         Q_EMIT unsavedSiteTrusted(site);
         return;
     }

@@ -46,6 +46,7 @@ protected:
 private:
     void updateErrorAlert();
     void openTrustSheet();
+    bool isSaved(const Site &site) const;
     void trustAndReconnect(Site site, const CertificateFingerprint &fingerprint);
 
     ViewEnvironment m_environment;

@@ -28,8 +28,20 @@ OrvantaApp::~OrvantaApp()
 
 SiteStore &OrvantaApp::ensureSiteStore()
 {
-    if (!m_siteStore)
+    if (!m_siteStore) {
         m_siteStore = std::make_unique<SiteStore>(m_secrets);
+        // A connection saved as a site, or the connected site renamed, is named anew at once.
+        SiteStore *store = m_siteStore.get();
+        connect(store, &SiteStore::sitesChanged, &m_session, [this, store] {
+            const std::optional<Site> &current = m_session.currentSite();
+            if (!current)
+                return;
+            for (const Site &site : store->sites()) {
+                if (site.id == current->id)
+                    m_session.followSavedSite(site);
+            }
+        });
+    }
     return *m_siteStore;
 }
 

@@ -54,17 +54,17 @@ FolderBatchesView::FolderBatchesView(const ViewEnvironment &environment, QWidget
     header->addWidget(m_clear);
     layout->addLayout(header);
     layout->addWidget(makeDivider(this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(120);
-    auto *content = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setMaximumHeight(120);
+    auto *content = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(content);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_rowsLayout->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll);
 
     FolderTransfers &folders = m_environment.folderTransfers;
     connect(m_clear, &QPushButton::clicked, &folders, &FolderTransfers::clearFinished);
@@ -115,6 +115,14 @@ void FolderBatchesView::handleBatchAdded(int index)
     m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
     m_rows.append(row);
     updateVisibility();
+    // A batch just started is the one to watch: scrolled to once the rows are laid out anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QPointer<FolderBatchRow>(row)] {
+            if (shown)
+                m_scroll->ensureWidgetVisible(shown, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void FolderBatchesView::handleBatchChanged(int index)

@@ -9,6 +9,7 @@
 
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Orvanta {
@@ -47,6 +48,7 @@ private:
     void updateVisibility();
 
     ViewEnvironment m_environment;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<FolderBatchRow *> m_rows;
     QPushButton *m_clear = nullptr;

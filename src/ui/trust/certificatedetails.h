@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 
 #include "remote/certificateinfo.h"
 
@@ -22,5 +23,19 @@ QList<CertificateDetailRow> certificateDetailRows(const CertificateInfo &certifi
 
 /// The same rows as plain text, one "label value" per line.
 QString certificateDetailText(const CertificateInfo &certificate);
+
+/// @brief A certificate laid out for checking: how it was judged, then the detail rows, each
+/// label beside its value, the values plain text the mouse can select, the fingerprint in a
+/// fixed-width font. The trust sheet and the lock's certificate window both show this one.
+class CertificateDetails final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CertificateDetails(const CertificateInfo &certificate, QWidget *parent);
+
+    /// The label and the value of each row as shown, top to bottom.
+    QList<std::pair<QString, QString>> shownRows() const;
+};
 
 } // namespace Orvanta

@@ -1,6 +1,5 @@
 #include "ui/trust/trustcertificatesheet.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +26,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 } // namespace
 
 TrustCertificateSheet::TrustCertificateSheet(
-    const QString &siteName, const CertificateInfo &certificate, QWidget *parent)
+    const QString &siteName, const CertificateInfo &certificate, Keeping keeping, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TrustCertificateSheet"));
@@ -58,24 +57,17 @@ TrustCertificateSheet::TrustCertificateSheet(
         layout->addWidget(warning);
     }
 
-    auto *form = new QFormLayout;
-    QLabel *reason = plainLabel(certificate.reason, this);
-    reason->setObjectName(QStringLiteral("reason"));
-    form->addRow(tr("Reason:"), reason);
-    for (const CertificateDetailRow &row : certificateDetailRows(certificate)) {
-        QLabel *field = plainLabel(row.value, this);
-        field->setObjectName(row.key);
-        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (row.key == u"fingerprint")
-            field->setFont(TextStyle::monospaced(font()));
-        form->addRow(row.label, field);
-    }
-    layout->addLayout(form);
+    layout->addWidget(new CertificateDetails(certificate, this));
 
-    QLabel *explanation = plainLabel(
-        tr("Trusting it saves its fingerprint with the site. Orvanta then connects to this "
-           "site only while it presents exactly this certificate."),
+    // A server that is not a saved site has nowhere to keep the fingerprint but memory.
+    QLabel *explanation = plainLabel(keeping == Keeping::withSite
+            ? tr("Trusting it saves its fingerprint with the site. Orvanta then connects to "
+                 "this site only while it presents exactly this certificate.")
+            : tr("This server is not a saved site: the trust holds for this connection only "
+                 "and is forgotten when Orvanta quits or connects elsewhere. To keep it, "
+                 "choose File › Save as Site… once connected."),
         this);
+    explanation->setObjectName(QStringLiteral("explanation"));
     TextStyle::setSecondary(explanation);
     layout->addWidget(explanation);
 

@@ -10,15 +10,20 @@ namespace Orvanta {
 
 /// @brief The sheet shown when a server's certificate did not pass the checks: what the
 /// certificate says, why it was refused, and the choice to trust exactly this certificate
-/// for the site from now on. Cancel is the default. A certificate that changed since it
-/// was trusted is shown with a warning that says so.
+/// for the site from now on, or, for a server that is not a saved site, for this connection.
+/// Cancel is the default. A certificate that changed since it was trusted is shown with a
+/// warning that says so.
 class TrustCertificateSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    TrustCertificateSheet(
-        const QString &siteName, const CertificateInfo &certificate, QWidget *parent);
+    /// Where a trust decision is kept: with the saved site, or only in memory with a
+    /// connection that is not saved.
+    enum class Keeping { withSite, forThisConnection };
+
+    TrustCertificateSheet(const QString &siteName, const CertificateInfo &certificate,
+        Keeping keeping, QWidget *parent);
 
     QPushButton *trustButton() const { return m_trust; }
     QPushButton *cancelButton() const { return m_cancel; }

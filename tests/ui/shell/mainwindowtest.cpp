@@ -5,9 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -369,6 +370,29 @@ TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
     EXPECT_EQ(kept.security, ConnectionSecurity::plain);
     EXPECT_EQ(m_app.siteStore()->password(kept), server.password());
     EXPECT_FALSE(saveAsSite->isEnabled());
+
+    // The connection bar names the saved site, and every window's sidebar marks it, a window
+    // opened later too.
+    const auto *title
+        = window->findChild<ConnectionBar *>()->findChild<QLabel *>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(const_cast<QLabel *>(title))->text(QAccessible::Name),
+        QStringLiteral("Kept"));
+    EXPECT_EQ(title->text(), QStringLiteral("Kept"));
+    action(window, "newWindow")->trigger();
+    ASSERT_EQ(m_app.windows().size(), 2);
+    for (MainWindow *shown : m_app.windows()) {
+        const QListView *sites = shown->contentView()->sitesPane()->list();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_EQ(sites->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Kept, connected"));
+        QAccessibleInterface *list
+            = QAccessible::queryAccessibleInterface(const_cast<QListView *>(sites));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->childCount(), 1);
+        EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Kept, connected"));
+    }
 }
 
 // A quick connection has no site file and no stored password: trusting keeps the pin with
@@ -396,6 +420,13 @@ TEST_F(MainWindowTest, TrustingOnAQuickConnectionPinsItThereAndConnectsWithThePa
     ContentView *content = window->contentView();
     ASSERT_TRUE(
         eventually([&] { return content->trustSheet() && content->trustSheet()->isVisible(); }));
+    // Nothing is saved with a quick connection, and the sheet says what becomes of the trust.
+    const auto *explanation
+        = content->trustSheet()->findChild<QLabel *>(QStringLiteral("explanation"));
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_FALSE(explanation->text().contains(QStringLiteral("saves its fingerprint")));
+    EXPECT_TRUE(explanation->text().contains(QStringLiteral("forgotten when Orvanta quits")));
+    EXPECT_TRUE(explanation->text().contains(QStringLiteral("Save as Site…")));
     content->trustSheet()->trustButton()->click();
 
     SessionManager &session = m_app.session();

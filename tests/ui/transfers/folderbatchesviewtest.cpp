@@ -212,6 +212,27 @@ TEST_F(FolderBatchesViewTest, ExistingFilesAreAnsweredOneByOne)
             + u" · 1 file resumed · 1 file skipped: it exists already"_s);
 }
 
+// More batches than the Folders list shows at once: each new one is scrolled into sight.
+TEST_F(FolderBatchesViewTest, TheNewestBatchIsScrolledIntoSight)
+{
+    QTemporaryDir local;
+    for (int i = 0; i < 8; ++i) {
+        const QString folder = local.filePath(u"folder%1"_s.arg(i));
+        ASSERT_TRUE(writeFile(folder + u"/f.txt"_s, "f"));
+        ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(folder)}));
+        ASSERT_TRUE(eventually([&] { return batches()->rows().size() == i + 1; }));
+        FolderBatchRow *newest = batches()->rows().last();
+        EXPECT_TRUE(eventually([&] {
+            const QRect seen = newest->visibleRegion().boundingRect();
+            return newest->isVisible() && seen.height() == newest->height();
+        })) << "batch "
+            << i;
+    }
+    // The first no longer fits beside the newest.
+    EXPECT_LT(batches()->rows().first()->visibleRegion().boundingRect().height(),
+        batches()->rows().first()->height());
+}
+
 TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
 {
     QTemporaryDir local;

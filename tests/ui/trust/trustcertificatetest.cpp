@@ -13,6 +13,8 @@
 #include "ui/shell/contentview.h"
 #include "ui/browser/remotepane.h"
 #include "ui/sites/siteeditorview.h"
+#include "ui/trust/certificatedetails.h"
+#include "ui/trust/certificatewindow.h"
 #include "ui/trust/trustcertificatesheet.h"
 #include "ui/viewtest.h"
 
@@ -99,6 +101,12 @@ TEST_F(TrustCertificateTest, TrustingPinsTheCertificateReconnectsAndShowsTheLock
     connectAndWait();
     ASSERT_TRUE(
         eventually([&] { return m_view->trustSheet() && m_view->trustSheet()->isVisible(); }));
+    EXPECT_EQ(labelText(m_view->trustSheet(), "explanation"),
+        QStringLiteral("Trusting it saves its fingerprint with the site. Orvanta then connects to "
+                       "this site only while it presents exactly this certificate."));
+    const auto *sheetDetails = m_view->trustSheet()->findChild<CertificateDetails *>();
+    ASSERT_NE(sheetDetails, nullptr);
+    const QList<std::pair<QString, QString>> sheetRows = sheetDetails->shownRows();
     m_view->trustSheet()->trustButton()->click();
 
     ASSERT_TRUE(eventually([&] {
@@ -116,16 +124,24 @@ TEST_F(TrustCertificateTest, TrustingPinsTheCertificateReconnectsAndShowsTheLock
         << bar->lock()->toolTip().toStdString();
     EXPECT_TRUE(
         bar->lock()->accessibleDescription().contains(QStringLiteral("SHA-256: ") + served.text()));
+    // The lock's window lays the certificate out as the sheet did: the same rows, in the same
+    // order, with the same values; only the verification now says it is trusted.
     bar->lock()->click();
-    auto *details
-        = m_view->window()->findChild<QMessageBox *>(QStringLiteral("certificateDetails"));
-    ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(details->text().startsWith(QStringLiteral(
-        "The connection is encrypted with TLS. The server's certificate was trusted by you "
-        "for this site.")))
-        << details->text().toStdString();
-    details->done(QMessageBox::Ok);
+    auto *window = m_view->window()->findChild<CertificateWindow *>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Encrypted Connection"));
+    const auto *windowDetails = window->findChild<CertificateDetails *>();
+    ASSERT_NE(windowDetails, nullptr);
+    QList<std::pair<QString, QString>> expected = sheetRows;
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(expected.first().first, QStringLiteral("Verification:"));
+    expected.first().second = QStringLiteral("trusted by you for this site");
+    EXPECT_EQ(windowDetails->shownRows(), expected);
+    EXPECT_EQ(labelText(window, "fingerprint"), served.text());
+    for (const QLabel *value : windowDetails->findChildren<QLabel *>())
+        EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return !window->isVisible(); }));
 
     m_session.disconnect();
     ASSERT_TRUE(eventually([&] { return !m_session.isConnected(); }));
