@@ -436,11 +436,13 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
     ASSERT_FALSE(listings.isEmpty());
     EXPECT_EQ(listings.last(),
         (QPair<QString, Names> {QStringLiteral("B/"), Names {QStringLiteral("only-on-b.txt")}}));
-    for (const auto &listing : std::as_const(listings))
-        if (listing != listings.last())
+    for (const auto &listing : std::as_const(listings)) {
+        if (listing != listings.last()) {
             EXPECT_EQ(listing,
                 (QPair<QString, Names> {QStringLiteral("A/pub"),
                     Names {QStringLiteral("a.txt"), QStringLiteral("sub")}}));
+        }
+    }
     EXPECT_EQ(m_session.currentSite(), siteB);
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/"));
     EXPECT_FALSE(m_session.isLoading());
