@@ -560,6 +560,62 @@ def measure_folder_tree(args, tools, root, local, results):
                         float(inside["seconds"]))
 
 
+# Runs of each contender through the relay: a file at a time takes a minute per direction.
+RELAYED_TREE_RUNS = 3
+
+
+def measure_relayed_tree(args, tools, server_port, root, local, results):
+    """The tree downloaded and uploaded whole through the relay's 20 ms round trip:
+    orvanta-ftp get -r / put -r with 4 files at once and with 1, against lftp's mirror and
+    mirror -R with 4 at once, alternated run by run."""
+    relay = Relay(server_port)
+    try:
+        source = os.path.join(root, "tree")
+        expected = tree_shape(source)
+        into = os.path.join(local, "relayed")
+        uploaded = os.path.join(root, "uploaded")
+        password = (PASSWORD + "\n").encode()
+
+        def orvanta(parallel, *command):
+            return ([tools.orvanta, "--port", str(relay.port), "--user", USER,
+                     "--password-stdin", "--parallel", str(parallel), "127.0.0.1", *command],
+                    password)
+
+        def lftp(command):
+            return (["lftp", "-c", f"set ftp:ssl-allow no; set net:max-retries 1; "
+                     f"set cmd:fail-exit yes; open -u {USER},{PASSWORD} -p {relay.port} "
+                     f"127.0.0.1; {command}"], None)
+
+        commands = {
+            ("download", "Orvanta, 4 at once"): orvanta(4, "get", "-r", "/tree", into + "/tree"),
+            ("download", "Orvanta, 1 at a time"):
+                orvanta(1, "get", "-r", "/tree", into + "/tree"),
+            ("download", "lftp mirror --parallel=4"):
+                lftp(f"mirror --parallel=4 /tree {shlex.quote(into + '/tree')}"),
+            ("upload", "Orvanta, 4 at once"): orvanta(4, "put", "-r", source, "/uploaded/tree"),
+            ("upload", "Orvanta, 1 at a time"):
+                orvanta(1, "put", "-r", source, "/uploaded/tree"),
+            ("upload", "lftp mirror -R --parallel=4"):
+                lftp(f"mirror -R --parallel=4 {shlex.quote(source)} /uploaded/tree"),
+        }
+        for direction in ("download", "upload"):
+            target = into if direction == "download" else uploaded
+            names = [name for (way, name) in commands if way == direction]
+            for run in range(min(args.runs, RELAYED_TREE_RUNS)):
+                for name in rotated(names, run):
+                    os.makedirs(target)
+                    command, stdin = commands[(direction, name)]
+                    seconds, _, _, cpu = timed(command, stdin=stdin)
+                    if tree_shape(os.path.join(target, "tree")) != expected:
+                        raise BenchFailure(f"{name} {direction} through the relay: the tree "
+                                           "arrived different")
+                    shutil.rmtree(target)
+                    results.setdefault((direction, name), []).append(seconds)
+                    results.setdefault((direction, name, "cpu"), []).append(cpu)
+    finally:
+        relay.stop()
+
+
 def measure_listing(args, tools, local, results):
     out = os.path.join(local, "listing.txt")
     commands = {
@@ -992,15 +1048,44 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
          loss < 0.10),
     ]
     trips = relayed["round_trip_ms"]
-    lines += ["", f"## Through a relay with a {2 * RELAY_DELAY_MS} ms round trip", "",
+    rtt = 2 * RELAY_DELAY_MS
+    lines += ["", f"## Through a relay with a {rtt} ms round trip", "",
               f"bench/delayrelay.py sits between the client and vsftpd and delays every byte "
               f"by {RELAY_DELAY_MS} ms each way without limiting throughput; it rewrites the "
               "server's 227 and 229 replies so that the passive data connections go through "
               "it as well. Its own check: NOOPs answered through it after a login.", "",
               "| Measure | median | min | max |", "|---|---:|---:|---:|",
               f"| NOOP round trip (ms) | {' | '.join(summary(trips, 2))} |"]
-    verdicts.append((f"the relay's round trip is {2 * RELAY_DELAY_MS} ms (within 2 ms)",
-                     f"{med(trips):.2f} ms", abs(med(trips) - 2 * RELAY_DELAY_MS) <= 2))
+    verdicts.append((f"the relay's round trip is {rtt} ms (within 2 ms)",
+                     f"{med(trips):.2f} ms", abs(med(trips) - rtt) <= 2))
+    tree_runs = len(relayed[("download", "Orvanta, 4 at once")])
+    lines += ["", f"### The tree of {args.tree_files} files in {args.tree_folders} folders "
+              f"through the {rtt} ms round trip", "",
+              "`orvanta-ftp --parallel 4 get -r /tree` and `put -r` (one folder batch through "
+              "the transfer queue, as the window runs it), the same with `--parallel 1`, and "
+              "`lftp -e \"mirror --parallel=4\"` and `mirror -R --parallel=4`, each one process "
+              f"from start to end, {tree_runs} runs each, alternated.", "",
+              "| Direction | Contender | seconds median | min | max | ms per file "
+              "| it ÷ Orvanta with 4 (time) | CPU s |",
+              "|---|---|---:|---:|---:|---:|---:|---:|"]
+    for direction, peer in (("download", "lftp mirror --parallel=4"),
+                            ("upload", "lftp mirror -R --parallel=4")):
+        four = med(relayed[(direction, "Orvanta, 4 at once")])
+        one = med(relayed[(direction, "Orvanta, 1 at a time")])
+        for name in ("Orvanta, 4 at once", "Orvanta, 1 at a time", peer):
+            seconds = relayed[(direction, name)]
+            lines.append(f"| {direction} | {name} | {' | '.join(summary(seconds, 2))} | "
+                         f"{med(seconds) / args.tree_files * 1000:.1f} | "
+                         f"{ratio(med(seconds), four)} | "
+                         f"{med(relayed[(direction, name, 'cpu')]):.2f} |")
+        verdicts += [
+            (f"{rtt} ms round trip, folder {direction} with 4 at once: at least as fast as "
+             f"`{peer.removeprefix('lftp ')}`",
+             f"{med(relayed[(direction, peer)]) / four:.2f} × lftp's speed",
+             four <= med(relayed[(direction, peer)])),
+            (f"{rtt} ms round trip, folder {direction}: 4 at once at least 3 times as fast "
+             "as 1 at a time", f"{one / four:.2f} ×", one >= 3 * four),
+        ]
     lines += ["", "## Targets", "", "| Target | measured (medians) | met |", "|---|---|---|"]
     lines += [f"| {what} | {value} | {'yes' if met else 'no'} |" for what, value, met in verdicts]
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -1050,6 +1135,8 @@ def main():
         measure_many_files(args, tools, root, local, many)
         step("folder tree")
         measure_folder_tree(args, tools, root, local, tree)
+        step("folder tree through the relay")
+        measure_relayed_tree(args, tools, server.port, root, local, relayed)
         step("listing")
         measure_listing(args, tools, local, listing)
         step("listing memory")
