@@ -77,6 +77,18 @@ void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tr
             connection.sendData(*file);
             connection.closeData();
             connection.reply("226 Done");
+        } else if (verb == "STOR") {
+            if (!connection.acceptData()) {
+                connection.reply("425 No data connection");
+                continue;
+            }
+            connection.reply("150 Receiving");
+            const bool stalls = tree.stallUploads.contains(argument);
+            if (stalls && tree.onStalled)
+                tree.onStalled();
+            connection.receiveData();
+            connection.closeData();
+            connection.reply(stalls ? "426 Cut" : "226 Done");
         } else {
             connection.reply(tree.otherCommand ? tree.otherCommand(*line) : "502 Not here");
         }

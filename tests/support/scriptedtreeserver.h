@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 namespace Orvanta::Testing {
 
@@ -25,11 +26,15 @@ struct ScriptedTree
     /// connection until the client lets it go (a transfer to interrupt).
     QHash<QByteArray, qsizetype> stallAfter;
     std::function<void()> onStalled;
+    /// Paths whose STOR calls onStalled before it reads anything, then takes what comes
+    /// until the client lets the data connection go and answers 426; any other STOR is
+    /// taken whole and answered 226.
+    QList<QByteArray> stallUploads;
     /// The reply to any other command (MKD, DELE, RMD …); "502 Not here" when unset.
     std::function<QByteArray(const QByteArray &command)> otherCommand;
 };
 
-/// Logs in, then serves CWD, PASV, LIST (with or without -a), SIZE and RETR from the tree
+/// Logs in, then serves CWD, PASV, LIST (with or without -a), SIZE, RETR and STOR from the tree
 /// until the client sends QUIT or goes away.
 void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tree);
 

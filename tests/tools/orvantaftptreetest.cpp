@@ -270,4 +270,46 @@ TEST(OrvantaFtpTreeInterrupted, ADownloadStoppedByCtrlCLeavesNoPartlyWrittenFile
         "interrupted: the files not done were not transferred\n");
 }
 
+// An upload stopped by Ctrl+C deletes what it had sent under the file's name; the files
+// that were done stay.
+TEST(OrvantaFtpTreeInterrupted, AnUploadStoppedByCtrlCDeletesItsPartOnTheServer)
+{
+    QTemporaryDir local;
+    const QString from = local.filePath(u"from"_s);
+    ASSERT_TRUE(writeFile(from + u"/a-done.txt"_s, "done"));
+    ASSERT_TRUE(writeFile(from + u"/big.bin"_s, patterned(8 << 20, 4)));
+    ScriptedTree tree;
+    tree.listings.insert("/to", {});
+    tree.stallUploads.append("/to/big.bin");
+    Gate stalled;
+    tree.onStalled = [&stalled] { stalled.open(); };
+    tree.otherCommand = [](const QByteArray &command) -> QByteArray {
+        return command.startsWith("DELE ") ? "250 Deleted" : "502 Not here";
+    };
+    ScriptedFtpPeer peer(
+        [&tree](ScriptedFtpConnection &connection) { serveScriptedTree(connection, tree); });
+    QProcess tool;
+    tool.start(qEnvironmentVariable("ORVANTA_FTP_TOOL"),
+        scriptedCall(peer, {u"put"_s, u"-r"_s, from, u"/to"_s}));
+    ASSERT_TRUE(tool.waitForStarted());
+    stalled.wait();
+    ASSERT_TRUE(stalled.isOpen());
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGINT), 0);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+
+    EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(tool.exitCode(), SIGINT);
+    EXPECT_EQ(tool.readAllStandardError().toStdString(),
+        "uploaded 1 file, 4 bytes; 0 skipped; 0 failed; 0 refused; 1 cancelled\n"
+        "interrupted: the files not done were not transferred\n");
+    QList<QByteArray> sent;
+    for (int connection = 0; connection < peer.connectionCount(); ++connection)
+        sent += peer.commands(connection);
+    const qsizetype stored = sent.indexOf("STOR /to/big.bin");
+    ASSERT_GE(stored, 0);
+    EXPECT_TRUE(sent.mid(stored).contains("DELE /to/big.bin"));
+    EXPECT_TRUE(sent.contains("STOR /to/a-done.txt"));
+    EXPECT_FALSE(sent.contains("DELE /to/a-done.txt"));
+}
+
 } // namespace
