@@ -1,5 +1,6 @@
 #include "ui/browser/pathbar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -165,7 +166,9 @@ bool PathBar::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusOut && isEditing()) {
             // Leaving the field is a cancel, as in a file manager's location bar.
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            // An alert over the window (a refused path's) is no leaving either.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+                && !QApplication::activeModalWidget())
                 m_pathArea->setCurrentWidget(m_crumbArea);
         }
     }
