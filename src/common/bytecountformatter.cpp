@@ -36,8 +36,6 @@ unsigned __int128 powerOfTen(int exponent)
 QString formatByteCount(qint64 bytes)
 {
     const QLocale locale;
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
     // The magnitude as unsigned, so that the most negative count has one too.
     const unsigned __int128 magnitude = bytes < 0 ? static_cast<unsigned __int128>(-(bytes + 1)) + 1
                                                   : static_cast<unsigned __int128>(bytes);

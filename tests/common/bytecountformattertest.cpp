@@ -29,7 +29,7 @@ TEST_P(ByteCountFormatterTest, WritesFileSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishUnitedStates, ByteCountFormatterTest,
-    testing::Values(ByteCountCase {0, "Zero KB"}, ByteCountCase {1, "1 byte"},
+    testing::Values(ByteCountCase {0, "0 bytes"}, ByteCountCase {1, "1 byte"},
         ByteCountCase {2, "2 bytes"}, ByteCountCase {999, "999 bytes"},
         ByteCountCase {1000, "1 KB"}, ByteCountCase {1499, "1 KB"}, ByteCountCase {1500, "2 KB"},
         ByteCountCase {999499, "999 KB"}, ByteCountCase {999500, "1 MB"},

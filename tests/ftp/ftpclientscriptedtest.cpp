@@ -1083,19 +1083,25 @@ TEST(ScriptedDownload, LocalWriteFailureKeepsTheDestination)
     ftpErrorOf(client->disconnect());
 }
 
-TEST(ScriptedDownload, UncreatableDestinationNamesThePath)
+TEST(ScriptedDownload, UncreatableDestinationNamesThePathAndTheReason)
 {
     QTemporaryDir dir;
     const QString intoDirectory = dir.path();
     const QString underFile = dir.filePath(QStringLiteral("plain/child"));
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
-    for (const QString &local : {intoDirectory, underFile}) {
+    // The system's reason comes with the place.
+    const std::pair<QString, QString> cases[] = {
+        {intoDirectory, QStringLiteral("Is a directory")},
+        {underFile, QStringLiteral("Not a directory")},
+    };
+    for (const auto &[local, reason] : cases) {
         SCOPED_TRACE(local.toStdString());
         ScriptedFtpPeer peer(
             [](ScriptedFtpConnection &conn) { serveDownload(conn, DownloadScript()); });
         const auto client = clientOf(peer);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->download(QStringLiteral("f"), local, {}))),
-            QStringLiteral("Local file error: Could not create file at ") + local);
+            QStringLiteral("Local file error: Could not create file at ") + local
+                + QStringLiteral(": ") + reason);
         EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/")))),
             QStringLiteral("Server error: 502 Not here"));
         ftpErrorOf(client->disconnect());

@@ -200,8 +200,8 @@ TEST(OwedReply, IsReadWholeInTheWindowOrTheConnectionCloses)
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
     // A file where the destination's folder must be: the download fails locally after 150.
     const QString destination = dir.filePath(QStringLiteral("plain/child"));
-    const QString localFailure
-        = QStringLiteral("Local file error: Could not create file at ") + destination;
+    const QString localFailure = QStringLiteral("Local file error: Could not create file at ")
+        + destination + QStringLiteral(": Not a directory");
     const OwedReply cases[] = {
         {"multi-line completion inside the window",
             [](ScriptedFtpConnection &conn) {

@@ -66,7 +66,7 @@ TEST(TransferListModelTest, FollowsTheQueueRowByRow)
     EXPECT_EQ(second.data(TransferListModel::StatusTextRole).toString(), QStringLiteral("Waiting"));
     EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.txt, Waiting"));
     EXPECT_EQ(second.data(Qt::AccessibleDescriptionRole).toString(),
-        QStringLiteral("Upload, Zero KB, Waiting, From /tmp/b.txt, To /b.txt"));
+        QStringLiteral("Upload, 0 bytes, Waiting, From /tmp/b.txt, To /b.txt"));
     EXPECT_EQ(
         second.data(Qt::ToolTipRole).toString(), QStringLiteral("From /tmp/b.txt\nTo /b.txt"));
     EXPECT_EQ(

@@ -51,9 +51,9 @@ TEST_P(TransferProgressTest, DerivesProgressFromTheLastReport)
 
 INSTANTIATE_TEST_SUITE_P(Table, TransferProgressTest,
     testing::Values(ProgressCase {50, 200, 0.25, "50 bytes / 200 bytes"},
-        ProgressCase {0, std::nullopt, std::nullopt, "Zero KB"},
+        ProgressCase {0, std::nullopt, std::nullopt, "0 bytes"},
         ProgressCase {1500000, std::nullopt, std::nullopt, "1.5 MB"},
-        ProgressCase {10, 0, std::nullopt, "10 bytes / Zero KB"},
+        ProgressCase {10, 0, std::nullopt, "10 bytes / 0 bytes"},
         ProgressCase {10, -1, std::nullopt, "10 bytes / -1 byte"},
         ProgressCase {300, 200, 1.5, "300 bytes / 200 bytes"},
         ProgressCase {1500000, 1230000000, 1500000.0 / 1230000000.0, "1.5 MB / 1.23 GB"}));

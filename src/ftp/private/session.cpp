@@ -115,27 +115,24 @@ public:
     /// Opens the file to continue after keptBytes, or to start it over when 0.
     void open(qint64 keptBytes)
     {
-        bool opened = false;
         // A folder at the destination could never be replaced by the finished file.
         if (QFileInfo(m_destination).isDir())
-            throw FTPError::localFileError(
-                QStringLiteral("Could not create file at ") + m_shownDestination);
+            throw creationFailure(systemMessage(EISDIR));
         if (m_isTemporary) {
             QTemporaryFile temporary(m_destination + QStringLiteral(".orvanta-download-XXXXXX"));
             temporary.setAutoRemove(false);
-            if (temporary.open()) {
-                m_path = temporary.fileName();
-                temporary.close();
-            }
+            if (!temporary.open())
+                throw creationFailure(temporary.errorString());
+            m_path = temporary.fileName();
+            temporary.close();
         }
-        if (!m_path.isEmpty()) {
-            m_file.setFileName(m_path);
-            opened = keptBytes > 0 ? m_file.open(QIODevice::WriteOnly | QIODevice::Append)
-                                   : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        }
-        if (!opened || (keptBytes > 0 && m_file.size() != keptBytes))
-            throw FTPError::localFileError(
-                QStringLiteral("Could not create file at ") + m_shownDestination);
+        m_file.setFileName(m_path);
+        const bool opened = keptBytes > 0 ? m_file.open(QIODevice::WriteOnly | QIODevice::Append)
+                                          : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!opened)
+            throw creationFailure(m_file.errorString());
+        if (keptBytes > 0 && m_file.size() != keptBytes)
+            throw creationFailure(QStringLiteral("the part kept changed size"));
         applyDestinationMode(m_file.handle(), m_destination);
     }
 
@@ -160,6 +157,13 @@ public:
     }
 
 private:
+    /// The system's reason follows, as it gave it ("Permission denied").
+    FTPError creationFailure(const QString &reason) const
+    {
+        return FTPError::localFileError(
+            QStringLiteral("Could not create file at %1: %2").arg(m_shownDestination, reason));
+    }
+
     QString m_shownDestination;
     QString m_destination;
     QString m_path;

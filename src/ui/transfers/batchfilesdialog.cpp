@@ -1,10 +1,13 @@
 #include "ui/transfers/batchfilesdialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "common/countedtext.h"
 #include "folders/foldertransfers.h"
 #include "transfers/batchfiltermodel.h"
 #include "transfers/transferlistmodel.h"
@@ -64,8 +67,24 @@ QString BatchFilesDialog::leftOutText(const TransferBatch &batch)
     QStringList lines;
     for (const TransferBatch::LeftItem &item : batch.skipped)
         lines.append(tr("%1 — skipped: %2").arg(item.path, item.reason));
-    for (const TransferBatch::LeftItem &item : batch.refused)
-        lines.append(tr("%1 — refused: %2").arg(item.path, item.reason));
+    // Refusals under their reason, reasons in the order they first came: a destination that
+    // cannot be written reads as one reason over its many paths, not the reason many times.
+    QList<std::pair<QString, QStringList>> byReason;
+    for (const TransferBatch::LeftItem &item : batch.refused) {
+        auto group = std::find_if(byReason.begin(), byReason.end(),
+            [&item](const auto &candidate) { return candidate.first == item.reason; });
+        if (group == byReason.end())
+            byReason.append({item.reason, {item.path}});
+        else
+            group->second.append(item.path);
+    }
+    for (const auto &[reason, paths] : std::as_const(byReason)) {
+        lines.append(
+            countedText(paths.size(), tr("Refused, 1 item: %1"), tr("Refused, %1 items: %2"))
+                .arg(reason));
+        for (const QString &path : paths)
+            lines.append(QStringLiteral("    ") + path);
+    }
     return lines.join(u'\n');
 }
 

@@ -1,5 +1,7 @@
 #include "ui/transfers/folderbatchrow.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +31,22 @@ QString iconName(TransferBatch::Kind kind)
     return {};
 }
 
+/// The refusals summed up by the first reason, which is most often the reason for all (a
+/// destination that cannot be written): "302 items refused: Permission denied …".
+QString refusedText(const QList<TransferBatch::LeftItem> &refused)
+{
+    const QString &reason = refused.first().reason;
+    const qsizetype others = std::count_if(refused.begin(), refused.end(),
+        [&reason](const TransferBatch::LeftItem &item) { return item.reason != reason; });
+    QString text = countedText(refused.size(), FolderBatchRow::tr("1 item refused: %1"),
+        FolderBatchRow::tr("%1 items refused: %2"))
+                       .arg(QString(reason).replace(QDir::homePath() + u'/', QStringLiteral("~/")));
+    if (others > 0)
+        text += countedText(others, FolderBatchRow::tr(" (1 of them for another reason)"),
+            FolderBatchRow::tr(" (%1 of them for other reasons)"));
+    return text;
+}
+
 /// What was left out or answered, as sentences: "6 files skipped: they exist already".
 QString leftOutText(const TransferBatch &batch)
 {
@@ -51,7 +69,7 @@ QString leftOutText(const TransferBatch &batch)
             countedText(links, FolderBatchRow::tr("1 link skipped: links are not followed"),
                 FolderBatchRow::tr("%1 links skipped: links are not followed")));
     if (!batch.refused.isEmpty())
-        parts.append(FolderBatchRow::tr("%n refused", nullptr, int(batch.refused.size())));
+        parts.append(refusedText(batch.refused));
     QString text;
     for (const QString &part : std::as_const(parts))
         text += QStringLiteral(" · ") + part;

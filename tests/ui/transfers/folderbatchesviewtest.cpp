@@ -251,6 +251,42 @@ TEST_F(FolderBatchesViewTest, ShiftReturnDownloadsTheSelectedFolder)
     EXPECT_EQ(m_session.currentPath(), u"/"_s) << "Shift+Return does not open the folder";
 }
 
+TEST_F(FolderBatchesViewTest, RefusalsAreSummedUpByTheirReasonAndGroupedInTheFilesList)
+{
+    // A file where each folder must go: everything below it is refused for that reason.
+    ASSERT_TRUE(writeFile(m_server.rootPath() + u"/docs/x.txt"_s, "x"));
+    m_session.refresh();
+    ASSERT_TRUE(eventually([&] { return listed(u"docs"_s); }));
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.filePath(u"pub"_s), "in the way"));
+    ASSERT_TRUE(writeFile(local.filePath(u"docs"_s), "in the way"));
+    QList<RemoteEntry> chosen;
+    for (const QString &name : {u"pub"_s, u"docs"_s})
+        for (const RemoteEntry &entry : m_session.entries())
+            if (entry.name == name)
+                chosen.append(entry);
+    m_folderTransfers.download(u"/"_s, chosen, local.path(), m_site.name);
+    const TransferBatch &batch = waitForLastBatch();
+    ASSERT_EQ(batch.refused.size(), 4);
+
+    const QString pubReason = u"A file is in the way at “"_s + local.filePath(u"pub"_s) + u"”"_s;
+    const QString docsReason = u"A file is in the way at “"_s + local.filePath(u"docs"_s) + u"”"_s;
+    FolderBatchRow *row = batches()->rows().last();
+    EXPECT_EQ(row->statusLabel()->text(),
+        u"No files queued · 4 items refused: "_s + pubReason + u" (2 of them for other reasons)"_s);
+    EXPECT_TRUE(row->accessibleDescription().startsWith(row->statusLabel()->text()));
+
+    row->filesButton()->click();
+    BatchFilesDialog *files = nullptr;
+    for (auto *dialog : m_window.findChildren<BatchFilesDialog *>())
+        if (dialog->isVisible())
+            files = dialog;
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->leftOut()->toPlainText(),
+        u"Refused, 2 items: "_s + pubReason + u"\n    pub\n    pub/inner.txt\n"_s
+            + u"Refused, 2 items: "_s + docsReason + u"\n    docs\n    docs/x.txt"_s);
+}
+
 TEST(FolderRemovalQuestion, SaysWhatTheChosenEntriesHold)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -108,7 +108,7 @@ TEST(TransferQueueViewTest, RowsSayTheirStateToTheEyeAndToScreenReaders)
     EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Server error: 550 <b>denied</b>"));
     EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Waiting"));
     EXPECT_EQ(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Description),
-        QStringLiteral("Upload, Zero KB, Server error: 550 <b>denied</b>, From /tmp/failed.txt, To "
+        QStringLiteral("Upload, 0 bytes, Server error: 550 <b>denied</b>, From /tmp/failed.txt, To "
                        "/failed.txt"));
 
     // The row's menu offers what the row can do; the keyboard reaches both.
