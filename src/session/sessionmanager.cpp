@@ -194,11 +194,28 @@ QCoro::Task<> SessionManager::remove(RemoteEntry entry)
         co_await finishWithListing(client);
 }
 
-QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName)
+std::optional<RemoteEntry> SessionManager::entryRenamingWouldReplace(
+    const RemoteEntry &entry, const QString &newName) const
+{
+    const QString wanted = newName.normalized(QString::NormalizationForm_C);
+    for (const RemoteEntry &listed : m_entries) {
+        const QString name = listed.nameOnServer().normalized(QString::NormalizationForm_C);
+        if (name == wanted && listed.nameOnServer() != entry.nameOnServer())
+            return listed;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName, bool replacing)
 {
     const ClientPointer client = m_client;
     if (!client)
         co_return;
+    if (!replacing && entryRenamingWouldReplace(entry, newName)) {
+        setError(tr("Could not rename \"%1\" to \"%2\": an entry of that name exists in %3.")
+                     .arg(entry.nameOnServer(), newName, m_currentPath));
+        co_return;
+    }
     const QString oldPath = remotePath(entry.nameOnServer());
     const QString newPath = remotePath(newName);
     setIsLoading(true);

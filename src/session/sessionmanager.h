@@ -114,7 +114,13 @@ public:
     /// Opens a directory entry; a file entry is left alone.
     QCoro::Task<> open(RemoteEntry entry);
     QCoro::Task<> remove(RemoteEntry entry);
-    QCoro::Task<> rename(RemoteEntry entry, QString newName);
+    /// Renames the entry within the current directory. When the listing shows another entry
+    /// named @p newName, nothing is sent unless @p replacing says the user agreed to replace
+    /// it; the error then says that the name is taken.
+    QCoro::Task<> rename(RemoteEntry entry, QString newName, bool replacing = false);
+    /// The listed entry other than @p entry that a rename to @p newName would replace.
+    std::optional<RemoteEntry> entryRenamingWouldReplace(
+        const RemoteEntry &entry, const QString &newName) const;
     /// Deletes the entries one after another, stopping at the first failure, then lists the
     /// directory again (also after a failure, since some may be gone).
     QCoro::Task<> removeAll(QList<RemoteEntry> entries);

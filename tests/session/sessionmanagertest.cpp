@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sessiontestsupport.h"
+#include "support/testfiles.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
 
@@ -227,6 +228,32 @@ TEST_P(SessionManagerTest, BrowsesRenamesAndDeletesInTheCurrentDirectory)
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/"));
     QCoro::waitFor(m_session.open(entryNamed(QStringLiteral("deeper"))));
     EXPECT_EQ(m_session.currentPath(), QStringLiteral("/pub/deeper"));
+}
+
+// A rename onto a listed name is refused before anything is sent, unless replacing was agreed.
+TEST_P(SessionManagerTest, RenamingOntoAListedNameSendsNothingUnlessReplacing)
+{
+    writeServerFile(m_server, QStringLiteral("README.txt"), "keep me");
+    connectToServer();
+    const RemoteEntry readme = entryNamed(QStringLiteral("readme.txt"));
+    EXPECT_EQ(m_session.entryRenamingWouldReplace(readme, QStringLiteral("README.txt"))->name,
+        QStringLiteral("README.txt"));
+    EXPECT_EQ(
+        m_session.entryRenamingWouldReplace(readme, QStringLiteral("readme.txt")), std::nullopt);
+    EXPECT_EQ(m_session.entryRenamingWouldReplace(readme, QStringLiteral("new.txt")), std::nullopt);
+
+    QCoro::waitFor(m_session.rename(readme, QStringLiteral("README.txt")));
+    EXPECT_EQ(m_session.errorText(),
+        QStringLiteral("Could not rename \"readme.txt\" to \"README.txt\": an entry of that name "
+                       "exists in /."));
+    EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/README.txt")), "keep me");
+    EXPECT_TRUE(serverHas(m_server, QStringLiteral("readme.txt")));
+
+    m_session.clearError();
+    QCoro::waitFor(m_session.rename(readme, QStringLiteral("README.txt"), true));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/README.txt")), "hello");
+    EXPECT_FALSE(serverHas(m_server, QStringLiteral("readme.txt")));
 }
 
 // A link is listed as "name -> target"; what is sent back to the server is its own name.

@@ -455,13 +455,26 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
     SessionManager &session = m_environment.session;
     QPointer<FileList> self(this);
     const QString directory = session.currentPath();
-    connect(sheet, &RenameSheet::renameRequested, &session,
-        [&session, self, directory, entry](const QString &newName) {
-            session.rename(entry, newName).then([&session, self, directory, newName] {
-                // The entry keeps its place in the selection under its new name.
-                if (self && !session.hasError() && session.currentPath() == directory)
-                    self->selectName(newName);
-            });
+    const auto rename = [&session, self, directory, entry](const QString &newName, bool replacing) {
+        session.rename(entry, newName, replacing).then([&session, self, directory, newName] {
+            // The entry keeps its place in the selection under its new name.
+            if (self && !session.hasError() && session.currentPath() == directory)
+                self->selectName(newName);
+        });
+    };
+    connect(sheet, &RenameSheet::renameRequested, this,
+        [this, &session, entry, rename](const QString &newName) {
+            if (!session.entryRenamingWouldReplace(entry, newName)) {
+                rename(newName, false);
+                return;
+            }
+            // A listed name is never renamed over unasked; Cancel is the default.
+            m_environment.dialogs.confirm(window(),
+                {tr("Rename"), tr("Replace \"%1\"?").arg(newName), tr("Replace")},
+                [rename, newName](bool confirmed) {
+                    if (confirmed)
+                        rename(newName, true);
+                });
         });
     dialogs.renameSheet = sheet;
     sheet->open();

@@ -464,6 +464,30 @@ TEST_F(FileListTest, ARenamedEntryStaysSelectedUnderItsNewName)
         pane()->statusLine()->text(), QStringLiteral("1 file selected, ") + formatByteCount(2000));
 }
 
+// Renaming onto a name the listing shows asks first; the default answer sends nothing.
+TEST_F(FileListTest, RenamingOntoAListedNameAsksBeforeReplacingIt)
+{
+    const QString root = m_server.rootPath();
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "replace" : "cancel");
+        m_dialogs.confirmAnswer = agreed;
+        m_dialogs.questions.clear();
+        focusList();
+        click(QStringLiteral("file2.txt"));
+        press(Qt::Key_F2);
+        auto *sheet = openDialog<RenameSheet>("RenameSheet");
+        ASSERT_NE(sheet, nullptr);
+        auto *field = sheet->findChild<QLineEdit *>();
+        field->setText(QStringLiteral("file10.txt"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(m_dialogs.questions, QList<QString> {QStringLiteral("Replace \"file10.txt\"?")});
+        waitIdle();
+        EXPECT_EQ(onServer(QStringLiteral("file2.txt")), !agreed);
+        EXPECT_EQ(QFileInfo(root + QStringLiteral("/file10.txt")).size(), agreed ? 2000 : 10);
+    }
+    EXPECT_FALSE(shownNames().contains(QStringLiteral("file2.txt")));
+}
+
 TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
 {
     m_store.add(Site(), {});
