@@ -12,7 +12,6 @@
 #include <QPushButton>
 
 #include "folders/foldertransfers.h"
-#include "folders/localfolders.h"
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfer.h"
@@ -165,11 +164,6 @@ void FileList::setupHeader()
     const EntrySortOrder order = m_model->sortOrder();
     columns->setSortIndicator(int(order.column), order.order);
     setSortingEnabled(true);
-}
-
-QString FileList::droppedFileName(const QUrl &url)
-{
-    return localName(url.toLocalFile());
 }
 
 RemoteEntry FileList::entryAt(const QModelIndex &index) const
@@ -540,31 +534,25 @@ void FileList::closeDialogsOfVanishedEntries()
     forgetClosedDialogs();
 }
 
+void FileList::upload(const QStringList &localPaths)
+{
+    if (localPaths.isEmpty())
+        return;
+    // Files, several files and folders all go as one batch, so that a file that exists on
+    // the server is asked about the same way in every case.
+    m_environment.folderTransfers.upload(
+        localPaths, m_environment.session.currentPath(), siteName(m_environment.session));
+}
+
 bool FileList::handleDrop(const QList<QUrl> &urls)
 {
     if (!hasLocalFile(urls))
         return false;
-    const QString directory = m_environment.session.currentPath();
     QStringList localPaths;
     for (const QUrl &url : urls)
         if (url.isLocalFile())
             localPaths.append(url.toLocalFile());
-    // Folders go as a whole, together with the files dropped beside them.
-    if (std::any_of(localPaths.cbegin(), localPaths.cend(),
-            [](const QString &path) { return QFileInfo(path).isDir(); })) {
-        m_environment.folderTransfers.upload(
-            localPaths, directory, siteName(m_environment.session));
-        return true;
-    }
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString name = droppedFileName(url);
-        if (name.isEmpty())
-            continue;
-        m_environment.transferManager.enqueue(transferOnSite(
-            m_environment.session, url, joined(directory, name), Transfer::Direction::upload));
-    }
+    upload(localPaths);
     return true;
 }
 

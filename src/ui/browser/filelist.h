@@ -24,9 +24,9 @@ class RenameSheet;
 /// the names across a refresh. A double-click or Return opens a folder or downloads a
 /// file; Delete deletes the selection after one confirmation, F2 renames, the Menu key and
 /// Shift+F10 open the row menu, typing jumps to a name. The row menu acts on the
-/// selection; the menu of the empty area offers a new folder. Local files dropped on it are
-/// queued for upload into the directory shown when they were dropped. A row's open alert
-/// and sheet stay while a reload keeps its entry and close when a reload drops it.
+/// selection; the menu of the empty area offers a new folder. Local files and folders dropped
+/// on it are uploaded, as one batch, into the directory shown when they were dropped. A row's open
+/// alert and sheet stay while a reload keeps its entry and close when a reload drops it.
 class FileList final : public QTreeView
 {
     Q_OBJECT
@@ -43,9 +43,6 @@ public:
     QMenu *createRowMenu(const QModelIndex &index);
     /// The menu of the list's empty area; the caller owns it.
     QMenu *createEmptyAreaMenu();
-    /// The remote file name a dropped local file is sent under: its last path component,
-    /// trailing slashes ignored.
-    static QString droppedFileName(const QUrl &url);
 
     /// The selected entries, in the order shown.
     QList<RemoteEntry> selectedEntries() const;
@@ -63,8 +60,12 @@ public:
     void downloadIntoFolder(const QList<RemoteEntry> &entries);
     /// Opens a folder or downloads a file.
     void activate(const RemoteEntry &entry);
-    /// Queues an upload of every local file among @p urls into the current directory;
-    /// false when there is nothing to take.
+    /// Uploads local files and folders into the folder shown now, as one batch: a file
+    /// that exists on the server is replaced, skipped or resumed only as the user answers
+    /// the batch's question. Every way of uploading comes through here.
+    void upload(const QStringList &localPaths);
+    /// Uploads every local file and folder among @p urls (see upload()); false when there
+    /// is nothing to take.
     bool handleDrop(const QList<QUrl> &urls);
 
 Q_SIGNALS:

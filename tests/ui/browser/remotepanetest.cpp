@@ -190,23 +190,6 @@ TEST(PathBarTest, ParentDirectory)
         EXPECT_EQ(PathBar::parentDirectory(c.path), c.parent) << c.path.toStdString();
 }
 
-TEST(FileListTest, DroppedFileNameIsTheLastComponent)
-{
-    const struct
-    {
-        QString path;
-        QString name;
-    } cases[] = {
-        {QStringLiteral("/home/me/a.txt"), QStringLiteral("a.txt")},
-        {QStringLiteral("/home/me/folder/"), QStringLiteral("folder")},
-        {QStringLiteral("/home/me/folder///"), QStringLiteral("folder")},
-        {QStringLiteral("/home/me/with space é.txt"), QStringLiteral("with space é.txt")},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(FileList::droppedFileName(QUrl::fromLocalFile(c.path)), c.name)
-            << c.path.toStdString();
-}
-
 TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
 {
     EXPECT_FALSE(m_pane->showsConnectedLayout());
@@ -561,7 +544,7 @@ TEST_F(RemotePaneTest, DroppedFilesQueueUploadsToTheDirectoryOfTheDrop)
     EXPECT_TRUE(mixed.drop);
     // Moving on at once does not change where the dropped files go.
     m_pane->pathBar()->upButton()->click();
-    ASSERT_EQ(m_transfers.transfers().size(), 2);
+    ASSERT_TRUE(eventually([&] { return m_transfers.transfers().size() == 2; }));
     EXPECT_EQ(m_transfers.transfers().at(0).remotePath, QStringLiteral("/pub/one.bin"));
     EXPECT_EQ(m_transfers.transfers().at(1).remotePath, QStringLiteral("/pub/two words é.txt"));
     EXPECT_EQ(m_transfers.transfers().at(0).direction, Transfer::Direction::upload);

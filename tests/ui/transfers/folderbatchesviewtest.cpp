@@ -172,6 +172,53 @@ TEST_F(FolderBatchesViewTest, ADroppedFolderIsUploadedWholeAndAskedAboutOnceWhen
     EXPECT_FALSE(batches()->isVisible());
 }
 
+// Dropped files meet the question a dropped folder meets: Skip the default, Replace, Resume
+// where the server's file is shorter, and for several files "apply to all remaining".
+TEST_F(FolderBatchesViewTest, DroppedFilesAreAskedAboutLikeFolders)
+{
+    QTemporaryDir local;
+    const QString notes = local.filePath(u"notes.txt"_s);
+    const QString part = local.filePath(u"part.bin"_s);
+    ASSERT_TRUE(writeFile(notes, "local"));
+    ASSERT_TRUE(writeFile(part, "abcdef"));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + u"/notes.txt"_s, "the server's longer copy"));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + u"/part.bin"_s, "ab"));
+
+    // One file: asked about alone, and the default keeps the server's copy.
+    ASSERT_TRUE(m_pane->fileList()->handleDrop({QUrl::fromLocalFile(notes)}));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(eventually([&] { return (box = question("existingFilesQuestion")); }));
+    EXPECT_EQ(box->text(), u"\"notes.txt\" exists already."_s);
+    EXPECT_EQ(box->defaultButton(), button(box, u"Skip"_s));
+    EXPECT_NE(button(box, u"Replace"_s), nullptr);
+    EXPECT_NE(button(box, u"Cancel"_s), nullptr);
+    EXPECT_EQ(button(box, u"Resume"_s), nullptr) << "the server's file is longer";
+    EXPECT_EQ(box->checkBox(), nullptr) << "nothing remains to apply an answer to";
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(waitForLastBatch().state, TransferBatch::State::completed);
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/notes.txt"_s), "the server's longer copy");
+
+    // Several files: one question each once "apply to all" is cleared.
+    ASSERT_TRUE(
+        m_pane->fileList()->handleDrop({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(part)}));
+    ASSERT_TRUE(eventually([&] { return (box = question("existingFilesQuestion")); }));
+    EXPECT_EQ(box->text(), u"\"notes.txt\" exists already."_s);
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_TRUE(box->checkBox()->isChecked());
+    box->checkBox()->setChecked(false);
+    button(box, u"Replace"_s)->click();
+    ASSERT_TRUE(eventually([&] {
+        box = question("existingFilesQuestion");
+        return box && box->text() == u"\"part.bin\" exists already."_s;
+    }));
+    ASSERT_NE(button(box, u"Resume"_s), nullptr);
+    button(box, u"Resume"_s)->click();
+    EXPECT_EQ(waitForLastBatch().state, TransferBatch::State::completed);
+    ASSERT_TRUE(
+        eventually([&] { return readFile(m_server.rootPath() + u"/part.bin"_s) == "abcdef"; }));
+    EXPECT_EQ(readFile(m_server.rootPath() + u"/notes.txt"_s), "local");
+}
+
 // One question per file when the box is cleared; Resume only where the file there is shorter.
 TEST_F(FolderBatchesViewTest, ExistingFilesAreAnsweredOneByOne)
 {
