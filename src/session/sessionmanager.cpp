@@ -211,9 +211,10 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName, bool re
     const ClientPointer client = m_client;
     if (!client)
         co_return;
+    const ErrorContext context {tr("Could Not Rename"),
+        tr("Could not rename \"%1\" to \"%2\" in %3").arg(entry.name, newName, m_currentPath)};
     if (!replacing && entryRenamingWouldReplace(entry, newName)) {
-        setError(tr("Could not rename \"%1\" to \"%2\": an entry of that name exists in %3.")
-                     .arg(entry.nameOnServer(), newName, m_currentPath));
+        setError(context, tr("an entry of that name exists already."));
         co_return;
     }
     const QString oldPath = remotePath(entry.nameOnServer());
@@ -221,8 +222,6 @@ QCoro::Task<> SessionManager::rename(RemoteEntry entry, QString newName, bool re
     setIsLoading(true);
     const std::function<QFuture<void>()> change
         = [client, oldPath, newPath] { return client->rename(oldPath, newPath); };
-    const ErrorContext context {tr("Could Not Rename"),
-        tr("Could not rename \"%1\" to \"%2\" in %3").arg(entry.name, newName, m_currentPath)};
     if (co_await changeWorked(client, change, context))
         co_await finishWithListing(client);
 }

@@ -244,8 +244,8 @@ TEST_P(SessionManagerTest, RenamingOntoAListedNameSendsNothingUnlessReplacing)
 
     QCoro::waitFor(m_session.rename(readme, QStringLiteral("README.txt")));
     EXPECT_EQ(m_session.errorText(),
-        QStringLiteral("Could not rename \"readme.txt\" to \"README.txt\": an entry of that name "
-                       "exists in /."));
+        QStringLiteral("Could not rename \"readme.txt\" to \"README.txt\" in /: an entry of that "
+                       "name exists already."));
     EXPECT_EQ(readFile(m_server.rootPath() + QStringLiteral("/README.txt")), "keep me");
     EXPECT_TRUE(serverHas(m_server, QStringLiteral("readme.txt")));
 
