@@ -33,9 +33,9 @@ int main(int argc, char **argv)
             stderr, "usage: manyfilesbench HOST PORT USER PASSWORD REMOTE_DIR COUNT LOCAL_DIR\n");
         return 2;
     }
-    const QString remoteDir = args[5];
+    const QString &remoteDir = args[5];
     const int count = args[6].toInt();
-    const QString localDir = args[7];
+    const QString &localDir = args[7];
     const std::shared_ptr<Orvanta::FTPClient> client
         = Orvanta::FTPClient::create(args[1], args[2].toLongLong(), args[3], args[4]);
 

@@ -98,7 +98,7 @@ QCoro::Task<> connectAndOpen(SessionManager &session, Site site, QString passwor
 
 int measurePaint(const QStringList &args)
 {
-    const QString dir = args[6];
+    const QString &dir = args[6];
     const qsizetype expected = args[7].toLongLong();
     NoSecrets secrets;
     SiteStore sites(secrets);
@@ -154,8 +154,8 @@ int measurePaint(const QStringList &args)
 
 int measureTimer(const QStringList &args)
 {
-    const QString remote = args[6];
-    const QString local = args[7];
+    const QString &remote = args[6];
+    const QString &local = args[7];
     TransferManager transfers;
     TransferQueueView panel(transfers);
     panel.resize(800, 200);

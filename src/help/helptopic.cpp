@@ -24,7 +24,7 @@ const QString gettingStarted = QStringLiteral("getting-started");
 QString helpFolder()
 {
     const QString executableDir = QCoreApplication::applicationDirPath();
-    const QString buildTree = executableDir + QStringLiteral("/Help");
+    QString buildTree = executableDir + QStringLiteral("/Help");
     if (QFileInfo(buildTree).isDir())
         return buildTree;
     return QDir::cleanPath(executableDir + QStringLiteral("/../share/orvanta/Help"));

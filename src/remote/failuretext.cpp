@@ -6,7 +6,7 @@
 
 namespace Orvanta {
 
-QString failureText(std::exception_ptr failure)
+QString failureText(const std::exception_ptr &failure)
 {
     if (!failure)
         return {};
@@ -27,7 +27,7 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
-std::optional<CertificateInfo> refusedCertificate(std::exception_ptr failure)
+std::optional<CertificateInfo> refusedCertificate(const std::exception_ptr &failure)
 {
     if (!failure)
         return std::nullopt;

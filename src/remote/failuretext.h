@@ -12,9 +12,9 @@ namespace Orvanta {
 /// @brief The user-readable text of a failure that reached a model: an FTPError's
 /// description, or the description of any other exception. A failure wrapped in
 /// QUnhandledException by QFuture is unwrapped first.
-QString failureText(std::exception_ptr failure);
+QString failureText(const std::exception_ptr &failure);
 
 /// The certificate a failure refused, when it is an FTPError about one the user may trust.
-std::optional<CertificateInfo> refusedCertificate(std::exception_ptr failure);
+std::optional<CertificateInfo> refusedCertificate(const std::exception_ptr &failure);
 
 } // namespace Orvanta

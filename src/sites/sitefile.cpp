@@ -137,7 +137,7 @@ std::optional<QList<Site>> decodeSiteFile(const QByteArray &bytes)
     const QJsonArray array = document.array();
     QList<Site> sites;
     sites.reserve(array.size());
-    for (const QJsonValue &value : array) {
+    for (const auto &value : array) {
         std::optional<Site> site = readSite(value);
         if (!site)
             return std::nullopt;

@@ -98,7 +98,7 @@ QString TransferManager::summaryText() const
         return {};
     const qsizetype completed = std::count_if(m_entries.begin(), m_entries.end(),
         [](const Entry &entry) { return entry.transfer.status == Transfer::Status::completed; });
-    const QString counts = tr("%1 of %2").arg(completed).arg(m_entries.size());
+    QString counts = tr("%1 of %2").arg(completed).arg(m_entries.size());
     const qint64 left = bytesLeft();
     if (left == 0)
         return counts;

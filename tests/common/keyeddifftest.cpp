@@ -139,9 +139,9 @@ TEST(KeyedDiffIdentityTest, PersistentIndexesFollowTheirRowsThroughRandomEdits)
         QList<Row> after = before;
         std::shuffle(after.begin(), after.end(), random);
         for (int edits = int(random() % 4); edits > 0 && !after.isEmpty(); --edits)
-            after.removeAt(random() % after.size());
+            after.removeAt(qsizetype(random() % after.size()));
         for (int additions = int(random() % 4); additions > 0; --additions)
-            after.insert(random() % (after.size() + 1),
+            after.insert(qsizetype(random() % (after.size() + 1)),
                 {QString(QChar(u'a' + int(random() % 8))), 100 + additions});
 
         RowModel model(before);

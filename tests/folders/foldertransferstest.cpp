@@ -82,7 +82,7 @@ Snapshot withoutLinks(Snapshot snapshot)
 class FolderModels
 {
 public:
-    explicit FolderModels(std::shared_ptr<FTPClient> client)
+    explicit FolderModels(const std::shared_ptr<FTPClient> &client)
         : folders(transfers)
     {
         transfers.setClient(client);
@@ -90,7 +90,7 @@ public:
 
     /// Waits until the batch has finished, answering a question with @p answer.
     const TransferBatch &waitFor(
-        const QUuid &id, std::function<void(FolderTransfers &, const QUuid &)> answer = {})
+        const QUuid &id, const std::function<void(FolderTransfers &, const QUuid &)> &answer = {})
     {
         QSignalSpy changes(&folders, &FolderTransfers::batchChanged);
         while (folders.batch(id) && !folders.batch(id)->isFinished()) {
@@ -616,11 +616,11 @@ TEST(FolderPlans, TheEntryLimitCoversEveryChosenFolderBothWays)
         const TreeLimits limits {64, maximum};
         QTemporaryDir into;
         const BatchPlan download = planDownload(
-            *client, u"/"_s, both, into.path(), stop, [](QList<PlannedFile>) {}, limits);
+            *client, u"/"_s, both, into.path(), stop, [](const QList<PlannedFile> &) {}, limits);
         EXPECT_EQ(download.error.value_or(QString()), QString::fromUtf8(error));
         const BatchPlan upload = planUpload(
             *client, {local.filePath(u"up/a"_s), local.filePath(u"up/b"_s)}, u"/"_s, stop,
-            [](QList<PlannedFile>) {}, limits);
+            [](const QList<PlannedFile> &) {}, limits);
         EXPECT_EQ(upload.error.value_or(QString()), QString::fromUtf8(error));
     }
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include <QDateTime>
 #include <QFile>
@@ -36,7 +37,7 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
 RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qint64> size,
     std::optional<QDateTime> modified)
 {
-    return RemoteEntry {name, kind, size, modified};
+    return RemoteEntry {name, kind, size, std::move(modified)};
 }
 
 RemoteEntry symbolicLink(RemoteEntry entry)
@@ -371,8 +372,9 @@ TEST(RemoteEntry, IdentityRawValuesAndHash)
     EXPECT_EQ(remoteEntryKindFromRawValue(QString()), std::nullopt);
 
     // Equal values hash equally; a field's absence differs from every present value.
-    const RemoteEntry copy = dir;
-    EXPECT_EQ(qHash(copy, 7), qHash(dir, 7));
+    const RemoteEntry same = entry(u"docs"_s, directory, 4096, utc(2019, 1, 5));
+    EXPECT_EQ(same, dir);
+    EXPECT_EQ(qHash(same, 7), qHash(dir, 7));
     const QSet<RemoteEntry> distinct = {
         dir,
         docsFile,
@@ -380,7 +382,7 @@ TEST(RemoteEntry, IdentityRawValuesAndHash)
         entry(u"docs"_s, directory, 0, utc(2019, 1, 5)),
         entry(u"docs"_s, directory, 4096, std::nullopt),
         entry(u"docs"_s, directory, 4096, utc(2019, 1, 6)),
-        copy,
+        same,
     };
     EXPECT_EQ(distinct.size(), 6);
     EXPECT_NE(

@@ -125,8 +125,7 @@ class EndlessTree : public testing::TestWithParam<EndlessCase>
 TEST_P(EndlessTree, EndsWithAClearError)
 {
     ScriptedTree served;
-    const QByteArray listing = GetParam().listing;
-    served.moreListings = [listing](const QByteArray &) { return listing; };
+    served.moreListings = [&listing = GetParam().listing](const QByteArray &) { return listing; };
     const WalkOutcome outcome = walk(served, QStringLiteral("/loop"), GetParam().limits);
     EXPECT_EQ(outcome.error, QString::fromUtf8(GetParam().error));
     EXPECT_EQ(changesOfDirectory(outcome.commands).size(), GetParam().changesOfDirectory);

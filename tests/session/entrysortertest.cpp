@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "session/entrysorter.h"
@@ -9,7 +11,7 @@ namespace {
 RemoteEntry file(const char *name, std::optional<qint64> size = std::nullopt,
     std::optional<QDateTime> modified = std::nullopt)
 {
-    return {QString::fromUtf8(name), RemoteEntry::Kind::file, size, modified};
+    return {QString::fromUtf8(name), RemoteEntry::Kind::file, size, std::move(modified)};
 }
 
 RemoteEntry folder(const char *name, std::optional<qint64> size = std::nullopt)

@@ -75,9 +75,10 @@ TEST(TransferTest, StartsQueuedEmptyWithANewIdAndNamesItsLocalFile)
 TEST(TransferTest, EveryFieldTakesPartInEqualityAndEqualTransfersHashAlike)
 {
     const Transfer original = upload();
-    const Transfer copy = original;
-    EXPECT_EQ(copy, original);
-    EXPECT_EQ(qHash(copy, 7), qHash(original, 7));
+    Transfer same = upload();
+    same.id = original.id;
+    EXPECT_EQ(same, original);
+    EXPECT_EQ(qHash(same, 7), qHash(original, 7));
 
     const std::function<void(Transfer &)> changes[] = {
         [](Transfer &t) { t.id = QUuid::createUuid(); },

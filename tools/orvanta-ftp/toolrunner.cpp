@@ -84,7 +84,7 @@ void perform(const std::shared_ptr<RemoteClient> &client, const CommandLine &lin
     }
 }
 
-void printFailure(std::exception_ptr failure)
+void printFailure(const std::exception_ptr &failure)
 {
     // The text may quote the server: escaped like names, it cannot drive the terminal.
     const QByteArray text = escapedForTerminal(failureText(failure)).toUtf8() + '\n';

@@ -34,7 +34,7 @@ CertificateFingerprint fingerprintOf(X509 *certificate)
     const int length = i2d_X509(certificate, &der);
     if (length <= 0)
         throw FTPError::tlsFailed(QStringLiteral("the server's certificate cannot be read"));
-    const CertificateFingerprint fingerprint = CertificateFingerprint::ofCertificate(
+    CertificateFingerprint fingerprint = CertificateFingerprint::ofCertificate(
         QByteArrayView(reinterpret_cast<const char *>(der), length));
     OPENSSL_free(der);
     return fingerprint;
@@ -52,7 +52,7 @@ QString nameText(const X509_NAME *name)
             | XN_FLAG_SEP_CPLUS_SPC);
     char *bytes = nullptr;
     const long length = BIO_get_mem_data(out, &bytes);
-    const QString text = QString::fromUtf8(bytes, qsizetype(length));
+    QString text = QString::fromUtf8(bytes, qsizetype(length));
     BIO_free(out);
     return text;
 }

@@ -76,7 +76,7 @@ UDate twoDigitYearStart()
     return U_SUCCESS(status) ? start : 0;
 }
 
-std::unique_ptr<icu::SimpleDateFormat> makeFormatter(icu::UnicodeString pattern)
+std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const icu::UnicodeString &pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
     auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, posixLocale(), status);

@@ -315,7 +315,7 @@ void Session::write(const QString &line)
 QString Session::command(const QString &line, const QList<int> &expected)
 {
     write(line);
-    const QString reply = readReply();
+    QString reply = readReply();
     const int code = replyCode(reply);
     if (expected.contains(code))
         return reply;

@@ -51,7 +51,7 @@ void setShowsHiddenFiles(bool shows)
 
 QString lastLocalFolder()
 {
-    const QString stored = settings().value(lastFolderKey).toString();
+    QString stored = settings().value(lastFolderKey).toString();
     // A folder removed since it was used is no place to start a dialog in.
     if (!stored.isEmpty() && QDir(stored).exists())
         return stored;

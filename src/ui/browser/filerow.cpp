@@ -130,7 +130,7 @@ void FileRow::paint(
         const QFont caption = TextStyle::caption(option.font);
         painter->setFont(caption);
         painter->setPen(dimmed);
-        painter->drawText(area, (isSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        painter->drawText(area, int((isSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
             QFontMetrics(caption).elidedText(value, Qt::ElideRight, area.width()));
         break;
     }

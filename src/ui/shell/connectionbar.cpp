@@ -69,7 +69,7 @@ ConnectionBar::ConnectionBar(SessionManager &session, QWidget *parent)
 QString ConnectionBar::title() const
 {
     const std::optional<Site> &site = m_session.currentSite();
-    const QString name = site ? site->name : tr("Connected");
+    QString name = site ? site->name : tr("Connected");
     if (m_session.isConnectionLost())
         return tr("%1 — connection closed by the server; the next action reconnects").arg(name);
     return name;

@@ -23,7 +23,7 @@ const QByteArray htmlReply = QByteArrayLiteral("<b>x</b><img src=file:///etc/pas
 
 /// A server that logs in, lists an empty root and refuses every other directory with a
 /// reply naming it. A connection whose index is in refusedLogins refuses the password.
-void serve(ScriptedFtpConnection &c, QList<int> refusedLogins)
+void serve(ScriptedFtpConnection &c, const QList<int> &refusedLogins)
 {
     c.reply("220 scripted");
     while (const std::optional<QByteArray> command = c.readCommand()) {
@@ -63,7 +63,7 @@ void serve(ScriptedFtpConnection &c, QList<int> refusedLogins)
 class ContentViewTest : public ViewTest
 {
 protected:
-    explicit ContentViewTest(QList<int> refusedLogins = {})
+    explicit ContentViewTest(const QList<int> &refusedLogins = {})
         : m_peer([refusedLogins](ScriptedFtpConnection &c) { serve(c, refusedLogins); })
     {
         m_site.name = QStringLiteral("Scripted");

@@ -37,7 +37,7 @@ TEST(StandardDialogProviderTest, SaveDialogIsWindowModalProposesTheNameAndReport
         int calls = 0;
         std::optional<QString> answer;
         provider.chooseSaveLocation(
-            &window, QStringLiteral("a_b.txt"), [&](std::optional<QString> path) {
+            &window, QStringLiteral("a_b.txt"), [&](const std::optional<QString> &path) {
                 ++calls;
                 answer = path;
             });
@@ -76,7 +76,7 @@ TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderU
     window.show();
     StandardDialogProvider provider;
     std::optional<QString> answer;
-    const auto remember = [&](std::optional<QString> path) { answer = path; };
+    const auto remember = [&](const std::optional<QString> &path) { answer = path; };
 
     provider.chooseSaveLocation(&window, QStringLiteral("a.txt"), remember);
     QFileDialog *dialog = openFileDialog(window);
@@ -137,13 +137,15 @@ TEST(StandardDialogProviderTest, WithoutADownloadFolderDialogsStartAtHome)
     QWidget window;
     window.show();
     StandardDialogProvider provider;
-    provider.chooseSaveLocation(&window, QStringLiteral("a.txt"), [](std::optional<QString>) {});
+    provider.chooseSaveLocation(
+        &window, QStringLiteral("a.txt"), [](const std::optional<QString> &) {});
     QFileDialog *dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
         QDir(home.path()).absolutePath().toStdString());
     dialog->reject();
-    provider.chooseFolder(&window, QStringLiteral("Upload Folder"), [](std::optional<QString>) {});
+    provider.chooseFolder(
+        &window, QStringLiteral("Upload Folder"), [](const std::optional<QString> &) {});
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
