@@ -178,7 +178,7 @@ QString FolderBatchRow::placeText(const TransferBatch &batch)
 
 QString FolderBatchRow::bothEnds(const TransferBatch &batch)
 {
-    const QString remote = batch.siteName.isEmpty()
+    QString remote = batch.siteName.isEmpty()
         ? batch.remoteFolder
         : tr("%1: %2").arg(batch.siteName, batch.remoteFolder);
     if (batch.localFolder.isEmpty())
