@@ -6,6 +6,7 @@
 
 namespace Orvanta {
 
+class RateLimiter;
 class TransferCancellation;
 
 /// @brief How RemoteClient::upload and RemoteClient::download run.
@@ -25,6 +26,9 @@ struct TransferOptions
     /// the destination is longer than the source; a destination as long as the source is
     /// left as it is.
     bool continueDestination = false;
+    /// The limit the transfer's bytes are taken from, shared with other transfers; without
+    /// one they move as fast as they go.
+    std::shared_ptr<RateLimiter> rateLimiter;
 };
 
 } // namespace Orvanta

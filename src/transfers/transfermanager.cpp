@@ -1,5 +1,6 @@
 #include "transfers/transfermanager.h"
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "common/bytecountformatter.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "remote/ratelimiter.h"
 #include "remote/transfercancellation.h"
 
 namespace Orvanta {
@@ -38,6 +40,26 @@ struct AfterPostedReports
     void await_resume() const noexcept { }
 };
 
+/// Whether a failed login on one more connection, with others to the server open, is the
+/// server saying it allows no more: a refused or dropped connection, 421, or 530 about
+/// connections (a wrong password would have failed the others too).
+bool refusesAnotherConnection(const FTPError &error)
+{
+    switch (error.errorCase()) {
+    case FTPError::Case::connectionFailed:
+    case FTPError::Case::notConnected:
+    case FTPError::Case::connectionClosed:
+        return true;
+    case FTPError::Case::serverError:
+    case FTPError::Case::authenticationFailed:
+        return error.message().startsWith(u"421")
+            || (error.message().startsWith(u"530")
+                && error.message().contains(u"connection", Qt::CaseInsensitive));
+    default:
+        return false;
+    }
+}
+
 QStringView remoteDirectory(QStringView remotePath)
 {
     const qsizetype slash = remotePath.lastIndexOf(u'/');
@@ -48,6 +70,8 @@ QStringView remoteDirectory(QStringView remotePath)
 
 TransferManager::TransferManager(QObject *parent)
     : QObject(parent)
+    , m_downloadLimit(std::make_shared<RateLimiter>())
+    , m_uploadLimit(std::make_shared<RateLimiter>())
 {
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(defaultIdleTimeout);
@@ -100,9 +124,43 @@ QString TransferManager::summaryText() const
         [](const Entry &entry) { return entry.transfer.status == Transfer::Status::completed; });
     QString counts = tr("%1 of %2").arg(completed).arg(m_entries.size());
     const qint64 left = bytesLeft();
-    if (left == 0)
-        return counts;
-    return tr("%1 · %2 left").arg(counts, formatByteCount(left));
+    QString summary = left == 0 ? counts : tr("%1 · %2 left").arg(counts, formatByteCount(left));
+    if (const std::optional<int> limit = connectionLimit())
+        summary = *limit == 1
+            ? tr("%1 · 1 connection: the server allows no more").arg(summary)
+            : tr("%1 · %2 connections: the server allows no more").arg(summary).arg(*limit);
+    return summary;
+}
+
+void TransferManager::setTransfersAtOnce(int count)
+{
+    count = std::clamp(count, 1, 10);
+    if (count == m_transfersAtOnce)
+        return;
+    const std::optional<int> limitBefore = connectionLimit();
+    m_transfersAtOnce = count;
+    if (connectionLimit() != limitBefore) {
+        Q_EMIT connectionLimitChanged();
+        Q_EMIT transfersChanged();
+    }
+    processQueue();
+}
+
+void TransferManager::setSpeedLimits(qint64 downloadBytesPerSecond, qint64 uploadBytesPerSecond)
+{
+    m_downloadLimit->setBytesPerSecond(downloadBytesPerSecond);
+    m_uploadLimit->setBytesPerSecond(uploadBytesPerSecond);
+}
+
+std::optional<int> TransferManager::connectionLimit() const
+{
+    if (!m_client)
+        return std::nullopt;
+    const auto found = m_connections.find(m_client.get());
+    if (found == m_connections.end() || !found->second.allowed
+        || *found->second.allowed >= m_transfersAtOnce)
+        return std::nullopt;
+    return found->second.allowed;
 }
 
 QString TransferManager::partialPath(const Transfer &transfer)
@@ -118,7 +176,10 @@ void TransferManager::setClient(const std::shared_ptr<RemoteClient> &client)
     // Transfers get a connection of their own, so the session's browsing never waits
     // behind them; it is made from the configuration now, password included, and kept
     // only in memory.
+    const std::optional<int> limitBefore = connectionLimit();
     m_client = client ? client->sibling() : nullptr;
+    if (connectionLimit() != limitBefore)
+        Q_EMIT connectionLimitChanged();
     if (!m_client)
         return;
     for (Entry &entry : m_entries)
@@ -156,7 +217,10 @@ void TransferManager::enqueue(const Transfer &transfer)
 void TransferManager::openConnectionAhead()
 {
     // A running transfer or an idle connection already holds the login.
-    if (!m_client || m_isProcessing || m_idleClient == m_client)
+    if (!m_client)
+        return;
+    if (const auto open = m_connections.find(m_client.get());
+        open != m_connections.end() && !open->second.connections.isEmpty())
         return;
     m_client->connect();
     keepConnectionFor(m_client);
@@ -268,46 +332,103 @@ template<typename Predicate> void TransferManager::removeFinished(Predicate leav
 
 void TransferManager::processQueue()
 {
-    if (m_isProcessing)
-        return;
-    if (m_waiting.empty())
-        return;
-    const qsizetype next = indexOf(m_waiting.begin()->second);
-    // Entries queued after one still waiting for its server wait too.
-    if (!m_entries[next].client)
-        return;
-    m_isProcessing = true;
-    runNext(m_entries[next].transfer.id, m_entries[next].client);
+    // Started in queue order: the first waiting entry that cannot start holds the rest.
+    while (m_running < m_transfersAtOnce && !m_waiting.empty()) {
+        const qsizetype next = indexOf(m_waiting.begin()->second);
+        // Entries queued after one still waiting for its server wait too.
+        const std::shared_ptr<RemoteClient> server = m_entries[next].client;
+        if (!server)
+            return;
+        std::shared_ptr<RemoteClient> connection = takeConnection(server);
+        if (!connection)
+            return;
+        runNext(m_entries[next].transfer.id, server, std::move(connection));
+    }
 }
 
-QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<RemoteClient> client)
+std::shared_ptr<RemoteClient> TransferManager::takeConnection(
+    const std::shared_ptr<RemoteClient> &server)
+{
+    closeIdleConnectionsBut(server.get());
+    ServerConnections &open = m_connections[server.get()];
+    open.server = server;
+    for (Connection &connection : open.connections) {
+        if (!connection.isBusy) {
+            connection.isBusy = true;
+            return connection.client;
+        }
+    }
+    if (open.allowed && open.connections.size() >= *open.allowed)
+        return nullptr;
+    // The first connection is the server's own client, the one a folder walk opened ahead.
+    const bool serverIsFree = std::none_of(open.connections.begin(), open.connections.end(),
+        [&server](const Connection &connection) { return connection.client == server; });
+    open.connections.append({serverIsFree ? server : server->sibling(), true, false});
+    return open.connections.last().client;
+}
+
+TransferManager::Connection *TransferManager::findConnection(
+    const RemoteClient *server, const RemoteClient *connection)
+{
+    const auto open = m_connections.find(server);
+    if (open == m_connections.end())
+        return nullptr;
+    for (Connection &candidate : open->second.connections)
+        if (candidate.client.get() == connection)
+            return &candidate;
+    return nullptr;
+}
+
+void TransferManager::releaseConnection(
+    const RemoteClient *server, const RemoteClient *connection, bool keep)
+{
+    const auto open = m_connections.find(server);
+    if (open == m_connections.end())
+        return;
+    QList<Connection> &connections = open->second.connections;
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        if (connections[i].client.get() != connection)
+            continue;
+        if (keep) {
+            connections[i].isBusy = false;
+        } else {
+            connections[i].client->disconnect();
+            connections.removeAt(i);
+        }
+        break;
+    }
+    m_idleTimer.start();
+}
+
+QCoro::Task<> TransferManager::runNext(
+    QUuid id, std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> connection)
 {
     QPointer<TransferManager> self(this);
-    if (client == m_idleClient) {
-        m_idleTimer.stop();
-        m_idleClient.reset();
-    } else {
-        closeIdleConnection();
-    }
     const qsizetype index = indexOf(id);
     const auto cancellation = std::make_shared<TransferCancellation>();
     Entry &entry = m_entries[index];
     m_waiting.erase(entry.ticket);
+    ++m_running;
     entry.cancellation = cancellation;
     entry.clock.start();
     entry.bytesAtStart = 0;
     const Transfer transfer = entry.transfer;
+    const Connection *taken = findConnection(server.get(), connection.get());
+    const bool needsLogin = taken && !taken->hasLoggedIn;
     changeEntry(index, [](Transfer &changed) { changed.status = Transfer::Status::transferring; });
-    co_await process(transfer, client, cancellation);
+    const bool loggedIn = co_await process(transfer, server, connection, cancellation, needsLogin);
     if (!self)
         co_return;
-    m_isProcessing = false;
-    keepConnectionFor(client);
+    --m_running;
+    if (Connection *used = findConnection(server.get(), connection.get()); used && loggedIn)
+        used->hasLoggedIn = true;
+    releaseConnection(server.get(), connection.get(), loggedIn);
     processQueue();
 }
 
-QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<RemoteClient> client,
-    std::shared_ptr<TransferCancellation> cancellation)
+QCoro::Task<bool> TransferManager::process(Transfer transfer, std::shared_ptr<RemoteClient> server,
+    std::shared_ptr<RemoteClient> client, std::shared_ptr<TransferCancellation> cancellation,
+    bool needsLogin)
 {
     QPointer<TransferManager> self(this);
 
@@ -325,25 +446,70 @@ QCoro::Task<> TransferManager::process(Transfer transfer, std::shared_ptr<Remote
     TransferOptions options;
     options.cancellation = cancellation;
     options.continueDestination = transfer.continuesDestination;
-    std::optional<QString> failure;
-    try {
-        if (transfer.direction == Transfer::Direction::download) {
-            if (!transfer.continuesDestination)
-                options.partialPath = partialPath(transfer);
-            co_await client->download(
-                transfer.remotePath, transfer.localURL.toLocalFile(), onProgress, options);
-        } else {
-            co_await client->upload(
+    options.rateLimiter
+        = transfer.direction == Transfer::Direction::download ? m_downloadLimit : m_uploadLimit;
+    if (transfer.direction == Transfer::Direction::download && !transfer.continuesDestination)
+        options.partialPath = partialPath(transfer);
+    const auto start = [transfer, client, onProgress, options] {
+        return transfer.direction == Transfer::Direction::download
+            ? client->download(
+                transfer.remotePath, transfer.localURL.toLocalFile(), onProgress, options)
+            : client->upload(
                 transfer.localURL.toLocalFile(), transfer.remotePath, onProgress, options);
-        }
+    };
+    // A new connection logs in first, so that a login the server refuses is told from a
+    // failed transfer; the transfer is queued from the I/O thread, without a wait for this one.
+    const auto loggedIn = std::make_shared<std::atomic<bool>>(!needsLogin);
+    QFuture<void> running = needsLogin ? client->connect()
+                                             .then(QtFuture::Launch::Sync,
+                                                 [loggedIn, start] {
+                                                     loggedIn->store(true);
+                                                     return start();
+                                                 })
+                                             .unwrap()
+                                       : start();
+    std::exception_ptr failure;
+    bool refused = false;
+    try {
+        co_await running;
+    } catch (const FTPError &error) {
+        failure = std::current_exception();
+        refused = !loggedIn->load() && refusesAnotherConnection(error);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     co_await AfterPostedReports {};
     if (!self)
-        co_return;
-    if (const qsizetype index = indexOf(transfer.id); index >= 0)
-        finish(index, failure);
+        co_return false;
+    const qsizetype index = indexOf(transfer.id);
+    if (index < 0)
+        co_return loggedIn->load();
+    if (refused && !cancellation->isCancelled() && putBackRefused(index, server.get()))
+        co_return false;
+    finish(index, failure ? std::optional<QString>(failureText(failure)) : std::nullopt);
+    co_return loggedIn->load();
+}
+
+bool TransferManager::putBackRefused(qsizetype index, const RemoteClient *server)
+{
+    ServerConnections &open = m_connections[server];
+    const int others = int(open.connections.size()) - 1;
+    if (others < 1)
+        return false;
+    // The server allows the others and no more: the transfer waits for one of them, first
+    // in the queue as it was.
+    const std::optional<int> limitBefore = connectionLimit();
+    open.allowed = std::min(open.allowed.value_or(others), others);
+    Entry &entry = m_entries[index];
+    entry.cancellation.reset();
+    m_waiting.emplace(entry.ticket, entry.transfer.id);
+    if (connectionLimit() != limitBefore)
+        Q_EMIT connectionLimitChanged();
+    changeEntry(index, [](Transfer &transfer) {
+        transfer.status = Transfer::Status::queued;
+        transfer.bytesPerSecond.reset();
+    });
+    return true;
 }
 
 void TransferManager::finish(qsizetype index, const std::optional<QString> &failure)
@@ -422,17 +588,40 @@ void TransferManager::updateProgress(const QUuid &id, qint64 bytes, std::optiona
 
 void TransferManager::keepConnectionFor(const std::shared_ptr<RemoteClient> &client)
 {
-    if (m_idleClient && m_idleClient != client)
-        closeIdleConnection();
-    m_idleClient = client;
+    closeIdleConnectionsBut(client.get());
+    ServerConnections &open = m_connections[client.get()];
+    open.server = client;
+    if (std::none_of(open.connections.begin(), open.connections.end(),
+            [&client](const Connection &connection) { return connection.client == client; }))
+        open.connections.append({client, false, false});
     m_idleTimer.start();
 }
 
 void TransferManager::closeIdleConnection()
 {
     m_idleTimer.stop();
-    if (const std::shared_ptr<RemoteClient> client = std::exchange(m_idleClient, nullptr))
-        client->disconnect();
+    closeIdleConnectionsBut(nullptr);
+}
+
+void TransferManager::closeIdleConnectionsBut(const RemoteClient *server)
+{
+    for (auto open = m_connections.begin(); open != m_connections.end();) {
+        if (open->first == server) {
+            ++open;
+            continue;
+        }
+        open->second.connections.removeIf([](const Connection &connection) {
+            if (connection.isBusy)
+                return false;
+            connection.client->disconnect();
+            return true;
+        });
+        // What a server allowed is kept while it is the one transfers go to.
+        if (open->second.connections.isEmpty() && open->second.server != m_client)
+            open = m_connections.erase(open);
+        else
+            ++open;
+    }
 }
 
 void TransferManager::removePartialFile(const Entry &entry) const

@@ -19,17 +19,22 @@
 
 namespace Orvanta {
 
+class RateLimiter;
 class TransferCancellation;
 
-/// @brief The observable transfer queue: runs one transfer at a time in queue order and
-/// keeps finished entries until they are cleared. Transfers run on a connection of their
-/// own to the server that was current when they were queued (a sibling of the session's
-/// client, opened when needed and closed after an idle time), so browsing never waits
-/// behind a transfer and switching servers never sends a queued file to the wrong server.
+/// @brief The observable transfer queue: runs up to transfersAtOnce() transfers at the same
+/// time, started in queue order, and keeps finished entries until they are cleared.
+/// Transfers run on connections of their own to the server that was current when they were
+/// queued (siblings of the session's client, one for each transfer running, opened when
+/// needed and closed after an idle time), so browsing never waits behind a transfer and
+/// switching servers never sends a queued file to the wrong server. A server that refuses
+/// one more connection while others are open fails nothing: the transfer waits again and
+/// the queue goes on with the connections that server allowed (connectionLimit()).
 /// A running transfer can be cancelled; a failed or cancelled one retried under its id,
 /// a download continuing from the part it kept (in a hidden file beside the destination,
-/// which lives as long as the row). Lives on the main thread; progress reports from the
-/// I/O thread are posted to it.
+/// which lives as long as the row). All running downloads share one speed limit and all
+/// uploads another. Lives on the main thread; progress reports from the I/O threads are
+/// posted to it.
 ///
 /// Besides transfersChanged, which accompanies every change (twice for every progress
 /// report, so thousands of times a second on a fast link), it announces each change
@@ -54,8 +59,20 @@ public:
     /// Bytes still to move for the waiting and running transfers whose size is known.
     qint64 bytesLeft() const;
     /// The queue summed up: "2 of 5 · 1.2 GB left" (completed of all, then what is left
-    /// while anything waits or runs); empty without transfers.
+    /// while anything waits or runs), and the connection limit when the server set one:
+    /// "2 of 5 · 3 connections: the server allows no more"; empty without transfers.
     QString summaryText() const;
+
+    /// How many transfers run at the same time, 1 to 10 (4 unless set); a change holds at
+    /// once for the transfers that wait (running ones are not stopped).
+    void setTransfersAtOnce(int count);
+    int transfersAtOnce() const { return m_transfersAtOnce; }
+    /// Bytes a second that all running downloads and all running uploads may move together;
+    /// 0 is no limit. Holds at once, also for the transfers running.
+    void setSpeedLimits(qint64 downloadBytesPerSecond, qint64 uploadBytesPerSecond);
+    /// The connections the current server allows, once it refused one more than that and
+    /// the number is below transfersAtOnce(); nothing otherwise.
+    std::optional<int> connectionLimit() const;
 
     /// The server later transfers run on (a connection of their own to the client's
     /// server); transfers waiting for a server are given it.
@@ -64,12 +81,12 @@ public:
     /// connection.
     const std::shared_ptr<RemoteClient> &client() const { return m_client; }
     void enqueue(const Transfer &transfer);
-    /// Opens the transfer connection now, when none is open, so that its login overlaps
+    /// Opens a transfer connection now, when none is open, so that its login overlaps
     /// what the caller does before queueing (a folder's walk); it is closed after the idle
     /// time when nothing comes. A failure here is met again by the first transfer.
     void openConnectionAhead();
-    /// Closes the transfer connection when nothing runs on it, such as one opened ahead
-    /// for transfers that never came.
+    /// Closes the transfer connections nothing runs on, such as one opened ahead for
+    /// transfers that never came.
     void closeIdleConnection();
     /// Stops the transfer with the id: a waiting one never runs, a running one is cut
     /// within a second. A cancelled download leaves its destination as it was.
@@ -85,7 +102,7 @@ public:
     /// Removes the finished files of the batches @p batchIds in one change. A file of theirs
     /// still running (its cancel on the way) stays in the queue as a file of its own.
     void clearBatches(const QSet<QUuid> &batchIds);
-    /// How long a transfer connection stays open with nothing to do.
+    /// How long transfer connections stay open with nothing to do.
     void setIdleTimeout(std::chrono::milliseconds timeout);
 
     /// The hidden file beside a download's destination where its bytes wait.
@@ -93,6 +110,7 @@ public:
 
 Q_SIGNALS:
     void transfersChanged();
+    void connectionLimitChanged();
     /// The entry at @p index was appended.
     void transferAdded(int index);
     /// A field of the entry at @p index changed.
@@ -108,7 +126,8 @@ private:
     struct Entry
     {
         Transfer transfer;
-        /// The transfer connection it runs on; empty while it waits for a server.
+        /// The server it runs on (the first of the transfer connections to it); empty while
+        /// it waits for a server.
         std::shared_ptr<RemoteClient> client;
         /// Order in the queue: a retried entry goes to the back without moving its row.
         quint64 ticket = 0;
@@ -119,10 +138,40 @@ private:
         std::optional<qint64> expectedBytes;
     };
 
+    struct Connection
+    {
+        std::shared_ptr<RemoteClient> client;
+        bool isBusy = false;
+        /// Logged in once: a failure on it is the transfer's, never a refused connection.
+        bool hasLoggedIn = false;
+    };
+
+    /// The transfer connections to one server, keyed by the entries' client.
+    struct ServerConnections
+    {
+        /// Held so that no other client takes its address as the key.
+        std::shared_ptr<RemoteClient> server;
+        QList<Connection> connections;
+        /// How many the server allows, once it refused one more.
+        std::optional<int> allowed;
+    };
+
     void processQueue();
-    QCoro::Task<> runNext(QUuid id, std::shared_ptr<RemoteClient> client);
-    QCoro::Task<> process(Transfer transfer, std::shared_ptr<RemoteClient> client,
-        std::shared_ptr<TransferCancellation> cancellation);
+    /// A connection to @p server with nothing to do, opened if the server allows one more;
+    /// nothing when it allows no more. The connection is busy from then on.
+    std::shared_ptr<RemoteClient> takeConnection(const std::shared_ptr<RemoteClient> &server);
+    void releaseConnection(const RemoteClient *server, const RemoteClient *connection, bool keep);
+    Connection *findConnection(const RemoteClient *server, const RemoteClient *connection);
+    QCoro::Task<> runNext(
+        QUuid id, std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> connection);
+    /// Runs the transfer, logging in first on a connection that never has; true when the
+    /// connection is logged in afterwards.
+    QCoro::Task<bool> process(Transfer transfer, std::shared_ptr<RemoteClient> server,
+        std::shared_ptr<RemoteClient> client, std::shared_ptr<TransferCancellation> cancellation,
+        bool needsLogin);
+    /// Puts a transfer whose new connection the server refused back in the queue when other
+    /// connections to the server are open; false when none is (it has failed then).
+    bool putBackRefused(qsizetype index, const RemoteClient *server);
     void finish(qsizetype index, const std::optional<QString> &failure);
     void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
     qsizetype indexOf(const QUuid &id) const;
@@ -130,7 +179,10 @@ private:
     void removePartialFile(const Entry &entry) const;
     /// Removes the finished entries @p leaves picks, in one change.
     template<typename Predicate> void removeFinished(Predicate leaves);
+    /// Counts @p client as an idle connection to its own server, closed after the idle time.
     void keepConnectionFor(const std::shared_ptr<RemoteClient> &client);
+    /// Closes the idle connections of every server but @p server.
+    void closeIdleConnectionsBut(const RemoteClient *server);
     bool uploadsPendingInto(const RemoteClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
@@ -141,10 +193,12 @@ private:
     std::map<quint64, QUuid> m_waiting;
     std::shared_ptr<RemoteClient> m_client;
     quint64 m_nextTicket = 0;
-    bool m_isProcessing = false;
-    /// The transfer connection that ran last, closed when the timer fires.
-    std::shared_ptr<RemoteClient> m_idleClient;
+    int m_transfersAtOnce = 4;
+    int m_running = 0;
+    std::map<const RemoteClient *, ServerConnections> m_connections;
     QTimer m_idleTimer;
+    std::shared_ptr<RateLimiter> m_downloadLimit;
+    std::shared_ptr<RateLimiter> m_uploadLimit;
     /// Folders (per transfer connection) that had an upload complete since they were last
     /// announced.
     QList<std::pair<const RemoteClient *, QString>> m_uploadedInto;

@@ -27,10 +27,11 @@ quint16 freePort(const QString &address)
 
 } // namespace
 
-FtpServerProcess::FtpServerProcess(
-    Kind kind, const QString &listenAddress, const std::optional<Tls> &tls)
+FtpServerProcess::FtpServerProcess(Kind kind, const QString &listenAddress,
+    const std::optional<Tls> &tls, int maxConnectionsPerAddress)
     : m_kind(kind)
     , m_tls(tls)
+    , m_maxConnectionsPerAddress(maxConnectionsPerAddress)
     , m_host(listenAddress)
 {
     if (!m_dir.isValid()) {
@@ -91,16 +92,19 @@ void FtpServerProcess::startPyftpdlib()
 
 void FtpServerProcess::startVsftpd()
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (m_maxConnectionsPerAddress > 0)
+        environment.insert(
+            QStringLiteral("MAX_PER_IP"), QString::number(m_maxConnectionsPerAddress));
     if (m_tls) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TLS_CERT"), m_tls->certificateFile);
         environment.insert(QStringLiteral("TLS_KEY"), m_tls->keyFile);
         if (m_tls->tls12Only)
             environment.insert(QStringLiteral("TLS_MAX"), QStringLiteral("1.2"));
         if (m_tls->implicit)
             environment.insert(QStringLiteral("TLS_IMPLICIT"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
     }
+    m_process.setProcessEnvironment(environment);
     // vsftpd cannot be given port 0, so it is given a port that was free a moment ago;
     // another process may take it first, and vsftpd then exits at once without a word.
     for (int attempt = 0; attempt < 5; ++attempt) {

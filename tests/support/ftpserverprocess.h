@@ -27,8 +27,10 @@ public:
         bool implicit = false;
     };
 
+    /// @p maxConnectionsPerAddress (vsftpd only, 0 for no limit): the server greets a
+    /// connection beyond it with 421 and closes it.
     explicit FtpServerProcess(Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"),
-        const std::optional<Tls> &tls = std::nullopt);
+        const std::optional<Tls> &tls = std::nullopt, int maxConnectionsPerAddress = 0);
     ~FtpServerProcess();
 
     FtpServerProcess(const FtpServerProcess &) = delete;
@@ -53,6 +55,7 @@ private:
 
     Kind m_kind;
     std::optional<Tls> m_tls;
+    int m_maxConnectionsPerAddress = 0;
     QString m_host;
     quint16 m_port = 0;
     bool m_running = false;

@@ -112,6 +112,7 @@ protected:
 
 TEST_F(TransferManagerTest, TransfersQueuedTogetherRunOneAtATimeInOrderWithEveryReport)
 {
+    m_manager.setTransfersAtOnce(1);
     constexpr qint64 downloadSize = 300000;
     ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("remote.bin")), patterned(downloadSize, 'r')));
     const qint64 uploadSizes[] = {200000, 32768, 70000};
@@ -246,6 +247,7 @@ TEST_F(TransferManagerTest, ACancelledQueuedTransferNeverRuns)
     const Transfer running = uploadOf(QStringLiteral("first.bin"), 100000, 'f');
     const Transfer cancelled = uploadOf(QStringLiteral("cancelled.bin"), 1000, 'c');
     const Transfer last = uploadOf(QStringLiteral("last.bin"), 1000, 'l');
+    m_manager.setTransfersAtOnce(1);
     m_manager.setClient(m_client);
     m_manager.enqueue(running);
     m_manager.enqueue(cancelled);
@@ -472,7 +474,9 @@ TEST_F(TransferManagerTest, UploadsIntoOneFolderAreAnnouncedOncePerBatch)
     }
     m_manager.enqueue(uploadOf(QStringLiteral("root.bin"), 1000, 'r'));
     waitUntilAllFinished();
-    EXPECT_EQ(announced, (QList<QString> {QStringLiteral("/pub"), QStringLiteral("/")}));
+    // Transfers run side by side, so the folders may finish in either order.
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(announced, (QList<QString> {QStringLiteral("/"), QStringLiteral("/pub")}));
 }
 
 TEST(TransferManagerConnectionTest, TransfersUseAConnectionOfTheirOwnClosedWhenIdle)

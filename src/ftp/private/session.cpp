@@ -20,6 +20,7 @@
 #include "ftp/private/sizereply.h"
 #include "remote/engine/ioqueue.h"
 #include "remote/ftperror.h"
+#include "remote/ratelimiter.h"
 #include "remote/transfercancellation.h"
 
 namespace Orvanta::Private {
@@ -691,6 +692,8 @@ void Session::upload(const QString &localPath, const QString &remotePath,
                     throw LocalReadError(systemMessage(errno));
                 if (read == 0)
                     return;
+                if (options.rateLimiter)
+                    options.rateLimiter->take(read, options.cancellation.get());
                 try {
                     data.sendAll(QByteArrayView(piece, read));
                 } catch (const SocketFailure &failure) {
@@ -734,6 +737,8 @@ void Session::download(const QString &remotePath, const QString &localPath,
                     const qsizetype count = readDataBlock(data, block);
                     if (count == 0)
                         return;
+                    if (options.rateLimiter)
+                        options.rateLimiter->take(count, options.cancellation.get());
                     writeAll(file.handle(), block.constData(), count);
                     received += count;
                     if (onProgress)

@@ -59,9 +59,11 @@ protected:
         }));
     }
 
-    /// Holds the transfer connection with a file queued on its own running.
+    /// Holds the transfer connection with a file queued on its own running; with one
+    /// transfer at a time the batch's files wait behind it.
     void holdTheTransferConnection()
     {
+        m_transfers.setTransfersAtOnce(1);
         m_proxy.limitData(100000, ThrottlingProxy::WhenSpent::hold, m_proxy.controlConnections());
         m_transfers.enqueue(Transfer(QUrl::fromLocalFile(m_local.filePath(u"big.bin"_s)),
             u"/big.bin"_s, Transfer::Direction::download));
