@@ -40,26 +40,6 @@ struct AfterPostedReports
     void await_resume() const noexcept { }
 };
 
-/// Whether a failed login on one more connection, with others to the server open, is the
-/// server saying it allows no more: a refused or dropped connection, 421, or 530 about
-/// connections (a wrong password would have failed the others too).
-bool refusesAnotherConnection(const FTPError &error)
-{
-    switch (error.errorCase()) {
-    case FTPError::Case::connectionFailed:
-    case FTPError::Case::notConnected:
-    case FTPError::Case::connectionClosed:
-        return true;
-    case FTPError::Case::serverError:
-    case FTPError::Case::authenticationFailed:
-        return error.message().startsWith(u"421")
-            || (error.message().startsWith(u"530")
-                && error.message().contains(u"connection", Qt::CaseInsensitive));
-    default:
-        return false;
-    }
-}
-
 QStringView remoteDirectory(QStringView remotePath)
 {
     const qsizetype slash = remotePath.lastIndexOf(u'/');
@@ -339,32 +319,96 @@ void TransferManager::processQueue()
         const std::shared_ptr<RemoteClient> server = m_entries[next].client;
         if (!server)
             return;
-        std::shared_ptr<RemoteClient> connection = takeConnection(server);
-        if (!connection)
+        closeIdleConnectionsBut(server.get());
+        ServerConnections &open = m_connections[server.get()];
+        open.server = server;
+        Connection *free = nullptr;
+        for (Connection &connection : open.connections)
+            if (connection.state == Connection::State::idle && !free)
+                free = &connection;
+        if (!free && open.connections.isEmpty()) {
+            // The first connection logs in as its transfer starts: a failure is the transfer's.
+            open.connections.append({server, Connection::State::idle, false});
+            free = &open.connections.last();
+        }
+        if (!free) {
+            openSpareConnections(server);
             return;
-        runNext(m_entries[next].transfer.id, server, std::move(connection));
+        }
+        free->state = Connection::State::busy;
+        runNext(m_entries[next].transfer.id, server, free->client, !free->hasLoggedIn);
     }
 }
 
-std::shared_ptr<RemoteClient> TransferManager::takeConnection(
-    const std::shared_ptr<RemoteClient> &server)
+void TransferManager::openSpareConnections(const std::shared_ptr<RemoteClient> &server)
 {
-    closeIdleConnectionsBut(server.get());
     ServerConnections &open = m_connections[server.get()];
-    open.server = server;
-    for (Connection &connection : open.connections) {
-        if (!connection.isBusy) {
-            connection.isBusy = true;
-            return connection.client;
-        }
+    // Only beside a connection that has logged in, so a refusal of one more is told from a
+    // server that lets nobody in.
+    const auto counts = [&open](auto predicate) {
+        return std::count_if(open.connections.begin(), open.connections.end(), predicate);
+    };
+    if (counts([](const Connection &connection) { return connection.hasLoggedIn; }) == 0)
+        return;
+    const qsizetype most = std::min<qsizetype>(m_transfersAtOnce, open.allowed.value_or(10));
+    qsizetype opening = counts([](const Connection &connection) {
+        return connection.state == Connection::State::opening;
+    });
+    while (open.connections.size() < most && opening < qsizetype(m_waiting.size())) {
+        const std::shared_ptr<RemoteClient> spare = server->sibling();
+        open.connections.append({spare, Connection::State::opening, false});
+        ++opening;
+        logInSpare(server, spare);
     }
-    if (open.allowed && open.connections.size() >= *open.allowed)
-        return nullptr;
-    // The first connection is the server's own client, the one a folder walk opened ahead.
-    const bool serverIsFree = std::none_of(open.connections.begin(), open.connections.end(),
-        [&server](const Connection &connection) { return connection.client == server; });
-    open.connections.append({serverIsFree ? server : server->sibling(), true, false});
-    return open.connections.last().client;
+}
+
+QCoro::Task<> TransferManager::logInSpare(
+    std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> spare)
+{
+    QPointer<TransferManager> self(this);
+    bool loggedIn = true;
+    try {
+        co_await spare->connect();
+    } catch (...) {
+        loggedIn = false;
+    }
+    if (!self)
+        co_return;
+    const auto open = m_connections.find(server.get());
+    if (open == m_connections.end())
+        co_return;
+    QList<Connection> &connections = open->second.connections;
+    const qsizetype index
+        = std::find_if(connections.begin(), connections.end(),
+              [&spare](const Connection &connection) { return connection.client == spare; })
+        - connections.begin();
+    if (index == connections.size())
+        co_return;
+    const std::optional<int> limitBefore = connectionLimit();
+    const auto loggedInCount = [&connections] {
+        return int(std::count_if(connections.begin(), connections.end(),
+            [](const Connection &connection) { return connection.hasLoggedIn; }));
+    };
+    std::optional<int> &allowed = open->second.allowed;
+    if (loggedIn) {
+        connections[index].state = Connection::State::idle;
+        connections[index].hasLoggedIn = true;
+        // Logins racing a refusal: the server allows at least those it let in.
+        if (allowed)
+            allowed = std::max(*allowed, loggedInCount());
+    } else {
+        // The server refused one more connection beside those logged in: it allows those.
+        connections.removeAt(index);
+        allowed = std::max(1, std::min(allowed.value_or(loggedInCount()), loggedInCount()));
+    }
+    if (connectionLimit() != limitBefore) {
+        Q_EMIT connectionLimitChanged();
+        Q_EMIT transfersChanged();
+    }
+    if (loggedIn) {
+        m_idleTimer.start();
+        processQueue();
+    }
 }
 
 TransferManager::Connection *TransferManager::findConnection(
@@ -379,29 +423,8 @@ TransferManager::Connection *TransferManager::findConnection(
     return nullptr;
 }
 
-void TransferManager::releaseConnection(
-    const RemoteClient *server, const RemoteClient *connection, bool keep)
-{
-    const auto open = m_connections.find(server);
-    if (open == m_connections.end())
-        return;
-    QList<Connection> &connections = open->second.connections;
-    for (qsizetype i = 0; i < connections.size(); ++i) {
-        if (connections[i].client.get() != connection)
-            continue;
-        if (keep) {
-            connections[i].isBusy = false;
-        } else {
-            connections[i].client->disconnect();
-            connections.removeAt(i);
-        }
-        break;
-    }
-    m_idleTimer.start();
-}
-
-QCoro::Task<> TransferManager::runNext(
-    QUuid id, std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> connection)
+QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<RemoteClient> server,
+    std::shared_ptr<RemoteClient> connection, bool needsLogin)
 {
     QPointer<TransferManager> self(this);
     const qsizetype index = indexOf(id);
@@ -413,16 +436,23 @@ QCoro::Task<> TransferManager::runNext(
     entry.clock.start();
     entry.bytesAtStart = 0;
     const Transfer transfer = entry.transfer;
-    const Connection *taken = findConnection(server.get(), connection.get());
-    const bool needsLogin = taken && !taken->hasLoggedIn;
     changeEntry(index, [](Transfer &changed) { changed.status = Transfer::Status::transferring; });
     const bool loggedIn = co_await process(transfer, server, connection, cancellation, needsLogin);
     if (!self)
         co_return;
     --m_running;
-    if (Connection *used = findConnection(server.get(), connection.get()); used && loggedIn)
-        used->hasLoggedIn = true;
-    releaseConnection(server.get(), connection.get(), loggedIn);
+    if (Connection *used = findConnection(server.get(), connection.get())) {
+        // A connection that could not log in is let go; the next transfer opens another.
+        if (loggedIn) {
+            used->state = Connection::State::idle;
+            used->hasLoggedIn = true;
+        } else {
+            connection->disconnect();
+            m_connections[server.get()].connections.removeIf(
+                [&connection](const Connection &open) { return open.client == connection; });
+        }
+    }
+    m_idleTimer.start();
     processQueue();
 }
 
@@ -457,59 +487,46 @@ QCoro::Task<bool> TransferManager::process(Transfer transfer, std::shared_ptr<Re
             : client->upload(
                 transfer.localURL.toLocalFile(), transfer.remotePath, onProgress, options);
     };
-    // A new connection logs in first, so that a login the server refuses is told from a
-    // failed transfer; the transfer is queued from the I/O thread, without a wait for this one.
+    // A connection that has not logged in yet does so first; the transfer is queued behind
+    // it from the I/O thread, and the login is announced here so that more connections open
+    // beside this one.
     const auto loggedIn = std::make_shared<std::atomic<bool>>(!needsLogin);
-    QFuture<void> running = needsLogin ? client->connect()
-                                             .then(QtFuture::Launch::Sync,
-                                                 [loggedIn, start] {
-                                                     loggedIn->store(true);
-                                                     return start();
-                                                 })
-                                             .unwrap()
-                                       : start();
-    std::exception_ptr failure;
-    bool refused = false;
+    const auto onLoggedIn = [self, server, client, loggedIn, start] {
+        loggedIn->store(true);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, server, client] {
+                if (self)
+                    self->handleLoggedIn(server, client);
+            },
+            Qt::QueuedConnection);
+        return start();
+    };
+    QFuture<void> running = needsLogin
+        ? client->connect().then(QtFuture::Launch::Sync, onLoggedIn).unwrap()
+        : start();
+    std::optional<QString> failure;
     try {
         co_await running;
-    } catch (const FTPError &error) {
-        failure = std::current_exception();
-        refused = !loggedIn->load() && refusesAnotherConnection(error);
     } catch (...) {
-        failure = std::current_exception();
+        failure = failureText(std::current_exception());
     }
     co_await AfterPostedReports {};
     if (!self)
         co_return false;
-    const qsizetype index = indexOf(transfer.id);
-    if (index < 0)
-        co_return loggedIn->load();
-    if (refused && !cancellation->isCancelled() && putBackRefused(index, server.get()))
-        co_return false;
-    finish(index, failure ? std::optional<QString>(failureText(failure)) : std::nullopt);
+    if (const qsizetype index = indexOf(transfer.id); index >= 0)
+        finish(index, failure);
     co_return loggedIn->load();
 }
 
-bool TransferManager::putBackRefused(qsizetype index, const RemoteClient *server)
+void TransferManager::handleLoggedIn(
+    const std::shared_ptr<RemoteClient> &server, const std::shared_ptr<RemoteClient> &client)
 {
-    ServerConnections &open = m_connections[server];
-    const int others = int(open.connections.size()) - 1;
-    if (others < 1)
-        return false;
-    // The server allows the others and no more: the transfer waits for one of them, first
-    // in the queue as it was.
-    const std::optional<int> limitBefore = connectionLimit();
-    open.allowed = std::min(open.allowed.value_or(others), others);
-    Entry &entry = m_entries[index];
-    entry.cancellation.reset();
-    m_waiting.emplace(entry.ticket, entry.transfer.id);
-    if (connectionLimit() != limitBefore)
-        Q_EMIT connectionLimitChanged();
-    changeEntry(index, [](Transfer &transfer) {
-        transfer.status = Transfer::Status::queued;
-        transfer.bytesPerSecond.reset();
-    });
-    return true;
+    if (Connection *connection = findConnection(server.get(), client.get())) {
+        connection->hasLoggedIn = true;
+        if (!m_waiting.empty())
+            openSpareConnections(server);
+    }
 }
 
 void TransferManager::finish(qsizetype index, const std::optional<QString> &failure)
@@ -593,7 +610,7 @@ void TransferManager::keepConnectionFor(const std::shared_ptr<RemoteClient> &cli
     open.server = client;
     if (std::none_of(open.connections.begin(), open.connections.end(),
             [&client](const Connection &connection) { return connection.client == client; }))
-        open.connections.append({client, false, false});
+        open.connections.append({client, Connection::State::idle, false});
     m_idleTimer.start();
 }
 
@@ -611,7 +628,7 @@ void TransferManager::closeIdleConnectionsBut(const RemoteClient *server)
             continue;
         }
         open->second.connections.removeIf([](const Connection &connection) {
-            if (connection.isBusy)
+            if (connection.state != Connection::State::idle)
                 return false;
             connection.client->disconnect();
             return true;

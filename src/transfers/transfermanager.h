@@ -27,8 +27,9 @@ class TransferCancellation;
 /// Transfers run on connections of their own to the server that was current when they were
 /// queued (siblings of the session's client, one for each transfer running, opened when
 /// needed and closed after an idle time), so browsing never waits behind a transfer and
-/// switching servers never sends a queued file to the wrong server. A server that refuses
-/// one more connection while others are open fails nothing: the transfer waits again and
+/// switching servers never sends a queued file to the wrong server. More connections are
+/// opened beside one that has logged in, and a transfer starts only on a connection that
+/// has, or on the first one: a server that refuses one more connection fails nothing, and
 /// the queue goes on with the connections that server allowed (connectionLimit()).
 /// A running transfer can be cancelled; a failed or cancelled one retried under its id,
 /// a download continuing from the part it kept (in a hidden file beside the destination,
@@ -140,9 +141,10 @@ private:
 
     struct Connection
     {
+        /// Opening: logging in beside others, with no transfer yet.
+        enum class State { opening, idle, busy };
         std::shared_ptr<RemoteClient> client;
-        bool isBusy = false;
-        /// Logged in once: a failure on it is the transfer's, never a refused connection.
+        State state = State::idle;
         bool hasLoggedIn = false;
     };
 
@@ -157,21 +159,22 @@ private:
     };
 
     void processQueue();
-    /// A connection to @p server with nothing to do, opened if the server allows one more;
-    /// nothing when it allows no more. The connection is busy from then on.
-    std::shared_ptr<RemoteClient> takeConnection(const std::shared_ptr<RemoteClient> &server);
-    void releaseConnection(const RemoteClient *server, const RemoteClient *connection, bool keep);
+    /// Opens more connections to @p server, beside one logged in, for the transfers waiting,
+    /// up to transfersAtOnce() and what the server allows.
+    void openSpareConnections(const std::shared_ptr<RemoteClient> &server);
+    /// Logs a spare connection in; one the server refuses tells how many it allows.
+    QCoro::Task<> logInSpare(
+        std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> spare);
     Connection *findConnection(const RemoteClient *server, const RemoteClient *connection);
-    QCoro::Task<> runNext(
-        QUuid id, std::shared_ptr<RemoteClient> server, std::shared_ptr<RemoteClient> connection);
-    /// Runs the transfer, logging in first on a connection that never has; true when the
-    /// connection is logged in afterwards.
+    QCoro::Task<> runNext(QUuid id, std::shared_ptr<RemoteClient> server,
+        std::shared_ptr<RemoteClient> connection, bool needsLogin);
+    /// Runs the transfer, logging in first when @p needsLogin; true when the connection is
+    /// logged in afterwards.
     QCoro::Task<bool> process(Transfer transfer, std::shared_ptr<RemoteClient> server,
         std::shared_ptr<RemoteClient> client, std::shared_ptr<TransferCancellation> cancellation,
         bool needsLogin);
-    /// Puts a transfer whose new connection the server refused back in the queue when other
-    /// connections to the server are open; false when none is (it has failed then).
-    bool putBackRefused(qsizetype index, const RemoteClient *server);
+    void handleLoggedIn(
+        const std::shared_ptr<RemoteClient> &server, const std::shared_ptr<RemoteClient> &client);
     void finish(qsizetype index, const std::optional<QString> &failure);
     void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
     qsizetype indexOf(const QUuid &id) const;

@@ -11,12 +11,14 @@
 #include "ftp/ftpclient.h"
 #include "support/ftpserverprocess.h"
 #include "support/testfiles.h"
+#include "support/throttlingproxy.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
 using Orvanta::Testing::FtpServerProcess;
 using Orvanta::Testing::patterned;
 using Orvanta::Testing::readFile;
+using Orvanta::Testing::ThrottlingProxy;
 using Orvanta::Testing::writeFile;
 
 namespace {
@@ -28,7 +30,8 @@ struct ParallelCase
     /// What the server lets in from one address; 0 for no limit.
     int serverAllows;
     int asked;
-    /// Most connections the queue may report the server allows; nothing for no report.
+    /// Most connections the queue may report the server allows (and runs transfers on);
+    /// nothing for no report.
     std::optional<int> limit;
 };
 
@@ -49,6 +52,9 @@ TEST_P(ParallelTransfersTest, TransfersRunSideBySideAndArriveByteForByte)
     const ParallelCase &c = GetParam();
     FtpServerProcess server(c.kind, QStringLiteral("127.0.0.1"), std::nullopt, c.serverAllows);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    // Data is held until as many transfers run as can, so that they are seen side by side.
+    ThrottlingProxy proxy(server.host(), server.port());
+    proxy.limitData(0);
     QTemporaryDir local;
     ASSERT_TRUE(local.isValid());
     const QDir remote(server.rootPath());
@@ -56,35 +62,48 @@ TEST_P(ParallelTransfersTest, TransfersRunSideBySideAndArriveByteForByte)
     TransferManager manager;
     manager.setTransfersAtOnce(c.asked);
     int mostAtOnce = 0;
-    QObject::connect(&manager, &TransferManager::transferChanged, &manager,
-        [&] { mostAtOnce = std::max(mostAtOnce, runningNow(manager)); });
+    QList<QUuid> started;
+    QObject::connect(&manager, &TransferManager::transferChanged, &manager, [&](int index) {
+        mostAtOnce = std::max(mostAtOnce, runningNow(manager));
+        const Transfer &changed = manager.transferAt(index);
+        if (changed.status == Transfer::Status::transferring && !started.contains(changed.id))
+            started.append(changed.id);
+    });
     manager.setClient(
-        FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+        FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password()));
 
     constexpr int files = 6;
     const auto sizeOf = [](int i) { return qint64(150000 + 37 * i); };
+    QList<QUuid> queued;
     for (int i = 0; i < files; ++i) {
         const QString up = QStringLiteral("up%1.bin").arg(i);
         ASSERT_TRUE(writeFile(local.filePath(up), patterned(sizeOf(i), char('a' + i))));
         const QString down = QStringLiteral("down%1.bin").arg(i);
         ASSERT_TRUE(writeFile(remote.filePath(down), patterned(sizeOf(i), char('A' + i))));
-        manager.enqueue(Transfer(
-            QUrl::fromLocalFile(local.filePath(up)), u'/' + up, Transfer::Direction::upload));
-        manager.enqueue(Transfer(
-            QUrl::fromLocalFile(local.filePath(down)), u'/' + down, Transfer::Direction::download));
+        const Transfer upload(
+            QUrl::fromLocalFile(local.filePath(up)), u'/' + up, Transfer::Direction::upload);
+        const Transfer download(
+            QUrl::fromLocalFile(local.filePath(down)), u'/' + down, Transfer::Direction::download);
+        queued << upload.id << download.id;
+        manager.enqueue(upload);
+        manager.enqueue(download);
     }
-    // The first ones start as they are queued, in queue order, the rest wait.
-    EXPECT_EQ(runningNow(manager), c.asked);
-    for (int i = 0; i < 2 * files; ++i)
-        EXPECT_EQ(manager.transferAt(i).status,
-            i < c.asked ? Transfer::Status::transferring : Transfer::Status::queued);
 
     QSignalSpy changes(&manager, &TransferManager::transfersChanged);
+    const int expected = c.limit ? 0 : c.asked;
+    const auto allRunning = [&] {
+        if (!c.limit)
+            return runningNow(manager) == expected;
+        const std::optional<int> limit = manager.connectionLimit();
+        return limit && runningNow(manager) == *limit;
+    };
+    while (!allRunning())
+        ASSERT_TRUE(changes.wait(20000)) << "running: " << runningNow(manager);
+    proxy.unlimit();
     while (manager.activeCount() > 0)
         ASSERT_TRUE(changes.wait(60000)) << "the queue stopped moving";
 
-    // Transfers a server refused show as running until it has said so.
-    EXPECT_EQ(mostAtOnce, c.asked);
+    EXPECT_EQ(started, queued) << "started in queue order";
     for (const Transfer &transfer : manager.transfers())
         EXPECT_EQ(transfer.status, Transfer::Status::completed)
             << transfer.remotePath.toStdString() << ": "
@@ -97,16 +116,19 @@ TEST_P(ParallelTransfersTest, TransfersRunSideBySideAndArriveByteForByte)
     }
     const std::optional<int> limit = manager.connectionLimit();
     ASSERT_EQ(limit.has_value(), c.limit.has_value());
-    if (!limit)
+    if (!limit) {
+        EXPECT_EQ(mostAtOnce, c.asked);
         return;
+    }
     // The server may still count the fixture's readiness probe for a moment, so it can
     // let in one connection fewer than it allows.
     EXPECT_GE(*limit, 1);
     EXPECT_LE(*limit, *c.limit);
-    const QString expected = *limit == 1
+    EXPECT_EQ(mostAtOnce, *limit);
+    const QString said = *limit == 1
         ? QStringLiteral("1 connection: the server allows no more")
         : QStringLiteral("%1 connections: the server allows no more").arg(*limit);
-    EXPECT_TRUE(manager.summaryText().endsWith(expected)) << manager.summaryText().toStdString();
+    EXPECT_TRUE(manager.summaryText().endsWith(said)) << manager.summaryText().toStdString();
 }
 
 using K = FtpServerProcess::Kind;

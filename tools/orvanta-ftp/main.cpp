@@ -5,6 +5,7 @@
 #include "orvanta-ftp/commandline.h"
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/toolrunner.h"
+#include "remote/remoteclient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,5 +27,9 @@ int main(int argc, char **argv)
     }
     if (answerStandardRequest(line->request, Tool::programDescription()))
         return 0;
-    return Tool::runCommand(*line);
+    const int status = Tool::runCommand(*line);
+    // A connection still waiting for a server's greeting (one opened beside the others for
+    // files that went elsewhere) ends now rather than holding the exit until it times out.
+    RemoteClient::shutDown();
+    return status;
 }
