@@ -9,6 +9,7 @@
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
 #include "common/remoteprotocol.h"
+#include "remote/exchangeline.h"
 
 namespace Orvanta {
 
@@ -29,6 +30,10 @@ struct ConnectionConfiguration
     /// Asked on an I/O thread for what authentication needs and the configuration lacks;
     /// null: nothing is asked, and authentication fails without it.
     std::shared_ptr<CredentialPrompter> credentialPrompter;
+    /// Told of every line sent to the server and received from it, on the I/O thread, by
+    /// every connection made with this configuration; secrets (the password, an account)
+    /// arrive replaced. Null: nothing is told.
+    ExchangeCallback onExchange;
 
     // FTP
     ConnectionSecurity security = ConnectionSecurity::plain;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <QCoroFuture>
@@ -71,7 +72,21 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     // A newer attempt replaces one still under way; the working connection stays meanwhile.
     abandonPendingConnect();
     setError(std::nullopt);
-    const ClientPointer client = createRemoteClient(configurationFor(site, password));
+    // The log follows the newest attempt: what it sends and receives is what the user
+    // looks at when it fails.
+    m_log.clear();
+    RemoteClient::Configuration configuration = configurationFor(site, password);
+    configuration.onExchange = [log = QPointer<ConnectionLog>(&m_log)](const ExchangeLine &line) {
+        // On the I/O thread: only the guard is copied, and tested once posted.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [log, line] {
+                if (log)
+                    log->append(line);
+            },
+            Qt::QueuedConnection);
+    };
+    const ClientPointer client = createRemoteClient(configuration);
     const auto cancellation = std::make_shared<TransferCancellation>();
     m_pendingClient = client;
     m_pendingCancellation = cancellation;

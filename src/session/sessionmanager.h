@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include "remote/remoteclient.h"
+#include "session/connectionlog.h"
 #include "remote/remoteentry.h"
 #include "remote/serveridentity.h"
 #include "sites/site.h"
@@ -95,6 +96,8 @@ public:
     /// encrypted with over TLS, the host key over SFTP; nothing over plain FTP.
     const std::optional<ServerIdentity> &connectionIdentity() const { return m_connectionIdentity; }
     const std::optional<Site> &currentSite() const { return m_currentSite; }
+    /// What the connections of the latest connect sent and received, the transfers' too.
+    ConnectionLog &log() { return m_log; }
     bool hasCurrentSite() const { return m_currentSite.has_value(); }
     /// Off (the default), entries whose names start with "." are left out of every listing;
     /// on, listings ask the server for them too. A change lists the directory again.
@@ -227,6 +230,7 @@ private:
     std::optional<UntrustedServer> m_untrustedServer;
     std::optional<ServerIdentity> m_connectionIdentity;
     std::optional<Site> m_currentSite;
+    ConnectionLog m_log;
     bool m_showsHiddenFiles = false;
     bool m_isConnecting = false;
     bool m_isConnectionLost = false;

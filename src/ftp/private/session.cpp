@@ -1,5 +1,6 @@
 #include "ftp/private/session.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/localfilemode.h"
+#include "ftp/private/loggedline.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
 #include "remote/engine/ioqueue.h"
@@ -26,6 +28,12 @@
 namespace Orvanta::Private {
 
 namespace {
+
+int nextConnectionNumber()
+{
+    static std::atomic<int> opened {0};
+    return ++opened;
+}
 
 constexpr int drainMilliseconds = 2000;
 constexpr int abortReplyMilliseconds = 1000;
@@ -181,6 +189,7 @@ Session::Session(const Configuration &configuration, std::chrono::milliseconds s
     const std::function<void()> &onGreeting, TransferCancellation *cancellation)
     : m_configuration(configuration)
     , m_socketTimeout(socketTimeout)
+    , m_connectionNumber(nextConnectionNumber())
 {
     checkArgument(QLatin1String("USER"), QLatin1String("user name"), m_configuration.username);
     checkArgument(QLatin1String("PASS"), QLatin1String("password"), m_configuration.password);
@@ -281,8 +290,11 @@ QString Session::readReply(std::optional<QDeadlineTimer> window)
     bool started = window || m_reader.hasPendingInput();
     try {
         for (;;) {
-            if (std::optional<QString> reply = m_reader.takeReply())
+            if (std::optional<QString> reply = m_reader.takeReply()) {
+                for (const QString &line : reply->split(u'\n'))
+                    report(ExchangeLine::Direction::received, line);
                 return *reply;
+            }
             char block[controlReadSize];
             const qsizetype received = m_control.readSome(block, sizeof block, deadline);
             if (received == 0)
@@ -306,11 +318,20 @@ void Session::write(const QString &line)
 {
     if (!m_control.isOpen())
         return;
+    report(ExchangeLine::Direction::sent, line);
     try {
         m_control.sendAll((line + QStringLiteral("\r\n")).toUtf8());
     } catch (const SocketFailure &) {
         closeControl();
     }
+}
+
+void Session::report(ExchangeLine::Direction direction, const QString &line) const
+{
+    if (!m_configuration.onExchange)
+        return;
+    m_configuration.onExchange(
+        {m_connectionNumber, direction, loggedLine(line, m_configuration.password)});
 }
 
 QString Session::command(const QString &line, const QList<int> &expected)

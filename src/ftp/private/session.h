@@ -15,6 +15,7 @@
 #include "ftp/private/replyreader.h"
 #include "ftp/private/tlscontext.h"
 #include "remote/certificateinfo.h"
+#include "remote/exchangeline.h"
 #include "remote/ftperror.h"
 #include "remote/remoteentry.h"
 
@@ -96,6 +97,8 @@ private:
     QString readReply(std::optional<QDeadlineTimer> window = std::nullopt);
     /// Sends one command line; a failure is not reported here but closes the connection.
     void write(const QString &line);
+    /// Tells the configuration's exchange callback of a line, secrets replaced.
+    void report(ExchangeLine::Direction direction, const QString &line) const;
     /// Sends a line and returns the reply when its code is expected; otherwise throws
     /// authenticationFailed (332, 431, 530) or serverError with the reply.
     QString command(const QString &line, const QList<int> &expected);
@@ -140,6 +143,8 @@ private:
 
     Configuration m_configuration;
     std::chrono::milliseconds m_socketTimeout;
+    /// This connection's number in the exchange log.
+    int m_connectionNumber = 0;
     Socket m_control;
     PeerAddress m_peer;
     ReplyReader m_reader;

@@ -10,6 +10,7 @@
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
+#include "ui/log/connectionlogwindow.h"
 #include "ui/shell/aboutview.h"
 #include "ui/browser/browsersettings.h"
 #include "ui/shell/contentview.h"
@@ -79,6 +80,9 @@ void MainWindow::setupMenus()
     // Every window shows the one session: a toggle in another window shows here too.
     connect(&session, &SessionManager::showsHiddenFilesChanged, hidden,
         [hidden, &session] { hidden->setChecked(session.showsHiddenFiles()); });
+    view->addSeparator();
+    QAction *showLog = view->addAction(tr("Show Log"), this, &MainWindow::showLog);
+    showLog->setObjectName(QStringLiteral("showLog"));
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
@@ -180,6 +184,15 @@ void MainWindow::showAbout()
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->setWindowModality(Qt::WindowModal);
     m_about->open();
+}
+
+void MainWindow::showLog()
+{
+    if (!m_log)
+        m_log = new ConnectionLogWindow(m_environment.session.log(), this);
+    m_log->show();
+    m_log->raise();
+    m_log->activateWindow();
 }
 
 void MainWindow::requestQuit()

@@ -12,6 +12,7 @@
 namespace Orvanta {
 
 class AboutView;
+class ConnectionLogWindow;
 class ContentView;
 class SiteEditorView;
 
@@ -35,6 +36,8 @@ public:
     /// Offers the server of the quick connection to be kept as a site.
     void showSaveAsSiteSheet();
     void showAbout();
+    /// Opens the connection log, or raises it.
+    void showLog();
     /// Quits, after asking when transfers are running or waiting.
     void requestQuit();
 
@@ -74,6 +77,7 @@ private:
     std::optional<QuickConnection> m_quickConnection;
     QAction *m_saveAsSite = nullptr;
     QPointer<AboutView> m_about;
+    QPointer<ConnectionLogWindow> m_log;
 };
 
 } // namespace Orvanta

@@ -4,17 +4,20 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
+#include "session/connectionlog.h"
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "support/ftpserverprocess.h"
@@ -26,6 +29,7 @@
 #include "ui/browser/connectingview.h"
 #include "ui/browser/remotepane.h"
 #include "ui/help/helpview.h"
+#include "ui/log/connectionlogwindow.h"
 #include "ui/shell/connectionbar.h"
 #include "ui/shell/contentview.h"
 #include "ui/shell/mainwindow.h"
@@ -320,6 +324,72 @@ TEST_F(MainWindowTest, AConnectAttemptCanBeCancelledAndNeitherItNorAFailureDrops
         pane->connectionBar()->findChild<QLabel *>(QStringLiteral("title")));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Working"));
+}
+
+// View ▸ Show Log: what was sent and received, as plain text, the password hidden.
+TEST_F(MainWindowTest, TheLogShowsTheExchangeWithThePasswordHidden)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Site site;
+    site.name = QStringLiteral("Logged");
+    site.host = server.host();
+    site.port = server.port();
+    site.username = server.user();
+    site.security = ConnectionSecurity::plain;
+    SessionManager &session = m_app.session();
+    session.connect(site, server.password());
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }));
+
+    QAction *showLog = action(window, "showLog");
+    ASSERT_NE(showLog, nullptr);
+    EXPECT_EQ(showLog->text(), QStringLiteral("Show Log"));
+    showLog->trigger();
+    auto *log = window->findChild<ConnectionLogWindow *>();
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
+    EXPECT_EQ(log->windowTitle(), QStringLiteral("Connection Log"));
+    QPlainTextEdit *text = log->text();
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->maximumBlockCount(), ConnectionLog::capacity);
+    // What a screen reader reads is what is shown.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    const auto shown = [&] {
+        return accessible->textInterface()->text(0, accessible->textInterface()->characterCount());
+    };
+    ASSERT_TRUE(eventually([&] { return shown().contains(QStringLiteral("← 226")); }))
+        << shown().toStdString();
+    const QString all = shown();
+    EXPECT_TRUE(all.contains(QStringLiteral("→ USER ") + server.user())) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("→ PASS ••••"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("← 230"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(server.password())) << all.toStdString();
+
+    // Lines that arrive later are added; a server's markup stays text.
+    const qsizetype listings = text->toPlainText().count(QStringLiteral("→ PASV"));
+    session.refresh();
+    EXPECT_TRUE(
+        eventually([&] { return text->toPlainText().count(QStringLiteral("→ PASV")) > listings; }));
+    ASSERT_TRUE(eventually([&] { return !session.isLoading(); }));
+    session.log().append({1, ExchangeLine::Direction::received, QStringLiteral("550 <b>no</b>")});
+    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("[1] ← 550 <b>no</b>")));
+
+    // Copy All takes every line; asking again raises the one window.
+    buttonWithText(log, QStringLiteral("Copy All"))->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), text->toPlainText());
+    showLog->trigger();
+    EXPECT_EQ(window->findChildren<ConnectionLogWindow *>().size(), 1);
+
+    // A new connection starts the log afresh.
+    session.connect(site, server.password());
+    EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("<b>no</b>")));
+    EXPECT_TRUE(
+        eventually([&] { return text->toPlainText().contains(QStringLiteral("→ PASS ••••")); }));
+    ASSERT_TRUE(eventually([&] { return !session.isConnecting() && !session.isLoading(); }));
 }
 
 TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
