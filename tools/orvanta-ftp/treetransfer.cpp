@@ -186,12 +186,13 @@ int runTreeTransfer(const std::shared_ptr<RemoteClient> &client, const CommandLi
     ProgressBar bar(::isatty(STDERR_FILENO) == 1);
     QTimer progress;
     progress.setInterval(progressInterval);
-    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
+    const auto drawProgress = [&] {
         if (const TransferBatch *batch = folders.batch(id))
             bar.update(batch->bytesDone, batch->plannedBytes,
                 QByteArray::number(batch->filesCompleted) + " of "
                     + QByteArray::number(batch->filesTotal()) + " files");
-    });
+    };
+    QObject::connect(&progress, &QTimer::timeout, &loop, drawProgress);
     progress.start();
 
     id = download ? folders.download(source, entries, destination)
@@ -200,6 +201,7 @@ int runTreeTransfer(const std::shared_ptr<RemoteClient> &client, const CommandLi
     if (!folders.batch(id)->isFinished() || manager.activeCount() > 0)
         loop.exec();
     progress.stop();
+    drawProgress();
     bar.finish();
 
     // A cancelled upload leaves what it had sent under the file's name: that goes too.
