@@ -603,6 +603,10 @@ def measure_relayed_tree(args, tools, server_port, root, local, results):
             names = [name for (way, name) in commands if way == direction]
             for run in range(min(args.runs, RELAYED_TREE_RUNS)):
                 for name in rotated(names, run):
+                    # A file at a time pays every round trip of every file: its one run of
+                    # a minute varies little, and more would make the bench much longer.
+                    if run > 0 and name == "Orvanta, 1 at a time":
+                        continue
                     os.makedirs(target)
                     command, stdin = commands[(direction, name)]
                     seconds, _, _, cpu = timed(command, stdin=stdin)
@@ -1064,7 +1068,10 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
               "`orvanta-ftp --parallel 4 get -r /tree` and `put -r` (one folder batch through "
               "the transfer queue, as the window runs it), the same with `--parallel 1`, and "
               "`lftp -e \"mirror --parallel=4\"` and `mirror -R --parallel=4`, each one process "
-              f"from start to end, {tree_runs} runs each, alternated.", "",
+              f"from start to end, {tree_runs} runs each (`--parallel 1`: one), alternated. "
+              "The relay delays bytes, not the TCP handshake, which the kernel answers at "
+              "once: each new connection costs a round trip less than on a real network, for "
+              "every contender alike.", "",
               "| Direction | Contender | seconds median | min | max | ms per file "
               "| it ÷ Orvanta with 4 (time) | CPU s |",
               "|---|---|---:|---:|---:|---:|---:|---:|"]
