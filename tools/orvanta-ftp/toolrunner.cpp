@@ -18,6 +18,7 @@
 #include "orvanta-ftp/treetransfer.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "remote/ratelimiter.h"
 #include "remote/remoteclient.h"
 
 using namespace Qt::StringLiterals;
@@ -38,11 +39,16 @@ void transfer(RemoteClient &client, const CommandLine &line)
 {
     ProgressBar bar(::isatty(STDERR_FILENO) == 1);
     auto progress = [&bar](qint64 bytes, std::optional<qint64> total) { bar.update(bytes, total); };
+    TransferOptions options;
+    if (line.limitRate > 0) {
+        options.rateLimiter = std::make_shared<RateLimiter>();
+        options.rateLimiter->setBytesPerSecond(line.limitRate);
+    }
     try {
         if (line.command == u"get")
-            wait(client.download(line.arguments[0], line.arguments[1], progress));
+            wait(client.download(line.arguments[0], line.arguments[1], progress, options));
         else
-            wait(client.upload(line.arguments[0], line.arguments[1], progress));
+            wait(client.upload(line.arguments[0], line.arguments[1], progress, options));
     } catch (...) {
         bar.finish();
         throw;

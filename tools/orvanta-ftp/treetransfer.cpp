@@ -162,6 +162,8 @@ int runTreeTransfer(const std::shared_ptr<RemoteClient> &client, const CommandLi
         return interruptedStatus;
 
     TransferManager manager;
+    manager.setTransfersAtOnce(line.parallel);
+    manager.setSpeedLimits(download ? line.limitRate : 0, download ? 0 : line.limitRate);
     manager.setClient(client);
     FolderTransfers folders(manager);
     QEventLoop loop;
