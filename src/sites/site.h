@@ -8,12 +8,13 @@
 
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
+#include "common/remoteprotocol.h"
 #include "sites/sitecolor.h"
 
 namespace Orvanta {
 
-/// @brief One saved FTP server, compared field by field. A default-made site gets a new
-/// random id, empty texts, port 21, no colour, TLS required and no trusted certificate.
+/// @brief One saved server, compared field by field. A default-made site gets a new random
+/// id, empty texts, port 21, no colour, FTP with TLS required and no trusted certificate.
 struct Site
 {
     QUuid id = QUuid::createUuid();
@@ -25,6 +26,10 @@ struct Site
     ConnectionSecurity security = ConnectionSecurity::requireTLS;
     /// A certificate the user chose to trust for this site although it failed the checks.
     std::optional<CertificateFingerprint> pinnedCertificate;
+    /// FTP (with the security above) or SFTP, which ignores the security and the certificate.
+    RemoteProtocol protocol = RemoteProtocol::ftp;
+    /// For SFTP, the private key to log in with besides the agent's; empty: the default keys.
+    QString identityFile;
 
     friend bool operator==(const Site &, const Site &) = default;
 };

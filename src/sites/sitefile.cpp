@@ -17,9 +17,11 @@ namespace {
 const QString colorKey = QStringLiteral("color");
 const QString hostKey = QStringLiteral("host");
 const QString idKey = QStringLiteral("id");
+const QString identityFileKey = QStringLiteral("identityFile");
 const QString nameKey = QStringLiteral("name");
 const QString pinnedCertificateKey = QStringLiteral("pinnedCertificate");
 const QString portKey = QStringLiteral("port");
+const QString protocolKey = QStringLiteral("protocol");
 const QString securityKey = QStringLiteral("security");
 const QString usernameKey = QStringLiteral("username");
 
@@ -91,6 +93,26 @@ std::optional<ConnectionSecurity> readSecurity(const QJsonObject &object)
     return connectionSecurityFromRawValue(value.toString());
 }
 
+/// A file written before sites had a protocol lacks the key; those sites were FTP.
+std::optional<RemoteProtocol> readProtocol(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(protocolKey);
+    if (value.isUndefined())
+        return RemoteProtocol::ftp;
+    if (!value.isString())
+        return std::nullopt;
+    return remoteProtocolFromRawValue(value.toString());
+}
+
+/// Absent and null both mean no key file of the site's own.
+std::optional<QString> readIdentityFile(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(identityFileKey);
+    if (value.isUndefined() || value.isNull())
+        return QString();
+    return readString(object, identityFileKey);
+}
+
 /// Absent and null both mean no trusted certificate, which is the outer nothing-inside.
 std::optional<std::optional<CertificateFingerprint>> readPinnedCertificate(
     const QJsonObject &object)
@@ -121,9 +143,13 @@ std::optional<Site> readSite(const QJsonValue &value)
     const std::optional<ConnectionSecurity> security = readSecurity(object);
     const std::optional<std::optional<CertificateFingerprint>> pinned
         = readPinnedCertificate(object);
-    if (!id || !name || !host || !port || !username || !color || !security || !pinned)
+    const std::optional<RemoteProtocol> protocol = readProtocol(object);
+    const std::optional<QString> identityFile = readIdentityFile(object);
+    if (!id || !name || !host || !port || !username || !color || !security || !pinned
+        || !protocol || !identityFile)
         return std::nullopt;
-    return Site {*id, *name, *host, *port, *username, *color, *security, *pinned};
+    return Site {*id, *name, *host, *port, *username, *color, *security, *pinned, *protocol,
+        *identityFile};
 }
 
 } // namespace
@@ -156,10 +182,13 @@ QByteArray encodeSiteFile(const QList<Site> &sites)
             object.insert(colorKey, rawValue(*site.color));
         object.insert(hostKey, site.host);
         object.insert(idKey, site.id.toString(QUuid::WithoutBraces).toUpper());
+        if (!site.identityFile.isEmpty())
+            object.insert(identityFileKey, site.identityFile);
         object.insert(nameKey, site.name);
         if (site.pinnedCertificate)
             object.insert(pinnedCertificateKey, site.pinnedCertificate->text());
         object.insert(portKey, QJsonValue(site.port));
+        object.insert(protocolKey, rawValue(site.protocol));
         object.insert(securityKey, rawValue(site.security));
         object.insert(usernameKey, site.username);
         array.append(object);

@@ -26,4 +26,25 @@ std::optional<ConnectionSecurity> connectionSecurityFromRawValue(QStringView raw
     return std::nullopt;
 }
 
+QString rawValue(RemoteProtocol protocol)
+{
+    switch (protocol) {
+    case RemoteProtocol::ftp:
+        return QStringLiteral("ftp");
+    case RemoteProtocol::sftp:
+        return QStringLiteral("sftp");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<RemoteProtocol> remoteProtocolFromRawValue(QStringView rawValue)
+{
+    for (RemoteProtocol protocol : {RemoteProtocol::ftp, RemoteProtocol::sftp}) {
+        if (rawValue == Orvanta::rawValue(protocol))
+            return protocol;
+    }
+    return std::nullopt;
+}
+
 } // namespace Orvanta

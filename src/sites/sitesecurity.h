@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include "common/connectionsecurity.h"
+#include "common/remoteprotocol.h"
 
 namespace Orvanta {
 
@@ -14,5 +15,9 @@ QString rawValue(ConnectionSecurity security);
 
 /// The setting whose raw value is exactly @p rawValue, otherwise nothing.
 std::optional<ConnectionSecurity> connectionSecurityFromRawValue(QStringView rawValue);
+
+/// The stored form of a site's protocol: "ftp" or "sftp".
+QString rawValue(RemoteProtocol protocol);
+std::optional<RemoteProtocol> remoteProtocolFromRawValue(QStringView rawValue);
 
 } // namespace Orvanta

@@ -103,6 +103,12 @@ TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
         {"certificate not hex",
             fileWith(R"("pinnedCertificate": ")" + QByteArray(64, 'g') + R"(")")},
         {"certificate as a number", fileWith(R"("pinnedCertificate": 5)")},
+        {"protocol unknown", fileWith(R"("protocol": "ssh")")},
+        {"protocol upper-case", fileWith(R"("protocol": "SFTP")")},
+        {"protocol null", fileWith(R"("protocol": null)")},
+        {"protocol as a number", fileWith(R"("protocol": 2)")},
+        {"key file as a number", fileWith(R"("identityFile": 1)")},
+        {"key file as an array", fileWith(R"("identityFile": ["k"])")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +166,16 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
             fileWith(R"("pinnedCertificate": "01:23:45:67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef:)"
                      R"(01:23:45:67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef")"),
             with([&](Site &s) { s.pinnedCertificate = CertificateFingerprint::fromText(digits); })},
+        {"ftp written out", fileWith(R"("protocol": "ftp")"), plain},
+        {"sftp", fileWith(R"("protocol": "sftp")"),
+            with([](Site &s) { s.protocol = RemoteProtocol::sftp; })},
+        {"sftp with a key file",
+            fileWith(R"("protocol": "sftp", "identityFile": "/home/ann/.ssh/id_ed25519")"),
+            with([](Site &s) {
+                s.protocol = RemoteProtocol::sftp;
+                s.identityFile = u"/home/ann/.ssh/id_ed25519"_s;
+            })},
+        {"null key file", fileWith(R"("identityFile": null)"), plain},
         {"escaped texts", fileWith(R"("name": "a\/b \u00e9\ud83d\udd11")"),
             with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
     };
@@ -182,6 +198,9 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
         {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
             u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt,
             ConnectionSecurity::plain, std::nullopt},
+        {QUuid::fromString(u"0d5e3a71-9c24-4f0b-8e6a-2b7c1d9f4a38"_s), u"Pi"_s, u"pi.local"_s, 22,
+            u"pi"_s, std::nullopt, ConnectionSecurity::requireTLS, std::nullopt,
+            RemoteProtocol::sftp, u"/home/ann/.ssh/id_ed25519"_s},
     };
     const QByteArray written = encodeSiteFile(sites);
     const QByteArray expected = R"([
@@ -192,6 +211,7 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
         "name": "Build \"server\"",
         "pinnedCertificate": "AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB",
         "port": 21,
+        "protocol": "ftp",
         "security": "implicit-tls",
         "username": "deploy"
     },
@@ -200,8 +220,19 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
         "id": "1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16",
         "name": "Archive",
         "port": 9223372036854775807,
+        "protocol": "ftp",
         "security": "plain",
         "username": ""
+    },
+    {
+        "host": "pi.local",
+        "id": "0D5E3A71-9C24-4F0B-8E6A-2B7C1D9F4A38",
+        "identityFile": "/home/ann/.ssh/id_ed25519",
+        "name": "Pi",
+        "port": 22,
+        "protocol": "sftp",
+        "security": "require-tls",
+        "username": "pi"
     }
 ]
 )";
@@ -226,6 +257,8 @@ TEST(SiteFileTest, EveryColorAndOddTextSurviveARoundTrip)
     odd.host = u"\t\n\u2028\\/\"\U0001F511"_s;
     odd.port = -1;
     odd.username = QString(QChar(0)) + u"x"_s;
+    odd.protocol = RemoteProtocol::sftp;
+    odd.identityFile = u"~/k\u00e9y \"1\""_s;
     sites.append(odd);
     EXPECT_EQ(decodeSiteFile(encodeSiteFile(sites)), sites);
 }

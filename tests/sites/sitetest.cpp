@@ -43,6 +43,8 @@ TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21WithTLSRequired)
     EXPECT_FALSE(first.color.has_value());
     EXPECT_EQ(first.security, ConnectionSecurity::requireTLS);
     EXPECT_FALSE(first.pinnedCertificate.has_value());
+    EXPECT_EQ(first.protocol, RemoteProtocol::ftp);
+    EXPECT_EQ(first.identityFile, QString());
 }
 
 TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
@@ -54,7 +56,7 @@ TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
     EXPECT_EQ(qHash(copy, 7), qHash(base, 7));
 
     const QList<Site> variants = [&] {
-        QList<Site> list(8, base);
+        QList<Site> list(10, base);
         list[0].id = QUuid::createUuid();
         list[1].name = u"build"_s;
         list[2].host = u"192.0.2.11"_s;
@@ -63,6 +65,8 @@ TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
         list[5].color = SiteColor::blue;
         list[6].security = ConnectionSecurity::plain;
         list[7].pinnedCertificate = CertificateFingerprint::fromText(u"00"_s.repeated(32));
+        list[8].protocol = RemoteProtocol::sftp;
+        list[9].identityFile = u"/k"_s;
         return list;
     }();
     for (const Site &variant : variants)
