@@ -27,16 +27,16 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
-std::optional<CertificateInfo> refusedCertificate(const std::exception_ptr &failure)
+std::optional<FTPError> engineError(const std::exception_ptr &failure)
 {
     if (!failure)
         return std::nullopt;
     try {
         std::rethrow_exception(failure);
     } catch (const QUnhandledException &wrapped) {
-        return refusedCertificate(wrapped.exception());
+        return engineError(wrapped.exception());
     } catch (const FTPError &error) {
-        return error.certificate();
+        return error;
     } catch (...) {
         return std::nullopt;
     }

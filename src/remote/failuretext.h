@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "remote/certificateinfo.h"
+#include "remote/ftperror.h"
 
 namespace Orvanta {
 
@@ -14,7 +14,7 @@ namespace Orvanta {
 /// QUnhandledException by QFuture is unwrapped first.
 QString failureText(const std::exception_ptr &failure);
 
-/// The certificate a failure refused, when it is an FTPError about one the user may trust.
-std::optional<CertificateInfo> refusedCertificate(const std::exception_ptr &failure);
+/// The FTPError a failure is, unwrapped from QUnhandledException; nothing for any other.
+std::optional<FTPError> engineError(const std::exception_ptr &failure);
 
 } // namespace Orvanta

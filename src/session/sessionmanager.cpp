@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <QCoroFuture>
@@ -19,18 +20,6 @@
 namespace Orvanta {
 
 namespace {
-
-RemoteClient::Configuration configurationFor(const Site &site, const QString &password)
-{
-    RemoteClient::Configuration configuration;
-    configuration.host = site.host;
-    configuration.port = site.port;
-    configuration.username = site.username;
-    configuration.password = password;
-    configuration.security = site.security;
-    configuration.pinnedCertificate = site.pinnedCertificate;
-    return configuration;
-}
 
 /// Awaits an operation that returns nothing; gives the failure's text when it failed.
 QCoro::Task<std::optional<QString>> failureOf(QFuture<void> operation)
@@ -52,6 +41,9 @@ SessionManager::SessionManager(TransferManager &transferManager, QObject *parent
     : QObject(parent)
     , m_transferManager(transferManager)
 {
+    m_knownHostsFiles.own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Orvanta/known_hosts");
+    m_clientFactory = createRemoteClient;
     m_connectionCheck.setInterval(defaultConnectionCheckInterval);
     QObject::connect(&m_connectionCheck, &QTimer::timeout, this, [this] { checkConnection(); });
     m_connectionCheck.start();
@@ -66,7 +58,28 @@ void SessionManager::setConnectionCheckInterval(std::chrono::milliseconds interv
 
 SessionManager::~SessionManager() = default;
 
-QCoro::Task<> SessionManager::connect(Site site, QString password)
+ConnectionConfiguration SessionManager::configurationFor(
+    const Site &site, const QString &password, const std::optional<QString> &trustedHostKey)
+{
+    ConnectionConfiguration configuration;
+    configuration.protocol = site.protocol;
+    configuration.host = site.host;
+    configuration.port = site.port;
+    configuration.username = site.username;
+    configuration.password = password;
+    configuration.security = site.security;
+    configuration.pinnedCertificate = site.pinnedCertificate;
+    configuration.identityFile = site.identityFile;
+    configuration.knownHostsFiles = m_knownHostsFiles.system;
+    configuration.ownKnownHostsFile = m_knownHostsFiles.own;
+    configuration.trustedHostKey = trustedHostKey;
+    configuration.rememberTrustedHostKey = trustedHostKey.has_value();
+    configuration.credentialPrompter = m_credentials.prompter();
+    return configuration;
+}
+
+QCoro::Task<> SessionManager::connect(
+    Site site, QString password, std::optional<QString> trustedHostKey)
 {
     QPointer<SessionManager> self(this);
     // A newer attempt replaces one still under way; the working connection stays meanwhile.
@@ -75,7 +88,7 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     // The log follows the newest attempt: what it sends and receives is what the user
     // looks at when it fails.
     m_log.clear();
-    RemoteClient::Configuration configuration = configurationFor(site, password);
+    ConnectionConfiguration configuration = configurationFor(site, password, trustedHostKey);
     configuration.onExchange = [log = QPointer<ConnectionLog>(&m_log)](const ExchangeLine &line) {
         // On the I/O thread: only the guard is copied, and tested once posted.
         QMetaObject::invokeMethod(
@@ -86,7 +99,16 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
             },
             Qt::QueuedConnection);
     };
-    const ClientPointer client = createRemoteClient(configuration);
+    ClientPointer client;
+    try {
+        client = m_clientFactory(std::move(configuration));
+    } catch (...) {
+        // No engine for this site's protocol: the current connection stays as it is.
+        setFailure(tr("Could not connect to %1: %2")
+                       .arg(siteLabel(site), failureText(std::current_exception())),
+            std::nullopt, tr("Could Not Connect"));
+        co_return;
+    }
     const auto cancellation = std::make_shared<TransferCancellation>();
     m_pendingClient = client;
     m_pendingCancellation = cancellation;
@@ -95,12 +117,25 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     setIsConnecting(true);
 
     std::optional<QString> failure;
-    std::optional<CertificateInfo> refused;
+    std::optional<UntrustedServer> untrusted;
+    std::optional<ChangedHostKey> changed;
+    bool declined = false;
     try {
         co_await client->connect({}, cancellation);
     } catch (...) {
         failure = failureText(std::current_exception());
-        refused = refusedCertificate(std::current_exception());
+        if (const std::optional<FTPError> error = engineError(std::current_exception())) {
+            // The user declined a question of the login: nothing to report.
+            declined = error->errorCase() == FTPError::Case::cancelled;
+            if (const std::optional<CertificateInfo> certificate = error->certificate())
+                untrusted = UntrustedServer {site, *certificate};
+            const std::optional<HostKeyInfo> offered = error->hostKey();
+            const std::optional<HostKeyInfo> known = error->knownHostKey();
+            if (offered && known)
+                changed = ChangedHostKey {site, *offered, *known};
+            else if (offered)
+                untrusted = UntrustedServer {site, *offered};
+        }
     }
     if (!failure && stillPending(self, client))
         failure = co_await failureOf(client->changeDirectory(QStringLiteral("/")));
@@ -113,10 +148,9 @@ QCoro::Task<> SessionManager::connect(Site site, QString password)
     m_pendingCancellation.reset();
     if (failure) {
         client->disconnect();
-        setFailure(tr("Could not connect to %1: %2").arg(siteLabel(site), *failure),
-            refused ? std::optional<UntrustedServer>(UntrustedServer {site, *refused})
-                    : std::nullopt,
-            tr("Could Not Connect"));
+        if (!declined)
+            setFailure(tr("Could not connect to %1: %2").arg(siteLabel(site), *failure), untrusted,
+                tr("Could Not Connect"), changed);
         setIsConnecting(false);
         setConnectingSite(std::nullopt);
         co_return;
@@ -154,6 +188,9 @@ void SessionManager::abandonPendingConnect()
 {
     if (m_pendingCancellation)
         m_pendingCancellation->cancel();
+    // A question the attempt waits on would hold it, and its disconnect, behind it.
+    if (m_pendingClient)
+        m_credentials.cancel(m_pendingClient->configuration().credentialPrompter);
     m_pendingClient.reset();
     m_pendingCancellation.reset();
 }
@@ -328,6 +365,9 @@ void SessionManager::disconnect()
     // An attempt under way stops now; a connect begun after this call is left alone.
     if (m_pendingClient)
         cancelConnect();
+    // Questions of the transfers' connections go with the connection.
+    if (m_client)
+        m_credentials.cancel(m_client->configuration().credentialPrompter);
     QTimer::singleShot(0, this, [this] { endConnection(); });
 }
 
@@ -461,11 +501,11 @@ QCoro::Task<> SessionManager::checkConnection()
 }
 
 void SessionManager::handleUploadsFinished(
-    const RemoteClient::Configuration &server, const QString &directory)
+    const ConnectionConfiguration &server, const QString &directory)
 {
     if (!m_client || !m_isConnected)
         return;
-    const RemoteClient::Configuration &current = m_client->configuration();
+    const ConnectionConfiguration &current = m_client->configuration();
     if (server.host != current.host || server.port != current.port
         || server.username != current.username)
         return;
@@ -561,9 +601,11 @@ QString SessionManager::siteLabel(const Site &site)
 // The server is stored before the error is notified, so that a view reacting to the error
 // already sees whether a certificate can be trusted.
 void SessionManager::setFailure(const std::optional<QString> &error,
-    const std::optional<UntrustedServer> &server, const QString &title)
+    const std::optional<UntrustedServer> &server, const QString &title,
+    const std::optional<ChangedHostKey> &changed)
 {
     m_untrustedServer = server;
+    m_changedHostKey = changed;
     const QString newTitle = error ? title : QString();
     if (m_error != error || m_errorTitle != newTitle) {
         m_error = error;

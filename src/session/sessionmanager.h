@@ -18,6 +18,7 @@
 #include "session/connectionlog.h"
 #include "remote/remoteentry.h"
 #include "remote/serveridentity.h"
+#include "session/credentialrequests.h"
 #include "sites/site.h"
 
 namespace Orvanta {
@@ -25,14 +26,41 @@ namespace Orvanta {
 class TransferCancellation;
 class TransferManager;
 
-/// @brief A server whose certificate a connect refused: the site it was for and the
-/// certificate, which the user may choose to trust for that site.
+/// @brief A server a connect refused for what identifies it, which the user may choose to
+/// trust: a certificate (pinned in the site) or a host key no known-hosts file holds (added
+/// to Orvanta's own known-hosts file).
 struct UntrustedServer
 {
     Site site;
-    CertificateInfo certificate;
+    ServerIdentity identity;
+
+    const CertificateInfo *certificate() const { return std::get_if<CertificateInfo>(&identity); }
+    const HostKeyInfo *hostKey() const { return std::get_if<HostKeyInfo>(&identity); }
 
     friend bool operator==(const UntrustedServer &, const UntrustedServer &) = default;
+};
+
+/// @brief A server whose host key differs from the one a known-hosts file holds for it:
+/// refused before any authentication, and never one button away from being trusted.
+struct ChangedHostKey
+{
+    Site site;
+    HostKeyInfo offered;
+    /// The key known before, with the file that holds it.
+    HostKeyInfo known;
+
+    friend bool operator==(const ChangedHostKey &, const ChangedHostKey &) = default;
+};
+
+/// @brief The known-hosts files an SFTP connection consults.
+struct KnownHostsFiles
+{
+    /// Read only; nothing: the engine's defaults (~/.ssh/known_hosts, then
+    /// /etc/ssh/ssh_known_hosts).
+    std::optional<QStringList> system;
+    /// Orvanta's own, the only one ever written: by default "Orvanta/known_hosts" in the
+    /// user's data folder, beside the site file.
+    QString own;
 };
 
 /// @brief The observable model of the server connection: whether a site is connected,
@@ -89,9 +117,21 @@ public:
     /// The failed action, to title the error by ("Could Not Create Folder"); empty when
     /// there is no error.
     const QString &errorTitle() const { return m_errorTitle; }
-    /// The server whose certificate the last connect refused; set together with the
-    /// error (and notified before it), cleared with it.
+    /// The server whose certificate or host key the last connect refused; set together
+    /// with the error (and notified before it), cleared with it.
     const std::optional<UntrustedServer> &untrustedServer() const { return m_untrustedServer; }
+    /// The server whose host key the last connect found changed; set and cleared as
+    /// untrustedServer().
+    const std::optional<ChangedHostKey> &changedHostKey() const { return m_changedHostKey; }
+    /// The questions the engines ask while they log in (passphrases, passwords,
+    /// keyboard-interactive prompts), for the views to answer.
+    CredentialRequests &credentialRequests() { return m_credentials; }
+    void setKnownHostsFiles(KnownHostsFiles files) { m_knownHostsFiles = std::move(files); }
+    const KnownHostsFiles &knownHostsFiles() const { return m_knownHostsFiles; }
+    using ClientFactory
+        = std::function<std::shared_ptr<RemoteClient>(ConnectionConfiguration configuration)>;
+    /// Where connect() gets its clients: createRemoteClient unless a test says otherwise.
+    void setClientFactory(ClientFactory factory) { m_clientFactory = std::move(factory); }
     /// What identifies the server while connected: the certificate the connection is
     /// encrypted with over TLS, the host key over SFTP; nothing over plain FTP.
     const std::optional<ServerIdentity> &connectionIdentity() const { return m_connectionIdentity; }
@@ -106,8 +146,11 @@ public:
 
     /// Logs in to @p site on a connection of its own; only once that has worked does it
     /// replace the current connection. A failure or a cancel leaves the current one as it
-    /// was; a newer connect replaces an attempt still under way.
-    QCoro::Task<> connect(Site site, QString password);
+    /// was; a newer connect replaces an attempt still under way. With @p trustedHostKey (a
+    /// fingerprint the user has just accepted), an SFTP server offering exactly that key is
+    /// trusted and the key added to the own known-hosts file.
+    QCoro::Task<> connect(
+        Site site, QString password, std::optional<QString> trustedHostKey = std::nullopt);
     /// Stops the attempt of connect() under way: its connection is cut at once.
     void cancelConnect();
     QCoro::Task<> loadDirectory();
@@ -184,7 +227,7 @@ private:
     /// Connects the client again and returns to currentPath; the failure's text if not.
     QCoro::Task<std::optional<QString>> reconnect(ClientPointer client);
     QCoro::Task<> checkConnection();
-    void handleUploadsFinished(const RemoteClient::Configuration &server, const QString &directory);
+    void handleUploadsFinished(const ConnectionConfiguration &server, const QString &directory);
 
     QCoro::Task<bool> loadListing(ClientPointer client);
     /// Awaits a change on the server made while isLoading is set: true when it worked and
@@ -208,7 +251,10 @@ private:
     void setError(const std::optional<QString> &error);
     void setError(const ErrorContext &context, const QString &failure);
     void setFailure(const std::optional<QString> &error,
-        const std::optional<UntrustedServer> &server, const QString &title = {});
+        const std::optional<UntrustedServer> &server, const QString &title = {},
+        const std::optional<ChangedHostKey> &changed = std::nullopt);
+    ConnectionConfiguration configurationFor(
+        const Site &site, const QString &password, const std::optional<QString> &trustedHostKey);
     void setConnectionIdentity(const std::optional<ServerIdentity> &identity);
     void setCurrentSite(const std::optional<Site> &site);
     void setIsConnecting(bool isConnecting);
@@ -228,6 +274,10 @@ private:
     std::optional<QString> m_error;
     QString m_errorTitle;
     std::optional<UntrustedServer> m_untrustedServer;
+    std::optional<ChangedHostKey> m_changedHostKey;
+    CredentialRequests m_credentials;
+    KnownHostsFiles m_knownHostsFiles;
+    ClientFactory m_clientFactory;
     std::optional<ServerIdentity> m_connectionIdentity;
     std::optional<Site> m_currentSite;
     ConnectionLog m_log;

@@ -145,11 +145,11 @@ std::optional<Site> readSite(const QJsonValue &value)
         = readPinnedCertificate(object);
     const std::optional<RemoteProtocol> protocol = readProtocol(object);
     const std::optional<QString> identityFile = readIdentityFile(object);
-    if (!id || !name || !host || !port || !username || !color || !security || !pinned
-        || !protocol || !identityFile)
+    if (!id || !name || !host || !port || !username || !color || !security || !pinned || !protocol
+        || !identityFile)
         return std::nullopt;
-    return Site {*id, *name, *host, *port, *username, *color, *security, *pinned, *protocol,
-        *identityFile};
+    return Site {
+        *id, *name, *host, *port, *username, *color, *security, *pinned, *protocol, *identityFile};
 }
 
 } // namespace

@@ -47,9 +47,10 @@ TEST_F(SessionManagerTlsTest, ARefusedCertificateIsOfferedForTrustAndAPinnedOneC
         QStringLiteral("): TLS failed: the certificate is self-signed. SHA-256 ") + served.text()))
         << m_session.errorText().toStdString();
     ASSERT_TRUE(m_session.untrustedServer().has_value());
+    ASSERT_NE(m_session.untrustedServer()->certificate(), nullptr);
     EXPECT_EQ(m_session.untrustedServer()->site, site);
-    EXPECT_EQ(m_session.untrustedServer()->certificate.fingerprint, served);
-    EXPECT_FALSE(m_session.untrustedServer()->certificate.changedSincePinned);
+    EXPECT_EQ(m_session.untrustedServer()->certificate()->fingerprint, served);
+    EXPECT_FALSE(m_session.untrustedServer()->certificate()->changedSincePinned);
     EXPECT_FALSE(m_session.connectionIdentity().has_value());
 
     m_session.clearError();
@@ -84,7 +85,8 @@ TEST_F(SessionManagerTlsTest, AChangedCertificateIsRefusedAsChanged)
         QStringLiteral("TLS failed: the certificate has changed since it was trusted. SHA-256 ")))
         << m_session.errorText().toStdString();
     ASSERT_TRUE(m_session.untrustedServer().has_value());
-    EXPECT_TRUE(m_session.untrustedServer()->certificate.changedSincePinned);
+    ASSERT_NE(m_session.untrustedServer()->certificate(), nullptr);
+    EXPECT_TRUE(m_session.untrustedServer()->certificate()->changedSincePinned);
 }
 
 // A new site asks for TLS; a server that cannot speak it is refused, never used in plain.

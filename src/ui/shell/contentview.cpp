@@ -113,14 +113,14 @@ void ContentView::openTrustSheet()
     const UntrustedServer server = *m_environment.session.untrustedServer();
     if (m_trustSheet && m_trustSheet->isVisible())
         m_trustSheet->done(QDialog::Rejected);
-    m_trustSheet = new TrustCertificateSheet(server.site.name, server.certificate,
+    m_trustSheet = new TrustCertificateSheet(server.site.name, *server.certificate(),
         isSaved(server.site) ? TrustCertificateSheet::Keeping::withSite
                              : TrustCertificateSheet::Keeping::forThisConnection,
         window());
     // Closing the sheet either way settles the error; trusting then connects again.
     connect(m_trustSheet, &QDialog::finished, &m_environment.session, &SessionManager::clearError);
     connect(m_trustSheet, &TrustCertificateSheet::trustRequested, this,
-        [this, server] { trustAndReconnect(server.site, server.certificate.fingerprint); });
+        [this, server] { trustAndReconnect(server.site, server.certificate()->fingerprint); });
     m_trustSheet->open();
 }
 

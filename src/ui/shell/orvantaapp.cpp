@@ -14,6 +14,7 @@ OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *p
     , m_session(m_transferManager)
 {
     m_session.setShowsHiddenFiles(BrowserSettings::showsHiddenFiles());
+    m_session.credentialRequests().setSecretStore(&m_secrets);
 }
 
 OrvantaApp::~OrvantaApp()
