@@ -117,7 +117,7 @@ QString Transfer::statusText() const
     case Status::completed:
         return tr("Completed");
     case Status::failed:
-        return error.value_or(tr("Failed"));
+        return error ? tr("Failed: %1").arg(failureReason()) : tr("Failed");
     case Status::cancelled:
         return remotePartLeft ? tr("Cancelled; the server keeps the part sent") : tr("Cancelled");
     }
@@ -143,8 +143,20 @@ QString Transfer::toolTip() const
                                           : tr("From %1\nTo %2").arg(remote, local);
 }
 
+QString Transfer::failureReason() const
+{
+    // The row says "Failed" itself; the engine's word for the same adds nothing.
+    const QString said = error.value_or(QString());
+    const QLatin1StringView transferFailed("Transfer failed: ");
+    return said.startsWith(transferFailed) ? said.mid(transferFailed.size()) : said;
+}
+
 QString Transfer::accessibleText() const
 {
+    // A failure is heard first, before the name.
+    if (status == Status::failed)
+        return error ? tr("Failed: %1, %2").arg(displayName(), failureReason())
+                     : tr("Failed: %1").arg(displayName());
     return tr("%1, %2").arg(displayName(), statusText());
 }
 

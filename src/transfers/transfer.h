@@ -52,14 +52,20 @@ struct Transfer
     /// "1.5 MB" alone, or "1.5 MB / 3 MB" when the total is known.
     QString formattedProgress() const;
     /// Where the transfer is, in words: "Waiting"; "45% · 1.2 MB/s · 2 min left" (each
-    /// part once known); "Completed"; the failure's message; "Cancelled", or for an upload
-    /// that left its part on the server "Cancelled; the server keeps the part sent".
+    /// part once known); "Completed"; "Failed: " and the failure's message; "Cancelled", or
+    /// for an upload that left its part on the server "Cancelled; the server keeps the part
+    /// sent".
     QString statusText() const;
+    /// The failure's message without the engine's "Transfer failed: ", which the row's own
+    /// "Failed" says already; empty without an error.
+    QString failureReason() const;
     /// Where the row belongs: "Site · ~/Downloads" (the site, then the local file's folder).
     QString placeText() const;
     /// Both ends in full: the remote path on its site and the local path.
     QString toolTip() const;
-    /// What a screen reader says for the row: name, direction, state and sizes.
+    /// What a screen reader says for the row: name and state ("report.pdf, Waiting"), a
+    /// failure first ("Failed: report.pdf, the server closed the connection after …"); the
+    /// description adds the direction, the sizes and both paths.
     QString accessibleText() const;
     QString accessibleDescription() const;
     /// Failed or cancelled: it can be put back in the queue.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 #include "ftp/private/clientfactory.h"
 #include "remote/ftperror.h"
 #include "support/ftpfuturewait.h"
+#include "support/ftpscriptedclient.h"
 #include "support/ftpserverprocess.h"
 #include "support/peertls.h"
 #include "support/qtprinters.h"
@@ -404,6 +406,44 @@ TEST(ScriptedTlsRefusals, NoDowngradeAndNoCutStreamPassesForComplete)
         EXPECT_EQ(peer.commands(0), c.commands);
     }
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// The server going away in the middle of a download, plain or over TLS, is said as that and
+// how far the file got, never as a lost connection or a TLS fault; the part stays for a resume.
+TEST(ScriptedHangUp, ADownloadWhoseServerGoesAwaySaysHowFarItGotAndKeepsThePart)
+{
+    static const PeerTlsServer tls(certificates().trusted());
+    for (const bool overTls : {false, true}) {
+        SCOPED_TRACE(overTls ? "TLS" : "plain");
+        ScriptedFtpPeer peer([overTls](ScriptedFtpConnection &c) {
+            if (overTls ? !c.loginWithTls(tls) : (c.login(), false))
+                return;
+            c.answer("213 262000");
+            c.answer(c.openPassive());
+            c.acceptData();
+            c.answer("150 Sending");
+            if (overTls)
+                c.startDataTls(tls);
+            c.sendData(QByteArray(98000, 'x'));
+            // Both connections end at once, as when the server's process dies.
+            c.cutData();
+        });
+        const auto client = overTls ? tlsClientOf(peer) : clientOf(peer);
+        QTemporaryDir local;
+        const QString destination = local.filePath(QStringLiteral("big.bin"));
+        TransferOptions options;
+        options.partialPath = local.filePath(QStringLiteral(".big.bin.part"));
+        const std::optional<FTPError> error
+            = ftpErrorOf(client->download(QStringLiteral("big.bin"), destination, {}, options));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->errorCase(), FTPError::Case::transferFailed);
+        EXPECT_EQ(error->errorDescription(),
+            QStringLiteral(
+                "Transfer failed: the server closed the connection after 98 KB of 262 KB"));
+        EXPECT_FALSE(QFile::exists(destination));
+        EXPECT_EQ(readFile(options.partialPath), QByteArray(98000, 'x'));
+        ftpErrorOf(client->disconnect());
+    }
 }
 
 TEST(ScriptedTlsRefusals, AHandshakeThatNeverCompletesTimesOut)

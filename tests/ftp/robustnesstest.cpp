@@ -169,7 +169,8 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
 INSTANTIATE_TEST_SUITE_P(Cases, HangUpMidway,
     ::testing::Values(HangUp {"ListingControl", Operation::list, Side::control, Case::notConnected},
         HangUp {"ListingData", Operation::list, Side::data, Case::transferFailed},
-        HangUp {"DownloadControl", Operation::download, Side::control, Case::notConnected},
+        // The server gone in the middle of a download is a failed transfer (how far it got).
+        HangUp {"DownloadControl", Operation::download, Side::control, Case::transferFailed},
         HangUp {"DownloadData", Operation::download, Side::data, Case::transferFailed},
         HangUp {"UploadControl", Operation::upload, Side::control, Case::transferFailed},
         HangUp {"UploadData", Operation::upload, Side::data, Case::transferFailed}),

@@ -399,7 +399,8 @@ TEST_F(RunningTransferTest, AFailedDownloadIsRetriedUnderItsIdAndResumesWhereItS
     const Transfer failed = m_manager.transferAt(0);
     ASSERT_EQ(failed.status, Transfer::Status::failed);
     ASSERT_TRUE(failed.error);
-    EXPECT_EQ(failed.statusText(), *failed.error);
+    EXPECT_TRUE(failed.statusText().startsWith(QStringLiteral("Failed: ")))
+        << failed.statusText().toStdString();
     EXPECT_TRUE(failed.canRetry());
     const qint64 kept = QFileInfo(TransferManager::partialPath(failed)).size();
     EXPECT_GT(kept, 0);

@@ -157,6 +157,8 @@ struct StatusTextCase
     std::optional<QString> error;
     bool remotePartLeft;
     const char *text;
+    /// What a screen reader hears when it is not the name followed by the text.
+    const char *spoken = nullptr;
 };
 
 class TransferStatusTextTest : public testing::TestWithParam<StatusTextCase>
@@ -175,7 +177,8 @@ TEST_P(TransferStatusTextTest, SaysWhereTheTransferIsAndAScreenReaderHearsTheSam
     transfer.remotePartLeft = c.remotePartLeft;
     const QString text = QString::fromUtf8(c.text);
     EXPECT_EQ(transfer.statusText(), text);
-    EXPECT_EQ(transfer.accessibleText(), QStringLiteral("report final.pdf, ") + text);
+    EXPECT_EQ(transfer.accessibleText(),
+        c.spoken ? QString::fromUtf8(c.spoken) : QStringLiteral("report final.pdf, ") + text);
     EXPECT_EQ(transfer.accessibleDescription(),
         QStringLiteral("Upload, ") + transfer.formattedProgress() + QStringLiteral(", ") + text
             + QStringLiteral(", From /home/me/report final.pdf, To /pub/report final.pdf"));
@@ -196,8 +199,18 @@ INSTANTIATE_TEST_SUITE_P(Table, TransferStatusTextTest,
         StatusTextCase {
             "OverTheTotal", S::transferring, 300, 200, 10.0, {}, false, "100% · 10 bytes/s"},
         StatusTextCase {"Completed", S::completed, 10, 10, {}, {}, false, "Completed"},
+        // A failure says so first, to the eye and to the ear.
         StatusTextCase {"Failed", S::failed, 10, 20, {},
-            QStringLiteral("Server error: 550 <b>No</b>"), false, "Server error: 550 <b>No</b>"},
+            QStringLiteral("Server error: 550 <b>No</b>"), false,
+            "Failed: Server error: 550 <b>No</b>",
+            "Failed: report final.pdf, Server error: 550 <b>No</b>"},
+        StatusTextCase {"ServerGone", S::failed, 98000, 262000, {},
+            QStringLiteral(
+                "Transfer failed: the server closed the connection after 98 KB of 262 KB"),
+            false, "Failed: the server closed the connection after 98 KB of 262 KB",
+            "Failed: report final.pdf, the server closed the connection after 98 KB of 262 KB"},
+        StatusTextCase {"FailedWithoutWords", S::failed, 0, {}, {}, {}, false, "Failed",
+            "Failed: report final.pdf"},
         StatusTextCase {"Cancelled", S::cancelled, 10, 20, {}, {}, false, "Cancelled"},
         StatusTextCase {"CancelledUpload", S::cancelled, 10, 20, {}, {}, true,
             "Cancelled; the server keeps the part sent"}),

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/bytecountformatter.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
@@ -44,6 +45,16 @@ constexpr qsizetype uploadPieceSize = 32768;
 QString systemMessage(int error)
 {
     return QString::fromUtf8(std::strerror(error));
+}
+
+// "the server closed the connection after 98 KB of 262 KB"
+QString closedAfterText(qint64 received, std::optional<qint64> total)
+{
+    if (!total)
+        return QStringLiteral("the server closed the connection after %1")
+            .arg(formatByteCount(received));
+    return QStringLiteral("the server closed the connection after %1 of %2")
+        .arg(formatByteCount(received), formatByteCount(*total));
 }
 
 // A local file descriptor closed on every way out; a close error is ignored.
@@ -747,6 +758,8 @@ void Session::download(const QString &remotePath, const QString &localPath,
         restartAt = 0;
     }
     qint64 received = 0;
+    bool dataStarted = false;
+    bool dataCut = false;
     try {
         withPassiveTransfer(
             QStringLiteral("RETR ") + remotePath,
@@ -754,8 +767,15 @@ void Session::download(const QString &remotePath, const QString &localPath,
                 file.open(restartAt);
                 QByteArray block(dataReadSize, Qt::Uninitialized);
                 received = restartAt;
+                dataStarted = true;
                 for (;;) {
-                    const qsizetype count = readDataBlock(data, block);
+                    qsizetype count = 0;
+                    try {
+                        count = readDataBlock(data, block);
+                    } catch (const FTPError &) {
+                        dataCut = data.wasCut();
+                        throw;
+                    }
                     if (count == 0)
                         return;
                     if (options.rateLimiter)
@@ -771,6 +791,15 @@ void Session::download(const QString &remotePath, const QString &localPath,
         // A cancelled download is not continued later.
         if (error.errorCase() == FTPError::Case::cancelled)
             file.discard();
+        // The server went away in the middle (both its connections ended, the data one
+        // without its TLS close or the control one before the completion reply): that, and
+        // how far the file got, is what happened. A TLS stream cut on a connection that is
+        // still up stays a TLS failure.
+        const bool serverGone = dataStarted && !m_control.isOpen()
+            && (error.errorCase() == FTPError::Case::notConnected
+                || (error.errorCase() == FTPError::Case::tlsFailed && dataCut));
+        if (serverGone)
+            throw FTPError::transferFailed(closedAfterText(received, total));
         throw;
     }
     // A data connection that ended short of the size the server gave was cut, even when

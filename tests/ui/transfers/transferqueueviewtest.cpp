@@ -3,19 +3,27 @@
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "ftp/private/clientfactory.h"
+#include "support/peertls.h"
+#include "support/scriptedftppeer.h"
+#include "support/testcertificates.h"
 #include "transfers/transferlistmodel.h"
 #include "transfers/transfermanager.h"
 #include "ui/transfers/transferqueueview.h"
 #include "ui/transfers/transferrow.h"
 
 using namespace Orvanta;
+using namespace Orvanta::Testing;
 
 namespace {
 
@@ -105,11 +113,11 @@ TEST(TransferQueueViewTest, RowsSayTheirStateToTheEyeAndToScreenReaders)
     const auto spoken
         = [&](int row) { return list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name); };
     EXPECT_EQ(spoken(0), QStringLiteral("done.txt, Completed"));
-    EXPECT_EQ(spoken(1), QStringLiteral("failed.txt, Server error: 550 <b>denied</b>"));
+    EXPECT_EQ(spoken(1), QStringLiteral("Failed: failed.txt, Server error: 550 <b>denied</b>"));
     EXPECT_EQ(spoken(2), QStringLiteral("next.txt, Waiting"));
     EXPECT_EQ(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Description),
-        QStringLiteral("Upload, 0 bytes, Server error: 550 <b>denied</b>, From /tmp/failed.txt, To "
-                       "/failed.txt"));
+        QStringLiteral("Upload, 0 bytes, Failed: Server error: 550 <b>denied</b>, From "
+                       "/tmp/failed.txt, To /failed.txt"));
 
     // The row's menu offers what the row can do; the keyboard reaches both.
     QListView *rows = view.list();
@@ -234,6 +242,61 @@ TEST(TransferQueueViewTest, ACompletedRowOpensItsFileAndShowsItInTheFileManager)
     managerBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// A download whose server goes away half way: the row says it failed, first, with how far it
+// got, and the part waits beside the destination for a retry.
+TEST(TransferQueueViewTest, ADownloadWhoseServerHangsUpSaysSoFirstAndKeepsItsPart)
+{
+    static const PeerTlsServer tls(TestCertificates::instance().trusted());
+    for (const bool overTls : {false, true}) {
+        SCOPED_TRACE(overTls ? "TLS" : "plain");
+        ScriptedFtpPeer peer([overTls](ScriptedFtpConnection &c) {
+            if (overTls ? !c.loginWithTls(tls) : (c.login(), false))
+                return;
+            c.answer("213 262000");
+            c.answer(c.openPassive());
+            c.acceptData();
+            c.answer("150 Sending");
+            if (overTls)
+                c.startDataTls(tls);
+            c.sendData(QByteArray(98000, 'x'));
+            c.cutData();
+        });
+        RemoteClient::Configuration server;
+        server.host = peer.host();
+        server.port = peer.port();
+        server.username = QStringLiteral("user");
+        server.password = QStringLiteral("secret");
+        if (overTls) {
+            server.security = ConnectionSecurity::requireTLS;
+            server.extraAuthoritiesFile = TestCertificates::instance().authorityFile();
+        }
+        TransferManager transfers;
+        transfers.setClient(Private::ClientFactory::create(server, std::chrono::seconds(10)));
+        TransferQueueView view(transfers);
+        view.resize(500, 200);
+        view.show();
+        QTemporaryDir local;
+        const Transfer download(QUrl::fromLocalFile(local.filePath(QStringLiteral("big.bin"))),
+            QStringLiteral("/big.bin"), Transfer::Direction::download);
+        transfers.enqueue(download);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return transfers.transferAt(0).status == Transfer::Status::failed; }, 20000));
+
+        const QString what
+            = QStringLiteral("the server closed the connection after 98 KB of 262 KB");
+        const QModelIndex row = view.list()->model()->index(0, 0);
+        EXPECT_EQ(row.data(TransferListModel::StatusTextRole).toString(),
+            QStringLiteral("Failed: ") + what);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->tableInterface()->cellAt(0, 0)->text(QAccessible::Name),
+            QStringLiteral("Failed: big.bin, ") + what);
+        EXPECT_TRUE(row.data(TransferListModel::CanRetryRole).toBool());
+        EXPECT_FALSE(QFile::exists(local.filePath(QStringLiteral("big.bin"))));
+        EXPECT_EQ(QFileInfo(TransferManager::partialPath(download)).size(), 98000);
+    }
 }
 
 TEST(TransferQueueViewTest, TheRowButtonCancelsAndAnAddedRowIsScrolledTo)
