@@ -1,9 +1,8 @@
 # One interface target that every project target links for its compile settings.
 add_library(orvanta_warnings INTERFACE)
-target_compile_options(orvanta_warnings INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
-if("$ENV{CI}" STREQUAL "true")
-  target_compile_options(orvanta_warnings INTERFACE -Werror)
-endif()
+# Warnings are errors in every build, so that one never reaches main unseen.
+target_compile_options(orvanta_warnings INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
+  -Werror)
 target_compile_definitions(orvanta_warnings INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

@@ -63,8 +63,9 @@ TEST_P(RateLimitedTransferTest, TheLimitHoldsOnTheLimitersClock)
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("f.bin"));
     const bool download = limit.way == Way::download;
-    if (!download)
+    if (!download) {
         ASSERT_TRUE(writeFile(local, payload));
+    }
     QByteArray received;
     scriptedExchange(
         [&](ScriptedFtpConnection &conn) {

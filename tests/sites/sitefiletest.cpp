@@ -45,9 +45,10 @@ TEST(SiteFileTest, TheDocumentedExampleLoads)
     const QList<Site> expected = {
         {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
             u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::plain,
-            std::nullopt},
+            std::nullopt, RemoteProtocol::ftp, {}},
         {QUuid::fromString(u"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16"_s), u"Archive"_s,
-            u"198.51.100.7"_s, 2121, u""_s, std::nullopt, ConnectionSecurity::plain, std::nullopt},
+            u"198.51.100.7"_s, 2121, u""_s, std::nullopt, ConnectionSecurity::plain, std::nullopt,
+            RemoteProtocol::ftp, {}},
     };
     EXPECT_EQ(*sites, expected);
 }
@@ -130,8 +131,8 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
         Site expected;
     };
     const QUuid id = QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s);
-    const Site plain {
-        id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt, ConnectionSecurity::plain, std::nullopt};
+    const Site plain {id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt, ConnectionSecurity::plain,
+        std::nullopt, RemoteProtocol::ftp, {}};
     const QString digits = u"0123456789abcdef"_s.repeated(4);
     auto with = [&](auto change) {
         Site site = plain;
@@ -194,10 +195,10 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
     const QList<Site> sites = {
         {QUuid::fromString(u"8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53"_s), u"Build \"server\""_s,
             u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::implicitTLS,
-            CertificateFingerprint::fromText(u"AB"_s.repeated(32))},
+            CertificateFingerprint::fromText(u"AB"_s.repeated(32)), RemoteProtocol::ftp, {}},
         {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
             u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt,
-            ConnectionSecurity::plain, std::nullopt},
+            ConnectionSecurity::plain, std::nullopt, RemoteProtocol::ftp, {}},
         {QUuid::fromString(u"0d5e3a71-9c24-4f0b-8e6a-2b7c1d9f4a38"_s), u"Pi"_s, u"pi.local"_s, 22,
             u"pi"_s, std::nullopt, ConnectionSecurity::requireTLS, std::nullopt,
             RemoteProtocol::sftp, u"/home/ann/.ssh/id_ed25519"_s},

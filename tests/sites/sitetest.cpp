@@ -50,7 +50,7 @@ TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21WithTLSRequired)
 TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
 {
     const Site base {QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s,
-        SiteColor::green, ConnectionSecurity::requireTLS, std::nullopt};
+        SiteColor::green, ConnectionSecurity::requireTLS, std::nullopt, RemoteProtocol::ftp, {}};
     Site copy = base;
     EXPECT_EQ(copy, base);
     EXPECT_EQ(qHash(copy, 7), qHash(base, 7));
