@@ -7,6 +7,7 @@
 
 #include "session/sessionmanager.h"
 #include "ui/trust/certificatedetails.h"
+#include "ui/trust/hostkeydetails.h"
 #include "ui/trust/certificatewindow.h"
 #include "ui/widgets/toolbutton.h"
 #include "ui/widgets/viewstyle.h"
@@ -91,11 +92,13 @@ void ConnectionBar::updateContents()
 
 void ConnectionBar::updateLock()
 {
-    const CertificateInfo *certificate = connectionCertificate();
-    m_lock->setVisible(certificate != nullptr);
-    if (!certificate)
+    const std::optional<ServerIdentity> &identity = m_session.connectionIdentity();
+    m_lock->setVisible(identity.has_value());
+    if (!identity)
         return;
-    const QString details = certificateDetailText(*certificate);
+    const auto *key = std::get_if<HostKeyInfo>(&*identity);
+    const QString details = key ? hostKeyDetailText(*key)
+                                : certificateDetailText(std::get<CertificateInfo>(*identity));
     // The details are the server's own text: escaped, so that none of it is read as markup.
     m_lock->setToolTip(QStringLiteral("<p style='white-space:pre'>")
         + (tr("Encrypted connection") + u'\n' + details).toHtmlEscaped() + QStringLiteral("</p>"));
@@ -104,16 +107,8 @@ void ConnectionBar::updateLock()
 
 void ConnectionBar::showCertificate()
 {
-    const CertificateInfo *certificate = connectionCertificate();
-    if (!certificate)
-        return;
-    (new CertificateWindow(*certificate, window()))->open();
-}
-
-const CertificateInfo *ConnectionBar::connectionCertificate() const
-{
-    const std::optional<ServerIdentity> &identity = m_session.connectionIdentity();
-    return identity ? std::get_if<CertificateInfo>(&*identity) : nullptr;
+    if (const std::optional<ServerIdentity> &identity = m_session.connectionIdentity())
+        (new CertificateWindow(*identity, window()))->open();
 }
 
 void ConnectionBar::updateElidedTitle()

@@ -8,11 +8,10 @@ class QToolButton;
 namespace Orvanta {
 
 class SessionManager;
-struct CertificateInfo;
 
 /// @brief The bar at the top of the connected pane: a green dot, the connected site's name
 /// on one line ("Connected" without a site), a lock while the connection is encrypted
-/// (the certificate's details on hover and on click) and the disconnect button.
+/// (the certificate's or the host key's details on hover and on click) and the disconnect button.
 class ConnectionBar final : public QWidget
 {
     Q_OBJECT
@@ -32,8 +31,6 @@ private:
     void updateElidedTitle();
     void updateLock();
     void showCertificate();
-    /// The certificate of a connection over TLS; null otherwise.
-    const CertificateInfo *connectionCertificate() const;
 
     SessionManager &m_session;
     QLabel *m_dot = nullptr;

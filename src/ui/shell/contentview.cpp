@@ -9,8 +9,10 @@
 
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
+#include "ui/auth/credentialsheet.h"
 #include "ui/browser/remotepane.h"
 #include "ui/sites/sitespane.h"
+#include "ui/trust/hostkeysheets.h"
 #include "ui/trust/trustcertificatesheet.h"
 
 namespace Orvanta {
@@ -47,6 +49,8 @@ ContentView::ContentView(const ViewEnvironment &environment, QWidget *parent)
 
     connect(&m_environment.session, &SessionManager::errorChanged, this,
         &ContentView::updateErrorAlert);
+    connect(&m_environment.session.credentialRequests(), &CredentialRequests::pendingRequestChanged,
+        this, &ContentView::updateCredentialSheet);
 }
 
 QMessageBox *ContentView::errorAlert() const
@@ -54,7 +58,12 @@ QMessageBox *ContentView::errorAlert() const
     return m_alert;
 }
 
-TrustCertificateSheet *ContentView::trustSheet() const
+CredentialSheet *ContentView::credentialSheet() const
+{
+    return m_credentialSheet;
+}
+
+TrustSheet *ContentView::trustSheet() const
 {
     return m_trustSheet;
 }
@@ -78,10 +87,13 @@ void ContentView::updateErrorAlert()
     }
     if (!isVisible())
         return;
-    if (session.untrustedServer()) {
+    if (session.untrustedServer() || session.changedHostKey()) {
         if (m_alert)
             m_alert->done(QMessageBox::Ok);
-        openTrustSheet();
+        if (session.untrustedServer())
+            openTrustSheet();
+        else
+            openChangedHostKeySheet();
         return;
     }
     if (m_trustSheet)
@@ -111,16 +123,62 @@ void ContentView::updateErrorAlert()
 void ContentView::openTrustSheet()
 {
     const UntrustedServer server = *m_environment.session.untrustedServer();
-    if (m_trustSheet && m_trustSheet->isVisible())
-        m_trustSheet->done(QDialog::Rejected);
-    m_trustSheet = new TrustCertificateSheet(server.site.name, *server.certificate(),
+    if (const HostKeyInfo *key = server.hostKey()) {
+        const QString fingerprint = key->fingerprint;
+        showTrustSheet(new TrustHostKeySheet(
+            server.site.name, *key, m_environment.session.knownHostsFiles().own, window()));
+        connect(m_trustSheet, &TrustSheet::trustRequested, this,
+            [this, site = server.site, fingerprint] {
+                trustHostKeyAndReconnect(site, fingerprint);
+            });
+        return;
+    }
+    showTrustSheet(new TrustCertificateSheet(server.site.name, *server.certificate(),
         isSaved(server.site) ? TrustCertificateSheet::Keeping::withSite
                              : TrustCertificateSheet::Keeping::forThisConnection,
-        window());
+        window()));
+    connect(m_trustSheet, &TrustSheet::trustRequested, this,
+        [this, server] { trustAndReconnect(server.site, server.certificate()->fingerprint); });
+}
+
+void ContentView::updateCredentialSheet()
+{
+    // The sheet shown belongs to the question answered or withdrawn: it goes without a word.
+    if (m_credentialSheet) {
+        disconnect(m_credentialSheet, nullptr, this, nullptr);
+        m_credentialSheet->done(QDialog::Rejected);
+    }
+    CredentialRequests &requests = m_environment.session.credentialRequests();
+    const std::optional<CredentialRequest> request = requests.pendingRequest();
+    if (!request)
+        return;
+    // Asked for the connection being made, or for a transfer's beside the current one.
+    const SessionManager &session = m_environment.session;
+    const std::optional<Site> &site
+        = session.connectingSite() ? session.connectingSite() : session.currentSite();
+    const QString siteName = site ? site->name : QString();
+    m_credentialSheet = new CredentialSheet(siteName, *request, window());
+    connect(m_credentialSheet, &CredentialSheet::answered, this,
+        [&requests](const QList<QString> &answers, bool keep) { requests.answer(answers, keep); });
+    connect(
+        m_credentialSheet, &CredentialSheet::declined, this, [&requests] { requests.decline(); });
+    m_credentialSheet->open();
+}
+
+void ContentView::openChangedHostKeySheet()
+{
+    const ChangedHostKey changed = *m_environment.session.changedHostKey();
+    showTrustSheet(
+        new ChangedHostKeySheet(changed.site.name, changed.offered, changed.known, window()));
+}
+
+void ContentView::showTrustSheet(TrustSheet *sheet)
+{
+    if (m_trustSheet && m_trustSheet->isVisible())
+        m_trustSheet->done(QDialog::Rejected);
+    m_trustSheet = sheet;
     // Closing the sheet either way settles the error; trusting then connects again.
     connect(m_trustSheet, &QDialog::finished, &m_environment.session, &SessionManager::clearError);
-    connect(m_trustSheet, &TrustCertificateSheet::trustRequested, this,
-        [this, server] { trustAndReconnect(server.site, server.certificate()->fingerprint); });
     m_trustSheet->open();
 }
 
@@ -143,6 +201,17 @@ void ContentView::trustAndReconnect(Site site, const CertificateFingerprint &fin
     }
     store.updateKeepingPassword(site);
     m_environment.session.connect(site, store.password(site).value_or(QString()));
+}
+
+void ContentView::trustHostKeyAndReconnect(const Site &site, const QString &fingerprint)
+{
+    // The engine keeps the key in Orvanta's own known-hosts file; the site stays as it is.
+    if (!isSaved(site)) {
+        Q_EMIT unsavedSiteHostKeyTrusted(site, fingerprint);
+        return;
+    }
+    m_environment.session.connect(
+        site, m_environment.siteStore.password(site).value_or(QString()), fingerprint);
 }
 
 } // namespace Orvanta

@@ -32,6 +32,11 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     connect(
         m_content->sitesPane(), &SitesPane::newSiteRequested, this, &MainWindow::showNewSiteSheet);
     connect(m_content, &ContentView::unsavedSiteTrusted, this, &MainWindow::trustQuickConnection);
+    connect(m_content, &ContentView::unsavedSiteHostKeyTrusted, this,
+        [this](const Site &site, const QString &fingerprint) {
+            if (m_quickConnection && m_quickConnection->site.id == site.id)
+                m_environment.session.connect(site, m_quickConnection->password, fingerprint);
+        });
     SessionManager &session = m_environment.session;
     connect(&session, &SessionManager::currentSiteChanged, this, &MainWindow::updateSaveAsSite);
     connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateSaveAsSite);

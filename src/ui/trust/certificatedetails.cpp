@@ -39,31 +39,39 @@ CertificateDetails::CertificateDetails(const CertificateInfo &certificate, QWidg
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CertificateDetails"));
-    auto *form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    const auto addRow
-        = [this, form](const QString &key, const QString &label, const QString &value) {
-              auto *field = new QLabel(value, this);
-              field->setObjectName(key);
-              // The server's own words, never markup.
-              field->setTextFormat(Qt::PlainText);
-              field->setWordWrap(true);
-              field->setTextInteractionFlags(Qt::TextSelectableByMouse);
-              if (key == u"fingerprint")
-                  field->setFont(TextStyle::monospaced(font()));
-              auto *name = new QLabel(label, this);
-              name->setTextFormat(Qt::PlainText);
-              name->setBuddy(field);
-              form->addRow(name, field);
-          };
-    addRow(QStringLiteral("reason"), tr("Verification:"), certificate.reason);
-    for (const CertificateDetailRow &row : certificateDetailRows(certificate))
-        addRow(row.key, row.label, row.value);
+    QList<CertificateDetailRow> rows = certificateDetailRows(certificate);
+    rows.prepend({QStringLiteral("reason"), tr("Verification:"), certificate.reason});
+    layOutDetailRows(rows, this);
 }
 
 QList<std::pair<QString, QString>> CertificateDetails::shownRows() const
 {
-    auto *form = static_cast<QFormLayout *>(layout());
+    return shownDetailRows(this);
+}
+
+void layOutDetailRows(const QList<CertificateDetailRow> &rows, QWidget *owner)
+{
+    auto *form = new QFormLayout(owner);
+    form->setContentsMargins(0, 0, 0, 0);
+    for (const CertificateDetailRow &row : rows) {
+        auto *field = new QLabel(row.value, owner);
+        field->setObjectName(row.key);
+        // The server's own words, never markup.
+        field->setTextFormat(Qt::PlainText);
+        field->setWordWrap(true);
+        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (row.key.endsWith(u"ingerprint"))
+            field->setFont(TextStyle::monospaced(owner->font()));
+        auto *name = new QLabel(row.label, owner);
+        name->setTextFormat(Qt::PlainText);
+        name->setBuddy(field);
+        form->addRow(name, field);
+    }
+}
+
+QList<std::pair<QString, QString>> shownDetailRows(const QWidget *owner)
+{
+    auto *form = static_cast<QFormLayout *>(owner->layout());
     QList<std::pair<QString, QString>> rows;
     for (int row = 0; row < form->rowCount(); ++row) {
         const auto *label

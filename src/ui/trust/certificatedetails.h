@@ -8,8 +8,8 @@
 
 namespace Orvanta {
 
-/// @brief One labelled line of a certificate's details; the key names it for the views
-/// ("subject", "issuer", "notBefore", "notAfter", "fingerprint").
+/// @brief One labelled line of a certificate's (or a host key's) details; the key names it
+/// for the views ("subject", "issuer", "notBefore", "notAfter", "fingerprint").
 struct CertificateDetailRow
 {
     QString key;
@@ -23,6 +23,12 @@ QList<CertificateDetailRow> certificateDetailRows(const CertificateInfo &certifi
 
 /// The same rows as plain text, one "label value" per line.
 QString certificateDetailText(const CertificateInfo &certificate);
+
+/// Lays the rows out in a new form layout of @p owner: each label beside its value, the
+/// values plain text the mouse can select, fingerprints in a fixed-width font.
+void layOutDetailRows(const QList<CertificateDetailRow> &rows, QWidget *owner);
+/// The label and the value of each row layOutDetailRows() laid out, top to bottom.
+QList<std::pair<QString, QString>> shownDetailRows(const QWidget *owner);
 
 /// @brief A certificate laid out for checking: how it was judged, then the detail rows, each
 /// label beside its value, the values plain text the mouse can select, the fingerprint in a

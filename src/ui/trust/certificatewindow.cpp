@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/trust/certificatedetails.h"
+#include "ui/trust/hostkeydetails.h"
 #include "ui/widgets/viewstyle.h"
 
 namespace Orvanta {
@@ -17,24 +18,30 @@ constexpr int textWidth = 500;
 
 } // namespace
 
-CertificateWindow::CertificateWindow(const CertificateInfo &certificate, QWidget *parent)
+CertificateWindow::CertificateWindow(const ServerIdentity &identity, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CertificateWindow"));
+    const auto *key = std::get_if<HostKeyInfo>(&identity);
     setWindowTitle(tr("Encrypted Connection"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setSpacing(10);
-    auto *heading = new QLabel(tr("The connection is encrypted with TLS."), this);
+    auto *heading = new QLabel(key ? tr("The connection is encrypted with SSH.")
+                                   : tr("The connection is encrypted with TLS."),
+        this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     heading->setMinimumWidth(textWidth);
     heading->setFont(TextStyle::headline(font()));
     layout->addWidget(heading);
-    layout->addWidget(new CertificateDetails(certificate, this));
+    if (key)
+        layout->addWidget(new HostKeyDetails(hostKeyDetailRows(*key), this));
+    else
+        layout->addWidget(new CertificateDetails(std::get<CertificateInfo>(identity), this));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(buttons);

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include "remote/certificateinfo.h"
-
-class QPushButton;
+#include "ui/trust/trustsheet.h"
 
 namespace Orvanta {
 
@@ -13,7 +10,7 @@ namespace Orvanta {
 /// for the site from now on, or, for a server that is not a saved site, for this connection.
 /// Cancel is the default. A certificate that changed since it was trusted is shown with a
 /// warning that says so.
-class TrustCertificateSheet final : public QDialog
+class TrustCertificateSheet final : public TrustSheet
 {
     Q_OBJECT
 
@@ -24,16 +21,6 @@ public:
 
     TrustCertificateSheet(const QString &siteName, const CertificateInfo &certificate,
         Keeping keeping, QWidget *parent);
-
-    QPushButton *trustButton() const { return m_trust; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
-Q_SIGNALS:
-    void trustRequested();
-
-private:
-    QPushButton *m_trust = nullptr;
-    QPushButton *m_cancel = nullptr;
 };
 
 } // namespace Orvanta

@@ -73,7 +73,7 @@ TEST_F(TrustCertificateTest, TheSheetShowsTheCertificateAndCancelIsTheDefault)
     ASSERT_TRUE(
         eventually([&] { return m_view->trustSheet() && m_view->trustSheet()->isVisible(); }));
     EXPECT_EQ(m_view->errorAlert(), nullptr);
-    TrustCertificateSheet *sheet = m_view->trustSheet();
+    TrustSheet *sheet = m_view->trustSheet();
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Certificate Not Trusted"));
     EXPECT_EQ(labelText(sheet, "heading"),
         QStringLiteral("The certificate of \u201cNAS <b>home</b>\u201d could not be verified."));
@@ -156,7 +156,7 @@ TEST_F(TrustCertificateTest, AChangedCertificateIsShownWithAWarning)
     connectAndWait();
     ASSERT_TRUE(
         eventually([&] { return m_view->trustSheet() && m_view->trustSheet()->isVisible(); }));
-    TrustCertificateSheet *sheet = m_view->trustSheet();
+    TrustSheet *sheet = m_view->trustSheet();
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Certificate Changed"));
     EXPECT_NE(sheet->findChild<QLabel *>(QStringLiteral("changedWarning")), nullptr);
     EXPECT_EQ(labelText(sheet, "reason"),
