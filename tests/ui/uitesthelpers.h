@@ -32,6 +32,12 @@ public:
         handler(folderAnswer);
     }
 
+    void chooseFiles(QWidget *, const QString &title, FilesHandler handler) override
+    {
+        filesTitles.append(title);
+        handler(filesAnswer);
+    }
+
     void confirm(QWidget *, const Question &question, AnswerHandler handler) override
     {
         questions.append(question.text);
@@ -46,6 +52,8 @@ public:
     std::optional<QString> folderAnswer;
     int folderQuestions = 0;
     QList<QString> folderTitles;
+    QStringList filesAnswer;
+    QList<QString> filesTitles;
 };
 
 /// Points the user's settings at a fresh temporary directory for as long as it lives, so

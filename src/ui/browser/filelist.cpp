@@ -362,6 +362,10 @@ QMenu *FileList::createEmptyAreaMenu()
     auto *menu = new QMenu(this);
     menu->addAction(Icons::symbol(QStringLiteral("folder.badge.plus")), tr("New Folder…"), this,
         &FileList::newFolderRequested);
+    menu->addSeparator();
+    menu->addAction(Icons::symbol(QStringLiteral("square.and.arrow.up")), tr("Upload Files…"),
+        this, &FileList::chooseFilesToUpload);
+    menu->addAction(tr("Upload Folder…"), this, &FileList::chooseFolderToUpload);
     return menu;
 }
 
@@ -536,12 +540,37 @@ void FileList::closeDialogsOfVanishedEntries()
 
 void FileList::upload(const QStringList &localPaths)
 {
+    uploadInto(localPaths, m_environment.session.currentPath());
+}
+
+void FileList::uploadInto(const QStringList &localPaths, const QString &directory)
+{
     if (localPaths.isEmpty())
         return;
     // Files, several files and folders all go as one batch, so that a file that exists on
     // the server is asked about the same way in every case.
-    m_environment.folderTransfers.upload(
-        localPaths, m_environment.session.currentPath(), siteName(m_environment.session));
+    m_environment.folderTransfers.upload(localPaths, directory, siteName(m_environment.session));
+}
+
+void FileList::chooseFilesToUpload()
+{
+    // The directory is the one shown now, not the one shown when the dialog closes.
+    QPointer<FileList> self(this);
+    m_environment.dialogs.chooseFiles(window(), tr("Upload Files"),
+        [self, directory = m_environment.session.currentPath()](const QStringList &files) {
+            if (self)
+                self->uploadInto(files, directory);
+        });
+}
+
+void FileList::chooseFolderToUpload()
+{
+    QPointer<FileList> self(this);
+    m_environment.dialogs.chooseFolder(window(), tr("Upload Folder"),
+        [self, directory = m_environment.session.currentPath()](std::optional<QString> folder) {
+            if (self && folder && !folder->isEmpty())
+                self->uploadInto({*folder}, directory);
+        });
 }
 
 bool FileList::handleDrop(const QList<QUrl> &urls)

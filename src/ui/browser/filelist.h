@@ -64,6 +64,12 @@ public:
     /// that exists on the server is replaced, skipped or resumed only as the user answers
     /// the batch's question. Every way of uploading comes through here.
     void upload(const QStringList &localPaths);
+    /// Asks for local files, then uploads them (see upload()) into the folder shown when
+    /// asked.
+    void chooseFilesToUpload();
+    /// Asks for a local folder, then uploads it whole (see upload()) into the folder shown
+    /// when asked.
+    void chooseFolderToUpload();
     /// Uploads every local file and folder among @p urls (see upload()); false when there
     /// is nothing to take.
     bool handleDrop(const QList<QUrl> &urls);
@@ -79,6 +85,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void uploadInto(const QStringList &localPaths, const QString &directory);
     /// The open alert and sheet of one row, kept while its entry stays in the listing.
     struct RowDialogs
     {

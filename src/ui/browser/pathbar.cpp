@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -35,6 +36,14 @@ PathBar::PathBar(SessionManager &session, QWidget *parent)
     m_newFolder = makeToolButton(
         QStringLiteral("newFolder"), QStringLiteral("folder.badge.plus"), tr("New Folder"), this);
     row->addWidget(m_newFolder);
+    m_upload = makeToolButton(
+        QStringLiteral("upload"), QStringLiteral("square.and.arrow.up"), tr("Upload"), this);
+    auto *uploads = new QMenu(m_upload);
+    uploads->addAction(tr("Upload Files…"), this, &PathBar::uploadFilesRequested);
+    uploads->addAction(tr("Upload Folder…"), this, &PathBar::uploadFolderRequested);
+    m_upload->setMenu(uploads);
+    m_upload->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(m_upload);
     m_refresh = makeToolButton(
         QStringLiteral("refresh"), QStringLiteral("arrow.clockwise"), tr("Refresh"), this);
     row->addWidget(m_refresh);
@@ -213,13 +222,15 @@ void PathBar::rebuildCrumbs()
         m_crumbButtons.last()->show();
         m_crumbButtons.last()->setFocus(Qt::OtherFocusReason);
     }
-    // Tab goes along the bar: up, the folders, new folder, refresh.
+    // Tab goes along the bar: up, the folders, new folder, upload, refresh.
     QWidget *previous = m_up;
     for (QToolButton *button : std::as_const(m_crumbButtons)) {
         setTabOrder(previous, button);
         previous = button;
     }
     setTabOrder(previous, m_newFolder);
+    setTabOrder(m_newFolder, m_upload);
+    setTabOrder(m_upload, m_refresh);
 }
 
 void PathBar::updateContents()

@@ -37,6 +37,8 @@ public:
     QToolButton *upButton() const { return m_up; }
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *newFolderButton() const { return m_newFolder; }
+    /// Opens a menu of Upload Files… and Upload Folder….
+    QToolButton *uploadButton() const { return m_upload; }
     QLineEdit *pathField() const { return m_field; }
     QList<QToolButton *> crumbButtons() const { return m_crumbButtons; }
     bool isEditing() const;
@@ -48,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void newFolderRequested();
+    void uploadFilesRequested();
+    void uploadFolderRequested();
     /// A typed path was taken with Return: the keyboard belongs to the listing it leads to.
     void typedPathAccepted();
 
@@ -68,6 +72,7 @@ private:
     QList<QToolButton *> m_crumbButtons;
     QLineEdit *m_field = nullptr;
     QToolButton *m_newFolder = nullptr;
+    QToolButton *m_upload = nullptr;
     QToolButton *m_refresh = nullptr;
     QString m_crumbPath;
 };

@@ -61,6 +61,9 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     connect(&m_environment.transferManager, &TransferManager::transfersRemoved, this,
         &RemotePane::updateQueueVisibility);
     connect(m_pathBar, &PathBar::newFolderRequested, this, &RemotePane::showNewFolderSheet);
+    connect(m_pathBar, &PathBar::uploadFilesRequested, m_fileList, &FileList::chooseFilesToUpload);
+    connect(
+        m_pathBar, &PathBar::uploadFolderRequested, m_fileList, &FileList::chooseFolderToUpload);
     connect(m_pathBar, &PathBar::typedPathAccepted, this,
         [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
     connect(m_fileList, &FileList::newFolderRequested, this, &RemotePane::showNewFolderSheet);

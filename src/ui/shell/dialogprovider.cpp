@@ -67,6 +67,24 @@ void StandardDialogProvider::chooseFolder(
     dialog->open();
 }
 
+void StandardDialogProvider::chooseFiles(
+    QWidget *parent, const QString &title, FilesHandler handler)
+{
+    QFileDialog *dialog = makeDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setWindowTitle(title);
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+        [dialog, handler = std::move(handler)](int result) {
+            const QStringList files
+                = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+            if (!files.isEmpty())
+                BrowserSettings::setLastLocalFolder(QFileInfo(files.constFirst()).absolutePath());
+            handler(files);
+        });
+    dialog->open();
+}
+
 void StandardDialogProvider::confirm(
     QWidget *parent, const Question &question, AnswerHandler handler)
 {

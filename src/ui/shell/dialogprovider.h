@@ -4,13 +4,15 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 namespace Orvanta {
 
 /// @brief The seam for the dialogs whose answer comes from outside the window: the save
-/// dialog of a download, the folder dialog of a download of several files, and questions
+/// dialog of a download, the folder dialogs of downloads and uploads, the file dialog of an
+/// upload, and questions
 /// asked before something that cannot be undone. Tests put their own provider in its place.
 class DialogProvider
 {
@@ -18,6 +20,8 @@ public:
     using LocationHandler = std::function<void(std::optional<QString> localPath)>;
     using SaveLocationHandler = LocationHandler;
     using AnswerHandler = std::function<void(bool confirmed)>;
+    /// The chosen files; empty when the user cancelled.
+    using FilesHandler = std::function<void(const QStringList &localPaths)>;
 
     /// A question before an action: its text (shown as plain text) and the label of the
     /// button that goes ahead. The other button, the default, leaves things as they are.
@@ -38,19 +42,23 @@ public:
     /// Asks for a local folder in a dialog titled by what the folder is for and returns at
     /// once; the handler runs once with the folder, or with nothing when the user cancels.
     virtual void chooseFolder(QWidget *parent, const QString &title, LocationHandler handler) = 0;
+    /// Asks for one or more existing local files and returns at once; the handler runs once
+    /// with them, or with none when the user cancels.
+    virtual void chooseFiles(QWidget *parent, const QString &title, FilesHandler handler) = 0;
     /// Asks the question and returns at once; the handler runs once, with true only when
     /// the user chose the action.
     virtual void confirm(QWidget *parent, const Question &question, AnswerHandler handler) = 0;
 };
 
-/// @brief The desktop's save and folder dialogs, window-modal over the asking window. Both
-/// start in the folder the last of them ended in, the first time in the download folder.
+/// @brief The desktop's save, folder and file dialogs, window-modal over the asking window.
+/// Each starts in the folder the last of them ended in, the first time in the download folder.
 class StandardDialogProvider final : public DialogProvider
 {
 public:
     void chooseSaveLocation(
         QWidget *parent, const QString &proposedName, SaveLocationHandler handler) override;
     void chooseFolder(QWidget *parent, const QString &title, LocationHandler handler) override;
+    void chooseFiles(QWidget *parent, const QString &title, FilesHandler handler) override;
     void confirm(QWidget *parent, const Question &question, AnswerHandler handler) override;
 };
 

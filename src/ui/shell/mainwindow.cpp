@@ -13,6 +13,8 @@
 #include "ui/log/connectionlogwindow.h"
 #include "ui/shell/aboutview.h"
 #include "ui/browser/browsersettings.h"
+#include "ui/browser/filelist.h"
+#include "ui/browser/remotepane.h"
 #include "ui/shell/contentview.h"
 #include "ui/shell/dialogprovider.h"
 #include "ui/sites/siteeditorview.h"
@@ -43,6 +45,9 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     connect(
         &m_environment.siteStore, &SiteStore::sitesChanged, this, &MainWindow::updateSaveAsSite);
     updateSaveAsSite();
+    connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateUploads);
+    connect(&session, &SessionManager::isConnectingChanged, this, &MainWindow::updateUploads);
+    updateUploads();
     resize(1000, 640);
 }
 
@@ -61,6 +66,14 @@ void MainWindow::setupMenus()
     quickConnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     m_saveAsSite = file->addAction(tr("Save as Site…"), this, &MainWindow::showSaveAsSiteSheet);
     m_saveAsSite->setObjectName(QStringLiteral("saveAsSite"));
+    file->addSeparator();
+    m_uploadFiles = file->addAction(tr("Upload Files…"), this,
+        [this] { m_content->remotePane()->fileList()->chooseFilesToUpload(); });
+    m_uploadFiles->setObjectName(QStringLiteral("uploadFiles"));
+    m_uploadFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_uploadFolder = file->addAction(tr("Upload Folder…"), this,
+        [this] { m_content->remotePane()->fileList()->chooseFolderToUpload(); });
+    m_uploadFolder->setObjectName(QStringLiteral("uploadFolder"));
     file->addSeparator();
     QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::requestQuit);
     quit->setObjectName(QStringLiteral("quit"));
@@ -158,6 +171,15 @@ std::optional<MainWindow::QuickConnection> MainWindow::unsavedQuickConnection() 
 void MainWindow::updateSaveAsSite()
 {
     m_saveAsSite->setEnabled(unsavedQuickConnection().has_value());
+}
+
+void MainWindow::updateUploads()
+{
+    // Into the folder the window shows, which there is only once connected.
+    const SessionManager &session = m_environment.session;
+    const bool connected = session.isConnected() && !session.isConnecting();
+    m_uploadFiles->setEnabled(connected);
+    m_uploadFolder->setEnabled(connected);
 }
 
 void MainWindow::showSaveAsSiteSheet()

@@ -65,6 +65,7 @@ private:
     /// The quick connection when it is the current connection and not saved yet.
     std::optional<QuickConnection> unsavedQuickConnection() const;
     void updateSaveAsSite();
+    void updateUploads();
     /// Runs @p quit at once, or once the user has agreed to stop the transfers.
     void confirmQuit(const std::function<void()> &quit);
 
@@ -76,6 +77,8 @@ private:
     bool m_quitConfirmed = false;
     std::optional<QuickConnection> m_quickConnection;
     QAction *m_saveAsSite = nullptr;
+    QAction *m_uploadFiles = nullptr;
+    QAction *m_uploadFolder = nullptr;
     QPointer<AboutView> m_about;
     QPointer<ConnectionLogWindow> m_log;
 };

@@ -44,6 +44,8 @@ constexpr std::array symbolTable {
         u"lock.fill", u"channel-secure", QStyle::SP_DialogApplyButton, false, u":/images/lock.svg"},
     SymbolIcon {u"arrow.up", u"go-up", QStyle::SP_ArrowUp, true, u":/images/arrow-up.svg"},
     SymbolIcon {u"arrow.clockwise", u"view-refresh", QStyle::SP_BrowserReload},
+    SymbolIcon {u"square.and.arrow.up", u"document-send", QStyle::SP_ArrowUp, false,
+        u":/images/upload.svg"},
     SymbolIcon {u"arrow.down", u"go-down", QStyle::SP_ArrowDown, true, u":/images/arrow-down.svg"},
     SymbolIcon {u"folder", u"folder", QStyle::SP_DirIcon, true},
     SymbolIcon {u"folder.fill", u"folder", QStyle::SP_DirIcon, true},

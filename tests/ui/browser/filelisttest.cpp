@@ -534,8 +534,10 @@ TEST_F(FileListTest, TabReachesEveryControlAndIconButtonsHaveAccessibleNames)
 TEST_F(FileListTest, NewFolderFromTheKeyTheButtonAndTheEmptyAreaMenu)
 {
     std::unique_ptr<QMenu> menu(list()->createEmptyAreaMenu());
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("New Folder…"));
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->text());
+    EXPECT_EQ(texts, names({"New Folder…", "", "Upload Files…", "Upload Folder…"}));
     menu->actions().first()->trigger();
     auto *sheet = openDialog<NewFolderSheet>("NewFolderSheet");
     ASSERT_NE(sheet, nullptr);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/testfiles.h"
 #include "ui/shell/dialogprovider.h"
 #include "ui/uitesthelpers.h"
 
@@ -110,6 +111,31 @@ TEST(StandardDialogProviderTest, DialogsStartInTheDownloadFolderThenInTheFolderU
     dialog = openFileDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+    dialog->reject();
+
+    // The files of an upload are looked for there too, and where they were is remembered.
+    QTemporaryDir sources;
+    const QString first = sources.filePath(QStringLiteral("a.txt"));
+    const QString second = sources.filePath(QStringLiteral("b.txt"));
+    ASSERT_TRUE(
+        Orvanta::Testing::writeFile(first, "a") && Orvanta::Testing::writeFile(second, "b"));
+    QStringList files;
+    provider.chooseFiles(&window, QStringLiteral("Upload Files"),
+        [&](const QStringList &chosenFiles) { files = chosenFiles; });
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload Files"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+    dialog->setDirectory(sources.path());
+    dialog->selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
+    static_cast<QDialog *>(dialog)->accept();
+    files.sort();
+    EXPECT_EQ(files, (QStringList {first, second}));
+    provider.chooseFolder(&window, QStringLiteral("Upload Folder"), remember);
+    dialog = openFileDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(sources.path()).absolutePath());
     dialog->reject();
 }
 

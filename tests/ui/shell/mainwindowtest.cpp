@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "session/connectionlog.h"
@@ -24,10 +27,14 @@
 #include "support/memorysecretstore.h"
 #include "support/scriptedftppeer.h"
 #include "support/testcertificates.h"
+#include "support/testfiles.h"
 #include "ui/shell/aboutview.h"
 #include "ui/browser/browsersettings.h"
 #include "ui/browser/connectingview.h"
+#include "ui/browser/filelist.h"
+#include "ui/browser/pathbar.h"
 #include "ui/browser/remotepane.h"
+#include "ui/transfers/folderbatchesview.h"
 #include "ui/help/helpview.h"
 #include "ui/log/connectionlogwindow.h"
 #include "ui/shell/connectionbar.h"
@@ -119,7 +126,12 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     EXPECT_EQ(file,
         (QStringList {QStringLiteral("New Window"), QStringLiteral("New Site…"),
             QStringLiteral("Connect to Server…"), QStringLiteral("Save as Site…"),
+            QStringLiteral("Upload Files…"), QStringLiteral("Upload Folder…"),
             QStringLiteral("Quit")}));
+    EXPECT_EQ(action(window, "uploadFiles")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    // Nowhere to upload to before a connection.
+    EXPECT_FALSE(action(window, "uploadFiles")->isEnabled());
+    EXPECT_FALSE(action(window, "uploadFolder")->isEnabled());
     EXPECT_EQ(action(window, "connectToServer")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     // Nothing to save while no quick connection is up.
     EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
@@ -390,6 +402,73 @@ TEST_F(MainWindowTest, TheLogShowsTheExchangeWithThePasswordHidden)
     EXPECT_TRUE(
         eventually([&] { return text->toPlainText().contains(QStringLiteral("→ PASS ••••")); }));
     ASSERT_TRUE(eventually([&] { return !session.isConnecting() && !session.isLoading(); }));
+}
+
+// Uploading without drag and drop: Ctrl+U, the File menu, the path bar's upload button and
+// the empty area's menu, each through the file and folder dialogs.
+TEST_F(MainWindowTest, UploadsWithoutDragAndDrop)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir local;
+    for (const char *name : {"one.txt", "two.txt", "three.txt", "tree/inner.txt"})
+        ASSERT_TRUE(writeFile(local.filePath(QString::fromLatin1(name)), name));
+    MainWindow *window = m_app.newWindow();
+    Site site;
+    site.name = QStringLiteral("Uploads");
+    site.host = server.host();
+    site.port = server.port();
+    site.username = server.user();
+    site.security = ConnectionSecurity::plain;
+    SessionManager &session = m_app.session();
+    session.connect(site, server.password());
+    ASSERT_TRUE(eventually([&] { return session.isConnected() && !session.isLoading(); }));
+    EXPECT_TRUE(action(window, "uploadFiles")->isEnabled());
+    const auto onServer = [&](const char *name) {
+        return QFileInfo::exists(server.rootPath() + u'/' + QString::fromLatin1(name));
+    };
+
+    // From the keyboard alone.
+    m_dialogs.filesAnswer
+        = {local.filePath(QStringLiteral("one.txt")), local.filePath(QStringLiteral("two.txt"))};
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(m_dialogs.filesTitles, QList<QString> {QStringLiteral("Upload Files")});
+    ASSERT_TRUE(eventually([&] { return onServer("one.txt") && onServer("two.txt"); }));
+
+    // The path bar's button offers both; a folder goes whole.
+    RemotePane *pane = window->contentView()->remotePane();
+    QToolButton *upload = pane->pathBar()->uploadButton();
+    EXPECT_EQ(upload->accessibleName(), QStringLiteral("Upload"));
+    ASSERT_NE(upload->menu(), nullptr);
+    QStringList offered;
+    for (QAction *item : upload->menu()->actions())
+        offered.append(item->text());
+    EXPECT_EQ(
+        offered, (QStringList {QStringLiteral("Upload Files…"), QStringLiteral("Upload Folder…")}));
+    m_dialogs.folderAnswer = local.filePath(QStringLiteral("tree"));
+    upload->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(m_dialogs.folderTitles.last(), QStringLiteral("Upload Folder"));
+    ASSERT_TRUE(eventually([&] { return onServer("tree/inner.txt"); }));
+
+    // And so does the menu of the list's empty area.
+    std::unique_ptr<QMenu> menu(pane->fileList()->createEmptyAreaMenu());
+    QAction *files = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->text() == QStringLiteral("Upload Files…"))
+            files = item;
+    }
+    ASSERT_NE(files, nullptr);
+    m_dialogs.filesAnswer = {local.filePath(QStringLiteral("three.txt"))};
+    files->trigger();
+    ASSERT_TRUE(eventually([&] { return onServer("three.txt"); }));
+
+    // A cancelled dialog uploads nothing.
+    m_dialogs.filesAnswer.clear();
+    const qsizetype batches = pane->folderBatches()->rows().size();
+    action(window, "uploadFiles")->trigger();
+    EXPECT_EQ(m_dialogs.filesTitles.size(), 3);
+    EXPECT_EQ(pane->folderBatches()->rows().size(), batches);
 }
 
 TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)

@@ -16,7 +16,7 @@ namespace {
 TEST(IconsTest, EverySymbolTheViewsUseHasAnIcon)
 {
     for (const char *name :
-        {"plus", "server.rack", "network", "power", "arrow.up", "arrow.clockwise", "arrow.down",
+        {"plus", "server.rack", "network", "power", "arrow.up", "arrow.clockwise", "square.and.arrow.up", "arrow.down",
             "folder", "folder.fill", "doc.fill", "arrow.down.circle", "trash", "pencil"}) {
         const QIcon icon = Icons::symbol(QString::fromLatin1(name));
         EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
@@ -130,7 +130,8 @@ TEST(IconsTest, OwnDrawingsTakeThePalettesTextColour)
         scope.set(palette);
         const QColor text = palette.color(QPalette::WindowText);
         for (const char *name :
-            {"plus", "lock.fill", "power", "arrow.up", "arrow.down", "network"}) {
+            {"plus", "lock.fill", "power", "arrow.up", "arrow.down", "network",
+                "square.and.arrow.up"}) {
             const QIcon icon = Icons::symbol(QString::fromLatin1(name));
             for (const qreal ratio : {1.0, 2.0}) {
                 const QImage image = icon.pixmap(QSize(32, 32), ratio).toImage();
