@@ -363,8 +363,8 @@ QMenu *FileList::createEmptyAreaMenu()
     menu->addAction(Icons::symbol(QStringLiteral("folder.badge.plus")), tr("New Folder…"), this,
         &FileList::newFolderRequested);
     menu->addSeparator();
-    menu->addAction(Icons::symbol(QStringLiteral("square.and.arrow.up")), tr("Upload Files…"),
-        this, &FileList::chooseFilesToUpload);
+    menu->addAction(Icons::symbol(QStringLiteral("square.and.arrow.up")), tr("Upload Files…"), this,
+        &FileList::chooseFilesToUpload);
     menu->addAction(tr("Upload Folder…"), this, &FileList::chooseFolderToUpload);
     return menu;
 }

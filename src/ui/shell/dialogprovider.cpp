@@ -74,8 +74,8 @@ void StandardDialogProvider::chooseFiles(
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setWindowTitle(title);
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-        [dialog, handler = std::move(handler)](int result) {
+    QObject::connect(
+        dialog, &QFileDialog::finished, dialog, [dialog, handler = std::move(handler)](int result) {
             const QStringList files
                 = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
             if (!files.isEmpty())

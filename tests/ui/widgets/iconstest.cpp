@@ -15,9 +15,9 @@ namespace {
 
 TEST(IconsTest, EverySymbolTheViewsUseHasAnIcon)
 {
-    for (const char *name :
-        {"plus", "server.rack", "network", "power", "arrow.up", "arrow.clockwise", "square.and.arrow.up", "arrow.down",
-            "folder", "folder.fill", "doc.fill", "arrow.down.circle", "trash", "pencil"}) {
+    for (const char *name : {"plus", "server.rack", "network", "power", "arrow.up",
+             "arrow.clockwise", "square.and.arrow.up", "arrow.down", "folder", "folder.fill",
+             "doc.fill", "arrow.down.circle", "trash", "pencil"}) {
         const QIcon icon = Icons::symbol(QString::fromLatin1(name));
         EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
     }
@@ -129,9 +129,8 @@ TEST(IconsTest, OwnDrawingsTakeThePalettesTextColour)
     for (const auto &[paletteName, palette] : lightAndDark) {
         scope.set(palette);
         const QColor text = palette.color(QPalette::WindowText);
-        for (const char *name :
-            {"plus", "lock.fill", "power", "arrow.up", "arrow.down", "network",
-                "square.and.arrow.up"}) {
+        for (const char *name : {"plus", "lock.fill", "power", "arrow.up", "arrow.down", "network",
+                 "square.and.arrow.up"}) {
             const QIcon icon = Icons::symbol(QString::fromLatin1(name));
             for (const qreal ratio : {1.0, 2.0}) {
                 const QImage image = icon.pixmap(QSize(32, 32), ratio).toImage();
