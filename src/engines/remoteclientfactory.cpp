@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ftp/ftpclient.h"
-#include "remote/ftperror.h"
+#include "sftp/sftpclient.h"
 
 namespace Orvanta {
 
@@ -13,7 +13,7 @@ std::shared_ptr<RemoteClient> createRemoteClient(ConnectionConfiguration configu
     case RemoteProtocol::ftp:
         return FTPClient::create(std::move(configuration));
     case RemoteProtocol::sftp:
-        throw FTPError::connectionFailed(QStringLiteral("SFTP is not available in this build."));
+        return SFTPClient::create(std::move(configuration));
     }
     Q_UNREACHABLE();
     return nullptr;

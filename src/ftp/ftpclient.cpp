@@ -5,7 +5,6 @@
 #include "ftp/private/commandargument.h"
 #include "ftp/private/connection.h"
 #include "ftp/private/session.h"
-#include "ftp/private/treewalker.h"
 #include "remote/engine/ioqueue.h"
 
 namespace Orvanta {
@@ -126,7 +125,15 @@ QFuture<RemoteTree> FTPClient::walkTree(
     return runOnIoQueue(
         *m_queue, [self = shared_from_this(), root, limits, onFolder = std::move(onFolder)] {
             checkArgument(QLatin1String("CWD"), pathRole(), root);
-            return Private::walkRemoteTree(self->ensureSession(), root, limits, onFolder);
+            // The walk leaves the connection in some folder of the tree.
+            Private::Session &session = self->ensureSession();
+            return walkRemoteTree(
+                root, limits,
+                [&session](const QString &folder) {
+                    session.changeDirectory(folder);
+                    return session.list(true);
+                },
+                onFolder);
         });
 }
 

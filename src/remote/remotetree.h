@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -46,6 +48,14 @@ struct TreeLimits
     /// Entries of every kind seen in one walk.
     qsizetype maximumEntries = 1000000;
 };
+
+/// Walks the remote folder @p root depth first, listing each folder (hidden names too) with
+/// @p listFolder, which gets the folder's path. Throws FTPError, also when the tree goes
+/// deeper or holds more entries than @p limits allow. @p onFolder, when set, gets what each
+/// listing added, as it is found. The one walk of every engine.
+RemoteTree walkRemoteTree(const QString &root, const TreeLimits &limits,
+    const std::function<QList<RemoteEntry>(const QString &folder)> &listFolder,
+    const std::function<void(const RemoteTree &found)> &onFolder = {});
 
 /// "a" and "b" give "a/b"; an empty parent gives the name alone.
 QString joinedRelativePath(const QString &parent, const QString &name);

@@ -5,6 +5,8 @@
 #include "support/ftpfuturewait.h"
 #include "support/qtprinters.h"
 #include "support/scriptedftppeer.h"
+#include "support/sftppeerprocess.h"
+#include "support/testfiles.h"
 
 namespace Orvanta {
 namespace {
@@ -46,16 +48,30 @@ TEST(RemoteClientFactory, FtpConfigurationGivesAnFtpClient)
     EXPECT_EQ(client->configuration().port, peer.port());
 }
 
-// Until an SFTP engine is built in, asking for one fails with a text the user can read.
-TEST(RemoteClientFactory, SftpWithoutAnEngineFailsClearly)
+// The client made for an SFTP configuration speaks SSH to the server it names, and so does
+// its sibling, on a connection of its own.
+TEST(RemoteClientFactory, SftpConfigurationGivesAnSftpClient)
 {
-    try {
-        createRemoteClient(serverAt(QStringLiteral("127.0.0.1"), 22, RemoteProtocol::sftp));
-        FAIL() << "a client was made";
-    } catch (const FTPError &error) {
-        EXPECT_EQ(error.errorDescription(),
-            QStringLiteral("Connection failed: SFTP is not available in this build."));
-    }
+    Testing::SftpPeerProcess peer;
+    ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+    ASSERT_TRUE(Testing::writeFile(peer.rootPath() + QStringLiteral("/pub/notes.txt"), "hello"));
+    ConnectionConfiguration configuration
+        = serverAt(peer.host(), peer.port(), RemoteProtocol::sftp);
+    configuration.username = peer.user();
+    configuration.knownHostsFiles = QStringList {peer.knownHostsFile()};
+    const std::shared_ptr<RemoteClient> sibling = createRemoteClient(configuration)->sibling();
+    EXPECT_FALSE(ftpErrorOf(sibling->changeDirectory(QStringLiteral("/pub"))).has_value());
+    QFuture<QList<RemoteEntry>> listing = sibling->list();
+    EXPECT_FALSE(ftpErrorOf(listing).has_value());
+    ASSERT_EQ(listing.result().size(), 1);
+    EXPECT_EQ(listing.result().first().name, QStringLiteral("notes.txt"));
+    QFuture<std::optional<ServerIdentity>> identity = sibling->serverIdentity();
+    identity.waitForFinished();
+    ASSERT_TRUE(identity.result().has_value());
+    EXPECT_EQ(std::get<HostKeyInfo>(*identity.result()).fingerprint, peer.hostKey().fingerprint);
+    EXPECT_EQ(std::get<HostKeyInfo>(*identity.result()).knownHostsFile, peer.knownHostsFile());
+    EXPECT_FALSE(ftpErrorOf(sibling->disconnect()).has_value());
+    EXPECT_EQ(sibling->configuration().protocol, RemoteProtocol::sftp);
 }
 
 } // namespace

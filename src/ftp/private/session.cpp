@@ -2,26 +2,21 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/bytecountformatter.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
-#include "ftp/private/localfilemode.h"
 #include "ftp/private/loggedline.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
 #include "remote/engine/ioqueue.h"
+#include "remote/engine/localtransferfile.h"
 #include "remote/ftperror.h"
 #include "remote/ratelimiter.h"
 #include "remote/transfercancellation.h"
@@ -42,11 +37,6 @@ constexpr qsizetype controlReadSize = 4096;
 constexpr qsizetype dataReadSize = 65536;
 constexpr qsizetype uploadPieceSize = 32768;
 
-QString systemMessage(int error)
-{
-    return QString::fromUtf8(std::strerror(error));
-}
-
 // "the server closed the connection after 98 KB of 262 KB"
 QString closedAfterText(qint64 received, std::optional<qint64> total)
 {
@@ -56,143 +46,6 @@ QString closedAfterText(qint64 received, std::optional<qint64> total)
     return QStringLiteral("the server closed the connection after %1 of %2")
         .arg(formatByteCount(received), formatByteCount(*total));
 }
-
-// A local file descriptor closed on every way out; a close error is ignored.
-class LocalFile final
-{
-public:
-    explicit LocalFile(int fd)
-        : m_fd(fd)
-    { }
-    ~LocalFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LocalFile(const LocalFile &) = delete;
-    LocalFile &operator=(const LocalFile &) = delete;
-
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Writes a block to a local file; the failure's text is the system's own. Signals are
-// blocked on the I/O thread, so no call is cut short.
-void writeAll(int fd, const char *bytes, qsizetype length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, size_t(length));
-        if (written < 0)
-            throw FTPError::localFileError(systemMessage(errno));
-        bytes += written;
-        length -= written;
-    }
-}
-
-// Where a download's bytes go until the server has confirmed them: the caller's partial
-// file, kept on failure so that a later attempt can continue it, or else a temporary file
-// of its own beside the destination, removed on failure.
-class DownloadFile final
-{
-public:
-    /// With @p inPlace the destination itself is continued, and never removed.
-    DownloadFile(const QString &destination, const QString &partialPath, bool inPlace)
-        : m_shownDestination(destination)
-        // A symlink stays: the file it points to is the one replaced.
-        , m_destination(QFileInfo(destination).isSymLink() ? QFileInfo(destination).symLinkTarget()
-                                                           : destination)
-        , m_path(inPlace ? m_destination : partialPath)
-        , m_isTemporary(!inPlace && partialPath.isEmpty())
-        , m_isInPlace(inPlace)
-    { }
-    ~DownloadFile()
-    {
-        if (m_file.isOpen())
-            m_file.close();
-        // The caller's part is kept for a later attempt, unless there will be none
-        // because the application is quitting.
-        if ((m_isTemporary || m_discarded || areIoQueuesClosed()) && !m_committed && !m_isInPlace
-            && !m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    DownloadFile(const DownloadFile &) = delete;
-    DownloadFile &operator=(const DownloadFile &) = delete;
-
-    /// The bytes a partial file already holds.
-    qint64 existingBytes() const
-    {
-        if (m_isTemporary)
-            return 0;
-        struct stat status = {};
-        const QByteArray path = QFile::encodeName(m_path);
-        return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
-            ? qint64(status.st_size)
-            : 0;
-    }
-
-    /// Opens the file to continue after keptBytes, or to start it over when 0.
-    void open(qint64 keptBytes)
-    {
-        // A folder at the destination could never be replaced by the finished file.
-        if (QFileInfo(m_destination).isDir())
-            throw creationFailure(systemMessage(EISDIR));
-        if (m_isTemporary) {
-            QTemporaryFile temporary(m_destination + QStringLiteral(".orvanta-download-XXXXXX"));
-            temporary.setAutoRemove(false);
-            if (!temporary.open())
-                throw creationFailure(temporary.errorString());
-            m_path = temporary.fileName();
-            temporary.close();
-        }
-        m_file.setFileName(m_path);
-        const bool opened = keptBytes > 0 ? m_file.open(QIODevice::WriteOnly | QIODevice::Append)
-                                          : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (!opened)
-            throw creationFailure(m_file.errorString());
-        if (keptBytes > 0 && m_file.size() != keptBytes)
-            throw creationFailure(QStringLiteral("the part kept changed size"));
-        applyDestinationMode(m_file.handle(), m_destination);
-    }
-
-    int handle() const { return m_file.handle(); }
-    /// Removes the file on the way out even when it is the caller's.
-    void discard() { m_discarded = true; }
-
-    /// Makes the bytes the destination's, in one step.
-    void commit()
-    {
-        const bool synced = ::fsync(m_file.handle()) == 0;
-        const int syncError = errno;
-        m_file.close();
-        if (!synced)
-            throw FTPError::localFileError(systemMessage(syncError));
-        if (!m_isInPlace
-            && ::rename(QFile::encodeName(m_path).constData(),
-                   QFile::encodeName(m_destination).constData())
-                != 0)
-            throw FTPError::localFileError(systemMessage(errno));
-        m_committed = true;
-    }
-
-private:
-    /// The system's reason follows, as it gave it ("Permission denied").
-    FTPError creationFailure(const QString &reason) const
-    {
-        return FTPError::localFileError(
-            QStringLiteral("Could not create file at %1: %2").arg(m_shownDestination, reason));
-    }
-
-    QString m_shownDestination;
-    QString m_destination;
-    QString m_path;
-    bool m_isTemporary;
-    bool m_isInPlace;
-    bool m_committed = false;
-    bool m_discarded = false;
-    QFile m_file;
-};
 
 } // namespace
 
@@ -684,18 +537,8 @@ void Session::upload(const QString &localPath, const QString &remotePath,
     // The local file is opened and checked before the server is asked to store anything,
     // so a vanished file or a folder never truncates a remote file of the same name.
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
-    const LocalFile file(
-        ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd() < 0)
-        throw FTPError::localFileError(systemMessage(errno));
-    struct stat status = {};
-    if (::fstat(file.fd(), &status) != 0)
-        throw FTPError::localFileError(systemMessage(errno));
-    if (!S_ISREG(status.st_mode))
-        throw FTPError::localFileError(S_ISDIR(status.st_mode)
-                ? systemMessage(EISDIR)
-                : localPath + QStringLiteral(" is not a regular file"));
-    const std::optional<qint64> total = qint64(status.st_size);
+    const LocalFile file = openUploadSource(localPath);
+    const std::optional<qint64> total = file.size();
     qint64 restartAt = 0;
     if (options.continueDestination) {
         // Without the size there, STOR would replace the file rather than continue it.

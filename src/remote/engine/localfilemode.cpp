@@ -1,4 +1,4 @@
-#include "ftp/private/localfilemode.h"
+#include "remote/engine/localfilemode.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,0 +1,284 @@
+#include "sftp/private/sftpsession.h"
+
+#include <QDateTime>
+
+#include "remote/ftperror.h"
+
+namespace Orvanta::Private {
+
+namespace {
+
+constexpr quint32 protocolVersion = 3;
+
+RemoteEntry entryOf(const QString &name, const SftpAttributes &attributes)
+{
+    RemoteEntry entry;
+    entry.name = name;
+    entry.isSymbolicLink = attributes.isSymbolicLink();
+    entry.kind = attributes.isDirectory() ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
+    if (attributes.size)
+        entry.size = qint64(qMin<quint64>(*attributes.size, quint64(LLONG_MAX)));
+    if (attributes.modified)
+        entry.modified = QDateTime::fromSecsSinceEpoch(qint64(*attributes.modified), Qt::UTC);
+    return entry;
+}
+
+} // namespace
+
+SftpSession::SftpSession(const SshSettings &settings, const std::function<void()> &onGreeting)
+    : m_connection(std::make_unique<SshConnection>(settings, onGreeting))
+    , m_channel(std::make_unique<SftpChannel>(
+          m_connection->session(), m_connection->channel(), settings.timeout))
+    , m_hostKey(m_connection->hostKey())
+    , m_hostKeyFile(m_connection->hostKeyFile())
+    , m_host(m_connection->host())
+    , m_port(m_connection->port())
+{
+    startSftp();
+}
+
+SftpSession::~SftpSession() = default;
+
+int SftpSession::descriptor() const noexcept
+{
+    return m_connection ? m_connection->descriptor() : -1;
+}
+
+void SftpSession::close() noexcept
+{
+    m_channel.reset();
+    m_connection.reset();
+}
+
+void SftpSession::fail(const SftpChannel::Failure &failure, const QString &prefix)
+{
+    close();
+    if (prefix.isEmpty())
+        throw FTPError::connectionFailed(failure.message);
+    throw FTPError::transferFailed(prefix + failure.message);
+}
+
+void SftpSession::startSftp()
+{
+    try {
+        m_channel->send(SftpWriter(Sftp::init).u32(protocolVersion).packet());
+        const QByteArray reply = m_channel->receive();
+        SftpReader reader(reply);
+        if (reader.u8() != Sftp::version || reader.u32() < protocolVersion)
+            throw FTPError::invalidResponse(
+                QStringLiteral("The server does not speak SFTP version 3"));
+    } catch (const SftpChannel::Failure &failure) {
+        fail(failure);
+    } catch (const FTPError &) {
+        close();
+        throw;
+    }
+    m_currentPath = realPath(QStringLiteral("."));
+}
+
+QString SftpSession::absolutePath(const QString &path) const
+{
+    if (path.startsWith(u'/'))
+        return path;
+    return joinedRemotePath(m_currentPath, path);
+}
+
+QByteArray SftpSession::call(const SftpWriter &request, quint32 id)
+{
+    if (!m_connection)
+        throw FTPError::notConnected();
+    try {
+        m_channel->send(request.packet());
+        QByteArray reply = m_channel->receive();
+        SftpReader reader(reply);
+        reader.u8();
+        if (reader.u32() != id)
+            throw FTPError::invalidResponse(
+                QStringLiteral("The server answered a request it was not sent"));
+        return reply;
+    } catch (const SftpChannel::Failure &failure) {
+        fail(failure);
+    } catch (const FTPError &) {
+        close();
+        throw;
+    }
+}
+
+SftpReader SftpSession::replyOf(const QByteArray &reply, quint8 type, const QString &path)
+{
+    SftpReader reader(reply);
+    const quint8 replyType = reader.u8();
+    reader.u32();
+    if (replyType == type && type != Sftp::status)
+        return reader;
+    if (replyType == Sftp::status) {
+        const SftpStatus status = readStatus(reader);
+        if (status.code == Sftp::ok && type == Sftp::status)
+            return reader;
+        throw FTPError::serverError(path + QStringLiteral(": ") + status.message);
+    }
+    close();
+    throw FTPError::invalidResponse(
+        QStringLiteral("The server answered with an SFTP packet of type %1").arg(replyType));
+}
+
+void SftpSession::expectOk(const QByteArray &reply, const QString &path)
+{
+    replyOf(reply, Sftp::status, path);
+}
+
+QString SftpSession::realPath(const QString &path)
+{
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    SftpReader reader
+        = replyOf(call(SftpWriter(Sftp::realpath).u32(id).path(path), id), Sftp::name, path);
+    if (reader.u32() != 1)
+        throw FTPError::invalidResponse(QStringLiteral("The server resolved a path to no name"));
+    const std::optional<QString> resolved = decodedName(reader.string());
+    if (!resolved || !resolved->startsWith(u'/'))
+        throw FTPError::invalidResponse(QStringLiteral("The server resolved a path to no path"));
+    return *resolved;
+}
+
+std::optional<SftpAttributes> SftpSession::attributes(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    const QByteArray reply = call(SftpWriter(Sftp::stat).u32(id).path(absolute), id);
+    SftpReader reader(reply);
+    if (reader.u8() == Sftp::status) {
+        reader.u32();
+        if (readStatus(reader).code == Sftp::noSuchFile)
+            return std::nullopt;
+    }
+    return replyOf(reply, Sftp::attrs, absolute).attributes();
+}
+
+void SftpSession::changeDirectory(const QString &path)
+{
+    const QString resolved = realPath(absolutePath(path));
+    const std::optional<SftpAttributes> found = attributes(resolved);
+    if (!found)
+        throw FTPError::serverError(path + QStringLiteral(": No such file"));
+    if (!found->isDirectory())
+        throw FTPError::serverError(path + QStringLiteral(": Not a folder"));
+    m_currentPath = resolved;
+}
+
+QByteArray SftpSession::openHandle(const QString &path, quint32 flags)
+{
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    return replyOf(call(SftpWriter(Sftp::open).u32(id).path(path).u32(flags).attributes(), id),
+        Sftp::handle, path)
+        .string()
+        .toByteArray();
+}
+
+QByteArray SftpSession::openFolder(const QString &path)
+{
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    return replyOf(call(SftpWriter(Sftp::opendir).u32(id).path(path), id), Sftp::handle, path)
+        .string()
+        .toByteArray();
+}
+
+void SftpSession::closeHandle(const QByteArray &handle) noexcept
+{
+    if (!m_connection)
+        return;
+    try {
+        const quint32 id = m_channel->nextId();
+        call(SftpWriter(Sftp::close).u32(id).string(handle), id);
+    } catch (const FTPError &) {
+        // The handle goes with the connection when the server does not answer.
+    }
+}
+
+void SftpSession::listFolder(
+    const QString &path, bool includeHidden, const EntriesCallback &onEntries)
+{
+    const QString absolute = absolutePath(path);
+    const QByteArray handle = openFolder(absolute);
+    qsizetype listed = 0;
+    try {
+        for (;;) {
+            const quint32 id = m_channel->nextId();
+            const QByteArray reply = call(SftpWriter(Sftp::readdir).u32(id).string(handle), id);
+            SftpReader reader(reply);
+            if (reader.u8() == Sftp::status) {
+                reader.u32();
+                if (readStatus(reader).code == Sftp::eof)
+                    break;
+            }
+            reader = replyOf(reply, Sftp::name, absolute);
+            const quint32 count = reader.u32();
+            QList<RemoteEntry> entries;
+            for (quint32 i = 0; i < count; ++i) {
+                const QByteArrayView name = reader.string();
+                reader.string();
+                const SftpAttributes attributes = reader.attributes();
+                // A name that is not UTF-8 could not be sent back as it came.
+                const std::optional<QString> decoded = decodedName(name);
+                if (!decoded || *decoded == u"." || *decoded == u"..")
+                    continue;
+                if (!includeHidden && decoded->startsWith(u'.'))
+                    continue;
+                entries.append(entryOf(*decoded, attributes));
+            }
+            listed += entries.size();
+            if (listed > maximumListingEntries)
+                throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+            if (!entries.isEmpty())
+                onEntries(entries);
+        }
+    } catch (...) {
+        closeHandle(handle);
+        throw;
+    }
+    closeHandle(handle);
+}
+
+QList<RemoteEntry> SftpSession::list(bool includeHidden)
+{
+    QList<RemoteEntry> whole;
+    listFolder(m_currentPath, includeHidden,
+        [&whole](const QList<RemoteEntry> &entries) { whole.append(entries); });
+    return whole;
+}
+
+void SftpSession::makeDirectory(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    expectOk(call(SftpWriter(Sftp::mkdir).u32(id).path(absolute).attributes(), id), absolute);
+}
+
+void SftpSession::remove(const QString &path, bool isDirectory)
+{
+    const QString absolute = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    expectOk(call(SftpWriter(isDirectory ? Sftp::rmdir : Sftp::remove).u32(id).path(absolute), id),
+        absolute);
+}
+
+void SftpSession::rename(const QString &from, const QString &to)
+{
+    const QString source = absolutePath(from);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    expectOk(
+        call(SftpWriter(Sftp::rename).u32(id).path(source).path(absolutePath(to)), id), source);
+}
+
+bool SftpSession::peerHasClosed()
+{
+    if (!m_connection)
+        return true;
+    // Nothing is owed on an idle connection: any input, or its end, means it is over.
+    if (ssh_is_connected(m_connection->session()) && ssh_channel_is_open(m_connection->channel())
+        && !ssh_channel_is_eof(m_connection->channel()) && !m_channel->hasInput())
+        return false;
+    close();
+    return true;
+}
+
+} // namespace Orvanta::Private

@@ -1,0 +1,290 @@
+// The two transfers of SftpSession, each keeping many requests in flight.
+#include "sftp/private/sftpsession.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include <unistd.h>
+
+#include "remote/ftperror.h"
+#include "remote/ratelimiter.h"
+#include "remote/engine/localtransferfile.h"
+#include "remote/transfercancellation.h"
+
+namespace Orvanta::Private {
+
+namespace {
+
+// While a transfer runs, a cancel cuts the connection under it, from any thread: SFTP has
+// no way to stop one request, and the connection is the transfer's own.
+class CancelScope final
+{
+public:
+    CancelScope(TransferCancellation *cancellation, int descriptor)
+        : m_cancellation(cancellation)
+    {
+        if (m_cancellation && !m_cancellation->attach(descriptor))
+            throw FTPError::cancelled();
+    }
+    ~CancelScope()
+    {
+        if (m_cancellation)
+            m_cancellation->detach();
+    }
+    CancelScope(const CancelScope &) = delete;
+    CancelScope &operator=(const CancelScope &) = delete;
+
+    bool isCancelled() const { return m_cancellation && m_cancellation->isCancelled(); }
+
+private:
+    TransferCancellation *m_cancellation;
+};
+
+struct Pending
+{
+    quint64 offset = 0;
+    quint32 length = 0;
+};
+
+} // namespace
+
+void SftpSession::drain(size_t replies) noexcept
+{
+    try {
+        for (; replies > 0 && m_channel; --replies)
+            m_channel->receive();
+    } catch (...) {
+        close();
+    }
+}
+
+void SftpSession::download(const QString &remotePath, const QString &localPath,
+    const ProgressCallback &onProgress, const TransferOptions &options)
+{
+    const QString path = absolutePath(remotePath);
+    const std::optional<SftpAttributes> found = attributes(path);
+    if (!found)
+        throw FTPError::serverError(path + QStringLiteral(": No such file"));
+    if (found->isDirectory())
+        throw FTPError::serverError(path + QStringLiteral(": Is a folder"));
+    const std::optional<qint64> total
+        = found->size ? std::optional<qint64>(qint64(*found->size)) : std::nullopt;
+    DownloadFile file(localPath, options.partialPath, options.continueDestination);
+    qint64 restartAt = file.existingBytes();
+    if (options.continueDestination || restartAt > 0) {
+        if (total && restartAt > *total) {
+            if (options.continueDestination)
+                throw FTPError::transferFailed(QStringLiteral(
+                    "The file at the destination is longer than the one to transfer"));
+            restartAt = 0;
+        } else if (options.continueDestination && total && restartAt == *total) {
+            if (onProgress)
+                onProgress(restartAt, total);
+            return;
+        }
+    }
+    const QByteArray handle = openHandle(path, Sftp::openRead);
+    qint64 written = restartAt;
+    std::map<quint32, Pending> pending;
+    try {
+        const CancelScope cancel(options.cancellation.get(), descriptor());
+        file.open(restartAt);
+        // Replies that came before the bytes ahead of them; at most what is in flight.
+        std::map<quint64, QByteArray> early;
+        quint64 nextOffset = quint64(restartAt);
+        // The lowest offset the server said the file ends at; nothing is asked beyond it.
+        quint64 endsAt = std::numeric_limits<quint64>::max();
+        bool ended = false;
+        const auto request = [&](quint64 offset, quint32 length) {
+            const quint32 id = m_channel->nextId();
+            m_channel->send(
+                SftpWriter(Sftp::read).u32(id).string(handle).u64(offset).u32(length).packet());
+            pending.emplace(id, Pending {offset, length});
+        };
+        try {
+            for (;;) {
+                if (cancel.isCancelled())
+                    throw FTPError::cancelled();
+                while (!ended && pending.size() < size_t(requestsInFlight)) {
+                    request(nextOffset, blockSize);
+                    nextOffset += blockSize;
+                }
+                if (pending.empty())
+                    break;
+                const QByteArray reply = m_channel->receive();
+                SftpReader reader(reply);
+                const quint8 type = reader.u8();
+                const auto asked = pending.find(reader.u32());
+                if (asked == pending.end())
+                    throw FTPError::invalidResponse(
+                        QStringLiteral("The server answered a request it was not sent"));
+                const Pending piece = asked->second;
+                pending.erase(asked);
+                if (type == Sftp::status) {
+                    const SftpStatus status = readStatus(reader);
+                    if (status.code != Sftp::eof)
+                        throw FTPError::transferFailed(
+                            path + QStringLiteral(": ") + status.message);
+                    ended = true;
+                    endsAt = std::min(endsAt, piece.offset);
+                    continue;
+                }
+                if (type != Sftp::data)
+                    throw FTPError::invalidResponse(
+                        QStringLiteral("The server answered a read with an SFTP packet of type %1")
+                            .arg(type));
+                const QByteArrayView bytes = reader.string();
+                if (options.rateLimiter)
+                    options.rateLimiter->take(bytes.size(), options.cancellation.get());
+                if (bytes.isEmpty() || quint64(bytes.size()) > piece.length)
+                    throw FTPError::invalidResponse(
+                        QStringLiteral("The server sent %1 bytes for a read of %2")
+                            .arg(bytes.size())
+                            .arg(piece.length));
+                // A short read: the rest of the piece is asked for again.
+                if (quint32(bytes.size()) < piece.length
+                    && piece.offset + quint64(bytes.size()) < endsAt)
+                    request(
+                        piece.offset + quint64(bytes.size()), piece.length - quint32(bytes.size()));
+                if (piece.offset != quint64(written)) {
+                    early.emplace(piece.offset, bytes.toByteArray());
+                    continue;
+                }
+                writeAll(file.handle(), bytes.constData(), bytes.size());
+                written += bytes.size();
+                for (auto next = early.find(quint64(written)); next != early.end();
+                     next = early.find(quint64(written))) {
+                    writeAll(file.handle(), next->second.constData(), next->second.size());
+                    written += next->second.size();
+                    early.erase(next);
+                }
+                if (onProgress)
+                    onProgress(written,
+                        total && written > *total ? std::optional<qint64>(written) : total);
+            }
+            if (!early.empty())
+                throw FTPError::invalidResponse(
+                    QStringLiteral("The server's replies left a gap in the file"));
+        } catch (const SftpChannel::Failure &failure) {
+            if (cancel.isCancelled())
+                throw FTPError::cancelled();
+            fail(failure, QStringLiteral("Read failed: "));
+        }
+    } catch (const FTPError &error) {
+        // A cancelled download is not continued later; a cut one costs the connection.
+        if (error.errorCase() == FTPError::Case::cancelled) {
+            file.discard();
+            close();
+        } else if (error.errorCase() == FTPError::Case::invalidResponse) {
+            close();
+        }
+        drain(pending.size());
+        closeHandle(handle);
+        throw;
+    }
+    closeHandle(handle);
+    // A file that ended short of the size the server gave is not taken for the whole.
+    if (total && written < *total)
+        throw FTPError::transferFailed(
+            QStringLiteral("The file ended after %1 of %2 bytes").arg(written).arg(*total));
+    file.commit();
+}
+
+void SftpSession::upload(const QString &localPath, const QString &remotePath,
+    const ProgressCallback &onProgress, const TransferOptions &options)
+{
+    const QString path = absolutePath(remotePath);
+    const LocalFile file = openUploadSource(localPath);
+    const std::optional<qint64> total = file.size();
+    qint64 restartAt = 0;
+    if (options.continueDestination) {
+        const std::optional<SftpAttributes> kept = attributes(path);
+        if (!kept || !kept->size)
+            throw FTPError::transferFailed(
+                QStringLiteral("The server did not give the size of the file to continue"));
+        restartAt = qint64(*kept->size);
+        if (restartAt > *total)
+            throw FTPError::transferFailed(
+                QStringLiteral("The file at the destination is longer than the one to transfer"));
+        if (restartAt == *total) {
+            if (onProgress)
+                onProgress(*total, total);
+            return;
+        }
+        if (::lseek(file.fd(), restartAt, SEEK_SET) < 0)
+            throw LocalReadError(systemMessage(errno));
+    }
+    const QByteArray handle = openHandle(path,
+        Sftp::openWrite | Sftp::openCreate | (restartAt > 0 ? 0u : quint32(Sftp::openTruncate)));
+    std::map<quint32, quint32> pending;
+    try {
+        const CancelScope cancel(options.cancellation.get(), descriptor());
+        quint64 offset = quint64(restartAt);
+        qint64 confirmed = restartAt;
+        bool readAll = false;
+        QByteArray piece(blockSize, Qt::Uninitialized);
+        try {
+            for (;;) {
+                if (cancel.isCancelled())
+                    throw FTPError::cancelled();
+                while (!readAll && pending.size() < size_t(requestsInFlight)) {
+                    const ssize_t count = ::read(file.fd(), piece.data(), blockSize);
+                    if (count < 0)
+                        throw LocalReadError(systemMessage(errno));
+                    if (count == 0) {
+                        readAll = true;
+                        break;
+                    }
+                    if (options.rateLimiter)
+                        options.rateLimiter->take(count, options.cancellation.get());
+                    const quint32 id = m_channel->nextId();
+                    m_channel->send(SftpWriter(Sftp::write)
+                                        .u32(id)
+                                        .string(handle)
+                                        .u64(offset)
+                                        .string(QByteArrayView(piece.constData(), count))
+                                        .packet());
+                    pending.emplace(id, quint32(count));
+                    offset += quint64(count);
+                }
+                if (pending.empty())
+                    break;
+                const QByteArray reply = m_channel->receive();
+                SftpReader reader(reply);
+                const quint8 type = reader.u8();
+                const auto sent = pending.find(reader.u32());
+                if (type != Sftp::status || sent == pending.end())
+                    throw FTPError::invalidResponse(
+                        QStringLiteral("The server answered a write it was not sent"));
+                const SftpStatus status = readStatus(reader);
+                if (status.code != Sftp::ok)
+                    throw FTPError::transferFailed(path + QStringLiteral(": ") + status.message);
+                confirmed += sent->second;
+                pending.erase(sent);
+                if (onProgress)
+                    onProgress(confirmed, total);
+            }
+        } catch (const SftpChannel::Failure &failure) {
+            if (cancel.isCancelled())
+                throw FTPError::cancelled();
+            fail(failure, QStringLiteral("Write failed: "));
+        }
+    } catch (const FTPError &error) {
+        if (error.errorCase() == FTPError::Case::cancelled
+            || error.errorCase() == FTPError::Case::invalidResponse)
+            close();
+        drain(pending.size());
+        closeHandle(handle);
+        throw;
+    } catch (...) {
+        drain(pending.size());
+        closeHandle(handle);
+        throw;
+    }
+    // The server may report a failure to store the bytes only when the file is closed.
+    const quint32 id = m_channel->nextId();
+    expectOk(call(SftpWriter(Sftp::close).u32(id).string(handle), id), path);
+}
+
+} // namespace Orvanta::Private

@@ -1,0 +1,416 @@
+// The SFTP session against a real OpenSSH sshd: logins, host keys, folder operations and
+// transfers.
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "remote/ftperror.h"
+#include "remote/transfercancellation.h"
+#include "sftp/private/sftpsession.h"
+#include "sftptesting.h"
+#include "support/qtprinters.h"
+#include "support/testfiles.h"
+
+using namespace Orvanta;
+using namespace Orvanta::Testing;
+using Private::SftpSession;
+using Private::SshSettings;
+
+namespace {
+
+class SshdTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_server = new SshServerProcess; }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->isRunning()) << s_server->startError().toStdString();
+        ::unsetenv("SSH_AUTH_SOCK");
+        ASSERT_TRUE(m_home.isValid());
+        // Each test starts with an empty folder on the server.
+        QDir(root()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root()));
+    }
+
+    /// Logs in with the suite's plain key file.
+    SshSettings keySettings() const
+    {
+        SshSettings settings = settingsFor(*s_server, m_home.path());
+        settings.identityFile = s_server->userKey().privateKeyFile;
+        return settings;
+    }
+    QString root(const QString &name = {}) const
+    {
+        return name.isEmpty() ? s_server->rootPath() : s_server->rootPath() + u'/' + name;
+    }
+    QString local(const QString &name) const { return m_home.filePath(name); }
+
+    static SshServerProcess *s_server;
+    QTemporaryDir m_home;
+};
+
+SshServerProcess *SshdTest::s_server = nullptr;
+
+FTPError failureOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const FTPError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the step did not fail";
+    return FTPError::notConnected();
+}
+
+TEST_F(SshdTest, LogsInWithTheAgentAKeyFileOrAnEncryptedKeyAndItsPassphrase)
+{
+    enum class Way { agent, keyFile, encryptedKey, wrongPassphraseFirst, declined, noKey };
+    const struct
+    {
+        const char *name;
+        Way way;
+        std::optional<FTPError::Case> failure;
+        QList<bool> passphraseQuestionsRefusedBefore;
+    } cases[] = {
+        {"agent", Way::agent, {}, {}},
+        {"key file", Way::keyFile, {}, {}},
+        {"encrypted key", Way::encryptedKey, {}, {false}},
+        {"wrong passphrase, then the right one", Way::wrongPassphraseFirst, {}, {false, true}},
+        {"passphrase declined", Way::declined, FTPError::Case::cancelled, {false}},
+        {"no key", Way::noKey, FTPError::Case::authenticationFailed, {}},
+    };
+    std::unique_ptr<SshAgentProcess> agent;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unsetenv("SSH_AUTH_SOCK");
+        SshSettings settings = settingsFor(*s_server, m_home.path());
+        RecordingPrompt prompt;
+        switch (c.way) {
+        case Way::agent:
+            agent = std::make_unique<SshAgentProcess>(s_server->userKey().privateKeyFile);
+            ASSERT_TRUE(agent->isRunning()) << agent->startError().toStdString();
+            ::setenv("SSH_AUTH_SOCK", QFile::encodeName(agent->socketPath()).constData(), 1);
+            break;
+        case Way::keyFile:
+            settings.identityFile = s_server->userKey().privateKeyFile;
+            break;
+        case Way::encryptedKey:
+            settings.identityFile = s_server->encryptedUserKey().privateKeyFile;
+            prompt.answers = {{SshServerProcess::passphrase()}};
+            break;
+        case Way::wrongPassphraseFirst:
+            settings.identityFile = s_server->encryptedUserKey().privateKeyFile;
+            prompt.answers = {{QStringLiteral("wrong")}, {SshServerProcess::passphrase()}};
+            break;
+        case Way::declined:
+            settings.identityFile = s_server->encryptedUserKey().privateKeyFile;
+            break;
+        case Way::noKey:
+            break;
+        }
+        settings.prompt = prompt.callback();
+        if (!c.failure) {
+            SftpSession session(settings);
+            EXPECT_EQ(session.currentPath(), QDir(root()).canonicalPath());
+            EXPECT_EQ(session.hostKey().fingerprint, s_server->hostKey().fingerprint);
+        } else {
+            const FTPError error = failureOf([&] { SftpSession session(settings); });
+            EXPECT_EQ(error.errorCase(), *c.failure) << error.errorDescription().toStdString();
+        }
+        QList<bool> refusedBefore;
+        for (const Private::CredentialRequest &request : prompt.asked) {
+            EXPECT_EQ(request.kind, Private::CredentialRequest::Kind::passphrase);
+            EXPECT_EQ(request.keyFile, settings.identityFile);
+            EXPECT_EQ(request.username, localUserName());
+            refusedBefore << request.previousAnswerRefused;
+        }
+        EXPECT_EQ(refusedBefore, c.passphraseQuestionsRefusedBefore);
+    }
+}
+
+TEST_F(SshdTest, TrustsOnlyAKeyAFileHoldsAndRefusesAChangedOneBeforeLoggingIn)
+{
+    const QString name = QStringLiteral("[127.0.0.1]:%1").arg(s_server->port());
+    const QString presented = s_server->hostKey().publicKeyLine.section(u' ', 0, 1);
+    const SshKeyPair other = SshKeyPair::make(m_home.path(), QStringLiteral("other"));
+    const QString otherKey = other.publicKeyLine.section(u' ', 0, 1);
+    enum class Outcome { known, unknown, changed };
+    const struct
+    {
+        const char *name;
+        QString fileText;
+        bool hashed;
+        Outcome outcome;
+    } cases[] = {
+        {"plain entry", name + u' ' + presented, false, Outcome::known},
+        {"hashed entry", name + u' ' + presented, true, Outcome::known},
+        {"pattern list", QStringLiteral("example.org,") + name + u' ' + presented, false,
+            Outcome::known},
+        {"port 22 entry only", QStringLiteral("127.0.0.1 ") + presented, false, Outcome::unknown},
+        {"empty file", QString(), false, Outcome::unknown},
+        {"another key", name + u' ' + otherKey, false, Outcome::changed},
+        {"another key, hashed", name + u' ' + otherKey, true, Outcome::changed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = local(QStringLiteral("known_hosts"));
+        QFile::remove(file);
+        ASSERT_TRUE(writeFile(file, (c.fileText + u'\n').toUtf8()));
+        if (c.hashed) {
+            ASSERT_TRUE(runSshKeygen({QStringLiteral("-H"), QStringLiteral("-f"), file}));
+        }
+        SshSettings settings = keySettings();
+        settings.knownHostsFiles = {local(QStringLiteral("missing")), file};
+        settings.identityFile = s_server->encryptedUserKey().privateKeyFile;
+        RecordingPrompt prompt;
+        prompt.answers = {{SshServerProcess::passphrase()}};
+        settings.prompt = prompt.callback();
+        if (c.outcome == Outcome::known) {
+            SftpSession session(settings);
+            EXPECT_EQ(prompt.asked.size(), 1);
+            continue;
+        }
+        const FTPError error = failureOf([&] { SftpSession session(settings); });
+        const QString text = error.errorDescription();
+        EXPECT_TRUE(text.contains(s_server->hostKey().fingerprint)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ssh-ed25519"))) << text.toStdString();
+        EXPECT_EQ(error.hostKey()->fingerprint, s_server->hostKey().fingerprint);
+        if (c.outcome == Outcome::changed) {
+            EXPECT_EQ(error.errorCase(), FTPError::Case::changedHostKey);
+            EXPECT_EQ(error.knownHostKey()->fingerprint, other.fingerprint);
+            EXPECT_EQ(error.knownHostKey()->knownHostsFile, file);
+            EXPECT_TRUE(text.contains(QStringLiteral("Host key changed"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(other.fingerprint)) << text.toStdString();
+            EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        } else {
+            EXPECT_EQ(error.errorCase(), FTPError::Case::unknownHostKey);
+            EXPECT_TRUE(text.contains(QStringLiteral("Host key not trusted")))
+                << text.toStdString();
+        }
+        // Nothing of the login was tried: the key's passphrase was never asked for.
+        EXPECT_TRUE(prompt.asked.isEmpty());
+    }
+}
+
+TEST_F(SshdTest, AnUnknownKeyTheUserTrustedIsKeptInOrvantasOwnFileAndAChangedOneNeverIs)
+{
+    SshSettings settings = keySettings();
+    const QString own = local(QStringLiteral("data/Orvanta/known_hosts"));
+    settings.knownHostsFiles = {local(QStringLiteral("user_known_hosts")), own};
+    settings.ownKnownHostsFile = own;
+    settings.trustedFingerprint
+        = QStringLiteral("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    EXPECT_EQ(failureOf([&] { SftpSession session(settings); }).errorCase(),
+        FTPError::Case::unknownHostKey);
+    EXPECT_FALSE(QFile::exists(own));
+
+    settings.trustedFingerprint = s_server->hostKey().fingerprint;
+    {
+        SftpSession session(settings);
+    }
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("user_known_hosts"))));
+
+    settings.trustedFingerprint.reset();
+    {
+        SftpSession session(settings);
+    }
+
+    // The user's own file says otherwise: the trusted fingerprint does not outweigh it.
+    const SshKeyPair other = SshKeyPair::make(m_home.path(), QStringLiteral("other"));
+    ASSERT_TRUE(writeFile(local(QStringLiteral("changed_known_hosts")),
+        QStringLiteral("[127.0.0.1]:%1 %2\n")
+            .arg(s_server->port())
+            .arg(other.publicKeyLine.section(u' ', 0, 1))
+            .toUtf8()));
+    settings.knownHostsFiles = {local(QStringLiteral("changed_known_hosts"))};
+    settings.trustedFingerprint = s_server->hostKey().fingerprint;
+    const FTPError error = failureOf([&] { SftpSession session(settings); });
+    EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("Host key changed")));
+}
+
+TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
+{
+    ASSERT_TRUE(writeFile(root(QStringLiteral("notes.txt")), "hello",
+        QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)));
+    ASSERT_TRUE(writeFile(root(QStringLiteral(".profile")), "x"));
+    ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("docs"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("docs"), root(QStringLiteral("docs-link"))));
+    SftpSession session(keySettings());
+    const QList<RemoteEntry> visible = session.list(false);
+    const QList<RemoteEntry> all = session.list(true);
+    const auto find = [](const QList<RemoteEntry> &entries, const QString &name) {
+        for (const RemoteEntry &entry : entries)
+            if (entry.name == name)
+                return std::optional<RemoteEntry>(entry);
+        return std::optional<RemoteEntry>();
+    };
+    EXPECT_FALSE(find(visible, QStringLiteral(".profile")));
+    EXPECT_TRUE(find(all, QStringLiteral(".profile")));
+    EXPECT_EQ(visible.size() + 1, all.size());
+    const std::optional<RemoteEntry> notes = find(visible, QStringLiteral("notes.txt"));
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->kind, RemoteEntry::Kind::file);
+    EXPECT_EQ(notes->size, 5);
+    EXPECT_EQ(notes->modified, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC));
+    EXPECT_EQ(find(visible, QStringLiteral("docs"))->kind, RemoteEntry::Kind::directory);
+    const std::optional<RemoteEntry> link = find(visible, QStringLiteral("docs-link"));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->isSymbolicLink);
+    EXPECT_EQ(link->kind, RemoteEntry::Kind::file);
+    EXPECT_EQ(link->nameOnServer(), QStringLiteral("docs-link"));
+    for (const RemoteEntry &entry : all)
+        EXPECT_NE(entry.name, QStringLiteral(".")) << "the folder itself is never listed";
+}
+
+TEST_F(SshdTest, MakesRenamesChangesIntoAndRemovesFolders)
+{
+    SftpSession session(keySettings());
+    session.makeDirectory(QStringLiteral("made"));
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("made"))).isDir());
+    session.rename(QStringLiteral("made"), QStringLiteral("renamed"));
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("renamed"))).isDir());
+    session.changeDirectory(QStringLiteral("renamed"));
+    EXPECT_EQ(session.currentPath(), QDir(root(QStringLiteral("renamed"))).canonicalPath());
+    ASSERT_TRUE(writeFile(root(QStringLiteral("renamed/file")), "abc"));
+    EXPECT_EQ(session.list().size(), 1);
+    session.remove(QStringLiteral("file"), false);
+    session.changeDirectory(QStringLiteral(".."));
+    session.remove(QStringLiteral("renamed"), true);
+    EXPECT_FALSE(QFileInfo::exists(root(QStringLiteral("renamed"))));
+
+    // Refusals are the server's words about the path; the connection stays usable.
+    const struct
+    {
+        const char *name;
+        std::function<void()> step;
+    } refusals[] = {
+        {"change into a file",
+            [&] {
+                if (writeFile(root(QStringLiteral("plain")), "x"))
+                    session.changeDirectory(QStringLiteral("plain"));
+            }},
+        {"change into nothing", [&] { session.changeDirectory(QStringLiteral("nowhere")); }},
+        {"remove nothing", [&] { session.remove(QStringLiteral("nowhere"), false); }},
+        {"make an existing folder",
+            [&] {
+                session.makeDirectory(QStringLiteral("twice"));
+                session.makeDirectory(QStringLiteral("twice"));
+            }},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        EXPECT_EQ(failureOf(refusal.step).errorCase(), FTPError::Case::serverError);
+        EXPECT_TRUE(session.isOpen());
+    }
+    EXPECT_FALSE(session.peerHasClosed());
+}
+
+TEST_F(SshdTest, TransfersBothWaysWithProgressAndContinuesAfterAKeptPart)
+{
+    // Several times what is in flight at once, and not a whole number of blocks.
+    const QByteArray content = patterned(5 * 1024 * 1024 + 123, 'a');
+    ASSERT_TRUE(writeFile(local(QStringLiteral("source")), content));
+    SftpSession session(keySettings());
+    qint64 lastReport = 0;
+    bool monotonic = true;
+    const auto progress = [&](qint64 bytes, std::optional<qint64> total) {
+        monotonic = monotonic && bytes >= lastReport && total == content.size();
+        lastReport = bytes;
+    };
+    session.upload(local(QStringLiteral("source")), QStringLiteral("uploaded"), progress, {});
+    EXPECT_EQ(readFile(root(QStringLiteral("uploaded"))), content);
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(lastReport, content.size());
+
+    lastReport = 0;
+    session.download(QStringLiteral("uploaded"), local(QStringLiteral("downloaded")), progress, {});
+    EXPECT_EQ(readFile(local(QStringLiteral("downloaded"))), content);
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(lastReport, content.size());
+
+    // A kept part holds the first bytes; only the rest is asked for.
+    TransferOptions partOptions;
+    partOptions.partialPath = local(QStringLiteral("download.part"));
+    ASSERT_TRUE(writeFile(partOptions.partialPath, content.left(1000000)));
+    qint64 firstReport = -1;
+    session.download(
+        QStringLiteral("uploaded"), local(QStringLiteral("resumed")),
+        [&](qint64 bytes, std::optional<qint64>) {
+            if (firstReport < 0)
+                firstReport = bytes;
+        },
+        partOptions);
+    EXPECT_EQ(readFile(local(QStringLiteral("resumed"))), content);
+    EXPECT_GT(firstReport, 1000000);
+    EXPECT_FALSE(QFile::exists(partOptions.partialPath));
+
+    // An upload onto a shorter remote file continues after its bytes.
+    ASSERT_TRUE(writeFile(root(QStringLiteral("continued")), content.left(3000000)));
+    TransferOptions continueOptions;
+    continueOptions.continueDestination = true;
+    session.upload(
+        local(QStringLiteral("source")), QStringLiteral("continued"), {}, continueOptions);
+    EXPECT_EQ(readFile(root(QStringLiteral("continued"))), content);
+}
+
+TEST_F(SshdTest, AFailedDownloadLeavesTheDestinationAndAFullDiskIsALocalFileError)
+{
+    ASSERT_TRUE(writeFile(root(QStringLiteral("big")), patterned(4 * 1024 * 1024, 'b')));
+    ASSERT_TRUE(writeFile(local(QStringLiteral("kept")), "old"));
+    SftpSession session(keySettings());
+    const FTPError missing = failureOf(
+        [&] { session.download(QStringLiteral("absent"), local(QStringLiteral("kept")), {}, {}); });
+    EXPECT_EQ(missing.errorCase(), FTPError::Case::serverError);
+    EXPECT_EQ(readFile(local(QStringLiteral("kept"))), "old");
+
+    // A file where the destination's folder must be.
+    ASSERT_TRUE(writeFile(local(QStringLiteral("notafolder")), "x"));
+    const FTPError local = failureOf([&] {
+        session.download(
+            QStringLiteral("big"), m_home.filePath(QStringLiteral("notafolder/big")), {}, {});
+    });
+    EXPECT_EQ(local.errorCase(), FTPError::Case::localFileError);
+    // The connection is still in step for the next request.
+    EXPECT_EQ(session.list().size(), 1);
+}
+
+TEST_F(SshdTest, ACancelFromAnotherThreadEndsTheTransferAndTheConnection)
+{
+    ASSERT_TRUE(writeFile(local(QStringLiteral("large")), patterned(64 * 1024 * 1024, 'c')));
+    SftpSession session(keySettings());
+    auto cancellation = std::make_shared<TransferCancellation>();
+    TransferOptions options;
+    options.cancellation = cancellation;
+    std::atomic<bool> started = false;
+    std::thread canceller;
+    const FTPError error = failureOf([&] {
+        session.upload(
+            local(QStringLiteral("large")), QStringLiteral("large"),
+            [&](qint64, std::optional<qint64>) {
+                if (!started.exchange(true))
+                    canceller = std::thread([cancellation] { cancellation->cancel(); });
+            },
+            options);
+    });
+    if (canceller.joinable())
+        canceller.join();
+    EXPECT_EQ(error.errorCase(), FTPError::Case::cancelled)
+        << error.errorDescription().toStdString();
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_LT(QFileInfo(root(QStringLiteral("large"))).size(), 64 * 1024 * 1024);
+}
+
+} // namespace
