@@ -8,6 +8,8 @@
 #include "support/fakesshclient.h"
 #include "support/memorysecretstore.h"
 #include "support/qtprinters.h"
+#include "support/sftppeerprocess.h"
+#include "support/testfiles.h"
 #include "transfers/transfermanager.h"
 
 using namespace Orvanta;
@@ -168,22 +170,40 @@ TEST_F(SessionSshTest, DecliningAQuestionEndsTheAttemptQuietlyAndCancelFreesOneW
     EXPECT_FALSE(m_session.isConnecting());
 }
 
-// Until the SFTP engine is built in, an SFTP site says so instead of connecting.
-TEST(SessionSftpWithoutEngine, TheFailureSaysSftpIsNotAvailable)
+// Over the real engine: an unknown key is offered, trusting it connects and writes it to
+// Orvanta's own file only, and the next connect needs no trust.
+TEST(SessionSftpEngine, TrustingAnUnknownKeyConnectsAndRemembersItInOrvantasOwnFile)
 {
+    SftpPeerProcess peer;
+    ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+    ASSERT_TRUE(writeFile(peer.rootPath() + QStringLiteral("/notes.txt"), "hello"));
+    const QString ownFile = peer.scratchPath() + QStringLiteral("/Orvanta/known_hosts");
     TransferManager transfers;
     SessionManager session(transfers);
+    session.setKnownHostsFiles(
+        {QStringList {peer.scratchPath() + QStringLiteral("/none")}, ownFile});
     Site site;
-    site.host = QStringLiteral("127.0.0.1");
-    site.port = 22;
+    site.host = peer.host();
+    site.port = peer.port();
+    site.username = peer.user();
     site.protocol = RemoteProtocol::sftp;
-    QCoro::waitFor(session.connect(site, QString()));
-    EXPECT_FALSE(session.isConnected());
-    EXPECT_FALSE(session.isConnecting());
-    EXPECT_EQ(session.errorText(),
-        QStringLiteral(
-            "Could not connect to 127.0.0.1:22: Connection failed: SFTP is not available in "
-            "this build."));
+    QCoro::waitFor(session.connect(site, peer.password()));
+    ASSERT_TRUE(session.untrustedServer().has_value()) << session.errorText().toStdString();
+    EXPECT_EQ(session.untrustedServer()->hostKey()->fingerprint, peer.hostKey().fingerprint);
+    EXPECT_FALSE(QFile::exists(ownFile));
+
+    session.clearError();
+    QCoro::waitFor(session.connect(site, peer.password(), peer.hostKey().fingerprint));
+    ASSERT_TRUE(session.isConnected()) << session.errorText().toStdString();
+    ASSERT_EQ(session.entries().size(), 1);
+    EXPECT_EQ(session.entries().first().name, QStringLiteral("notes.txt"));
+    EXPECT_TRUE(
+        readFile(ownFile).contains(peer.hostKey().publicKeyLine.section(u' ', 1, 1).toUtf8()));
+
+    session.disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isConnected(); }));
+    QCoro::waitFor(session.connect(site, peer.password()));
+    EXPECT_TRUE(session.isConnected()) << session.errorText().toStdString();
 }
 
 } // namespace
