@@ -214,7 +214,10 @@ void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
         batch.state = TransferBatch::State::awaitingAnswer;
         batch.conflicts = std::move(conflicts);
     });
-    Q_EMIT answerNeeded(id);
+    if (m_existingFilesAnswer)
+        resolveConflict(id, *m_existingFilesAnswer, true);
+    else
+        Q_EMIT answerNeeded(id);
 }
 
 void FolderTransfers::resolveConflict(

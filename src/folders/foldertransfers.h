@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QHash>
 #include <QList>
@@ -68,6 +69,13 @@ public:
     /// unanswered.
     void resolveConflict(
         const QUuid &id, TransferBatch::ConflictAnswer answer, bool applyToRemaining);
+    /// The answer every existing file of a folder transfer gets without asking (resume
+    /// skipping the files that cannot be continued); nothing, the default, asks each time.
+    void setExistingFilesAnswer(std::optional<TransferBatch::ConflictAnswer> answer)
+    {
+        m_existingFilesAnswer = answer;
+    }
+
     /// Deletes the counted tree, deepest entries first, stopping at the first failure.
     void confirmRemoval(const QUuid &id);
     /// Stops the batch: nothing more is queued or deleted, its queued files are cancelled.
@@ -160,6 +168,7 @@ private:
     };
 
     TransferManager &m_transferManager;
+    std::optional<TransferBatch::ConflictAnswer> m_existingFilesAnswer;
     QList<TransferBatch> m_batches;
     QHash<QUuid, Work> m_work;
     QHash<QUuid, TrackedFile> m_files;

@@ -242,6 +242,8 @@ struct ConflictCase
     QByteArray longFile;
     QByteArray b;
     TransferBatch::ConflictAnswers tally;
+    /// The answer set beforehand for every file that exists; nothing is asked then.
+    std::optional<TransferBatch::ConflictAnswer> preset = std::nullopt;
 };
 
 using Answer = TransferBatch::ConflictAnswer;
@@ -275,6 +277,7 @@ TEST_P(FolderConflicts, AnswersAsGiven)
 
     FolderModels models(
         FTPClient::create(server.host(), server.port(), server.user(), server.password()));
+    models.folders.setExistingFilesAnswer(c.preset);
     const QUuid id = download ? models.folders.download(u"/"_s,
                          {RemoteEntry {u"site"_s, RemoteEntry::Kind::directory}}, local.path())
                               : models.folders.upload({local.filePath(u"site"_s)}, u"/"_s);
@@ -323,7 +326,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderConflicts,
                 "ResumeAll", {{Answer::resume, true}}, "OLD a", "longer old", "OLD b", {0, 1, 2}},
             ConflictCase {"OneByOne",
                 {{Answer::resume, false}, {Answer::replace, false}, {Answer::skip, false}}, "OLD a",
-                "x", "OLD", {1, 1, 1}})),
+                "x", "OLD", {1, 1, 1}},
+            ConflictCase {"PresetReplace", {}, "new a", "x", "new b", {3, 0, 0}, Answer::replace},
+            ConflictCase {"PresetSkip", {}, "OLD", "longer old", "OLD", {0, 3, 0}, Answer::skip},
+            ConflictCase {
+                "PresetResume", {}, "OLD a", "longer old", "OLD b", {0, 1, 2}, Answer::resume})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
                        ? "pyftpdlib"

@@ -7,10 +7,12 @@
 
 #include <QMenuBar>
 
+#include "preferences/preferences.h"
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
 #include "ui/log/connectionlogwindow.h"
+#include "ui/preferences/preferencesdialog.h"
 #include "ui/shell/aboutview.h"
 #include "ui/browser/browsersettings.h"
 #include "ui/browser/filelist.h"
@@ -84,6 +86,15 @@ void MainWindow::setupMenus()
             : platformQuit);
     quit->setMenuRole(QAction::QuitRole);
 
+    if (m_environment.preferences) {
+        QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+        QAction *preferences
+            = edit->addAction(tr("Preferences…"), this, &MainWindow::showPreferences);
+        preferences->setObjectName(QStringLiteral("preferences"));
+        preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        preferences->setMenuRole(QAction::PreferencesRole);
+    }
+
     QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *hidden = view->addAction(tr("Show Hidden Files"));
     hidden->setObjectName(QStringLiteral("showHiddenFiles"));
@@ -122,11 +133,26 @@ void MainWindow::showNewSiteSheet()
         m_newSiteSheet->raise();
         return;
     }
-    m_newSiteSheet = new SiteEditorView(Site(), SiteEditorView::Mode::add, QString(), this);
+    Site site;
+    if (m_environment.preferences)
+        site.security = m_environment.preferences->newSiteSecurity();
+    m_newSiteSheet = new SiteEditorView(site, SiteEditorView::Mode::add, QString(), this);
     SiteStore &store = m_environment.siteStore;
     connect(m_newSiteSheet, &SiteEditorView::saveRequested, &store,
         [&store](const Site &site, const QString &password) { store.add(site, password); });
     m_newSiteSheet->open();
+}
+
+void MainWindow::showPreferences()
+{
+    if (m_preferences) {
+        m_preferences->raise();
+        m_preferences->activateWindow();
+        return;
+    }
+    m_preferences = new PreferencesDialog(*m_environment.preferences, this);
+    m_preferences->setAttribute(Qt::WA_DeleteOnClose);
+    m_preferences->show();
 }
 
 void MainWindow::showQuickConnectSheet()

@@ -14,9 +14,10 @@ namespace Orvanta {
 class AboutView;
 class ConnectionLogWindow;
 class ContentView;
+class PreferencesDialog;
 class SiteEditorView;
 
-/// @brief One main window: the content view, the File, View and Help menus, and the new-site,
+/// @brief One main window: the content view, the File, Edit, View and Help menus, and the new-site,
 /// quick-connect and About sheets, which open over this window only, one of each at a time;
 /// the new-site sheet opens from the menu and at the sidebar's request. A server reached
 /// through "Connect to Server…" is not saved until "Save as Site…". Requests that concern
@@ -33,6 +34,8 @@ public:
 
     void showNewSiteSheet();
     void showQuickConnectSheet();
+    /// Opens the preferences beside this window, or brings them forward.
+    void showPreferences();
     /// Offers the server of the quick connection to be kept as a site.
     void showSaveAsSiteSheet();
     void showAbout();
@@ -81,6 +84,7 @@ private:
     QAction *m_uploadFolder = nullptr;
     QPointer<AboutView> m_about;
     QPointer<ConnectionLogWindow> m_log;
+    QPointer<PreferencesDialog> m_preferences;
 };
 
 } // namespace Orvanta

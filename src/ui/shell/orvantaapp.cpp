@@ -15,6 +15,40 @@ OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *p
 {
     m_session.setShowsHiddenFiles(BrowserSettings::showsHiddenFiles());
     m_session.credentialRequests().setSecretStore(&m_secrets);
+    followPreferences();
+}
+
+void OrvantaApp::followPreferences()
+{
+    const auto applyTransfersAtOnce
+        = [this] { m_transferManager.setTransfersAtOnce(m_preferences.transfersAtOnce()); };
+    const auto applySpeedLimits = [this] {
+        m_transferManager.setSpeedLimits(
+            m_preferences.downloadLimit(), m_preferences.uploadLimit());
+    };
+    const auto applyExistingFiles = [this] {
+        std::optional<TransferBatch::ConflictAnswer> answer;
+        switch (m_preferences.existingFiles()) {
+        case Preferences::ExistingFiles::ask:
+            break;
+        case Preferences::ExistingFiles::skip:
+            answer = TransferBatch::ConflictAnswer::skip;
+            break;
+        case Preferences::ExistingFiles::replace:
+            answer = TransferBatch::ConflictAnswer::replace;
+            break;
+        case Preferences::ExistingFiles::resume:
+            answer = TransferBatch::ConflictAnswer::resume;
+            break;
+        }
+        m_folderTransfers.setExistingFilesAnswer(answer);
+    };
+    applyTransfersAtOnce();
+    applySpeedLimits();
+    applyExistingFiles();
+    connect(&m_preferences, &Preferences::transfersAtOnceChanged, this, applyTransfersAtOnce);
+    connect(&m_preferences, &Preferences::speedLimitsChanged, this, applySpeedLimits);
+    connect(&m_preferences, &Preferences::existingFilesChanged, this, applyExistingFiles);
 }
 
 OrvantaApp::~OrvantaApp()
@@ -48,8 +82,8 @@ SiteStore &OrvantaApp::ensureSiteStore()
 
 MainWindow *OrvantaApp::newWindow()
 {
-    const ViewEnvironment environment {
-        ensureSiteStore(), m_session, m_transferManager, m_dialogs, m_folderTransfers};
+    const ViewEnvironment environment {ensureSiteStore(), m_session, m_transferManager, m_dialogs,
+        m_folderTransfers, &m_preferences};
     auto *window = new MainWindow(environment);
     m_windows.append(window);
     connect(window, &MainWindow::newWindowRequested, this, &OrvantaApp::newWindow);

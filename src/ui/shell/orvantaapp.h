@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include "folders/foldertransfers.h"
+#include "preferences/preferences.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
 
@@ -16,8 +17,8 @@ class MainWindow;
 class SecretStore;
 class SiteStore;
 
-/// @brief The application shell: the three long-lived models, made once and shared by
-/// every main window, and the windows themselves. The site store is made, and loads the
+/// @brief The application shell: the long-lived models and the preferences, made once and
+/// shared by every main window, and the windows themselves. The site store is made, and loads the
 /// site file, when the first window's content is built. Announces when the last main
 /// window has closed; other top-level windows (help) do not count.
 class OrvantaApp final : public QObject
@@ -33,6 +34,8 @@ public:
     const QList<MainWindow *> &windows() const { return m_windows; }
 
     TransferManager &transferManager() { return m_transferManager; }
+    FolderTransfers &folderTransfers() { return m_folderTransfers; }
+    Preferences &preferences() { return m_preferences; }
     SessionManager &session() { return m_session; }
     /// Null until the first window has been built.
     SiteStore *siteStore() const { return m_siteStore.get(); }
@@ -43,9 +46,12 @@ Q_SIGNALS:
 
 private:
     SiteStore &ensureSiteStore();
+    /// Applies the preferences to the models, now and whenever one changes.
+    void followPreferences();
 
     SecretStore &m_secrets;
     DialogProvider &m_dialogs;
+    Preferences m_preferences;
     TransferManager m_transferManager;
     FolderTransfers m_folderTransfers {m_transferManager};
     SessionManager m_session;

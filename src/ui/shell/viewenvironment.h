@@ -4,6 +4,7 @@ namespace Orvanta {
 
 class DialogProvider;
 class FolderTransfers;
+class Preferences;
 class SessionManager;
 class SiteStore;
 class TransferManager;
@@ -17,6 +18,8 @@ struct ViewEnvironment
     TransferManager &transferManager;
     DialogProvider &dialogs;
     FolderTransfers &folderTransfers;
+    /// The application's preferences; views made without them (in tests) do not offer them.
+    Preferences *preferences = nullptr;
 };
 
 } // namespace Orvanta

@@ -117,7 +117,10 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
 {
     MainWindow *window = m_app.newWindow();
     const QList<QAction *> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus.at(1)->text(), QStringLiteral("&Edit"));
+    EXPECT_EQ(action(window, "preferences")->text(), QStringLiteral("Preferences…"));
+    EXPECT_EQ(action(window, "preferences")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QStringList file;
     for (QAction *item : menus.at(0)->menu()->actions()) {
         if (!item->isSeparator())
