@@ -77,6 +77,51 @@ TEST(ParseCommandLine, SecurityAndTrust)
     }
 }
 
+TEST(ParseCommandLine, SftpByOptionOrAddress)
+{
+    const QString key = u"SHA256:"_s + QString(43, u'A');
+    struct Case
+    {
+        QString call;
+        QString host;
+        qint64 port;
+        QString user;
+        QString identity;
+        QString knownHosts;
+        std::optional<QString> hostKey;
+    };
+    const Case cases[] = {
+        {u"--sftp h ls"_s, u"h"_s, 22, {}, {}, {}, {}},
+        {u"--sftp --port 2222 --user pi h ls"_s, u"h"_s, 2222, u"pi"_s, {}, {}, {}},
+        {u"sftp://h ls"_s, u"h"_s, 22, {}, {}, {}, {}},
+        {u"sftp://pi@h:2222 ls"_s, u"h"_s, 2222, u"pi"_s, {}, {}, {}},
+        {u"SFTP://pi%40home@[::1]:2200/ ls"_s, u"::1"_s, 2200, u"pi@home"_s, {}, {}, {}},
+        {u"--identity /k --known-hosts /kh --host-key "_s + key + u" sftp://h ls"_s, u"h"_s, 22, {},
+            u"/k"_s, u"/kh"_s, key},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CommandLine> line = parseCommandLine(words(c.call));
+        ASSERT_TRUE(line) << c.call.toStdString();
+        EXPECT_EQ(line->protocol, RemoteProtocol::sftp);
+        EXPECT_EQ(line->host, c.host) << c.call.toStdString();
+        EXPECT_EQ(line->port, c.port) << c.call.toStdString();
+        EXPECT_EQ(line->user, c.user) << c.call.toStdString();
+        EXPECT_EQ(line->identityFile, c.identity);
+        EXPECT_EQ(line->knownHostsFile, c.knownHosts);
+        EXPECT_EQ(line->hostKey, c.hostKey);
+    }
+    EXPECT_EQ(parseCommandLine(words(u"h ls"_s))->protocol, RemoteProtocol::ftp);
+    // Settings of the other protocol, and an address and options that disagree, are refused.
+    for (const QString &call :
+        {u"--sftp --tls h ls"_s, u"--sftp --tls --pin 00 h ls"_s, u"--identity /k h ls"_s,
+            u"--host-key "_s + key + u" h ls"_s, u"--known-hosts /kh h ls"_s,
+            u"--sftp --host-key SHA256:short h ls"_s, u"--sftp --host-key MD5:aa h ls"_s,
+            u"--user pi sftp://ann@h ls"_s, u"--port 22 sftp://h:2222 ls"_s, u"sftp://h:0 ls"_s,
+            u"sftp://h:x ls"_s, u"sftp://@h ls"_s, u"sftp:// ls"_s, u"sftp://h/pub ls"_s,
+            u"--sftp --identity= h ls"_s})
+        EXPECT_FALSE(parseCommandLine(words(call))) << call.toStdString();
+}
+
 TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
 {
     struct Case
@@ -186,6 +231,7 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
     EXPECT_EQ(usageText().toStdString(),
         "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
         "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] [--limit-rate RATE] "
+        "[--sftp] [--identity FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
         "HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
         "  get REMOTE LOCAL    download\n"

@@ -48,11 +48,12 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
     for (const QStringList &call : calls) {
         const ToolRun run = runTool(call);
         EXPECT_EQ(run.exitCode, 2) << call.join(u' ').toStdString();
-        EXPECT_TRUE(
-            run.err.startsWith("usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] "
-                               "[--tls] [--implicit-tls] "
-                               "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] "
-                               "[--existing WHAT] [--limit-rate RATE] HOST COMMAND [ARGS]\n"))
+        EXPECT_TRUE(run.err.startsWith(
+            "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] "
+            "[--tls] [--implicit-tls] "
+            "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] "
+            "[--existing WHAT] [--limit-rate RATE] [--sftp] [--identity FILE] "
+            "[--known-hosts FILE] [--host-key FINGERPRINT] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QHash>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "common/textrules.h"
 
@@ -38,18 +39,28 @@ ProgramDescription makeDescription()
 {
     ProgramDescription program;
     program.name = u"orvanta-ftp"_s;
-    program.summary = u"run one FTP command against a server"_s;
+    program.summary = u"run one FTP or SFTP command against a server"_s;
     program.arguments = u"HOST COMMAND [ARGS]"_s;
     program.description = {
         u"orvanta-ftp connects to the FTP server HOST, logs in, runs one COMMAND and quits. "
         "It speaks FTP in passive mode with binary transfers, over the same engine as "
-        "the Orvanta desktop application: plain FTP unless --tls or --implicit-tls is given."_s,
+        "the Orvanta desktop application: plain FTP unless --tls or --implicit-tls is given, "
+        "SFTP over SSH with --sftp or a HOST written sftp://[USER@]HOST[:PORT]."_s,
         u"With TLS the login and every file are encrypted, and the server's certificate must "
         "be vouched for by one of the system's trusted authorities (or one in --ca-file) and "
         "name HOST, or be exactly the one given with --pin. When it is not trusted, nothing of "
         "the login is sent and the failure gives the reason and the certificate's SHA-256 "
         "fingerprint, which can be checked and passed to --pin. A server that refuses TLS is "
         "never used without it."_s,
+        u"Over SFTP the server's host key must be held by ~/.ssh/known_hosts (or the "
+        "--known-hosts FILE instead), /etc/ssh/ssh_known_hosts or Orvanta's own known-hosts "
+        "file, in OpenSSH's format, or be the one given with --host-key; ~/.ssh/config is "
+        "read as ssh reads it. An unknown key fails with \"Host key not trusted:\", its type "
+        "and its SHA256 fingerprint, which can be checked and passed to --host-key; a key that "
+        "differs from a known one fails with \"Host key changed:\" and both fingerprints, "
+        "whatever --host-key says. Either way nothing of the login is sent. The login tries the "
+        "agent (SSH_AUTH_SOCK), the --identity key or the default keys, then the password; "
+        "--password-stdin gives the password or an encrypted key's passphrase."_s,
         u"A listing is written to standard output, one entry per line: \"d\" for a directory "
         "or \"-\" for a file, the size in bytes or \"-\", the modification time in local time "
         "(ISO 8601) or \"-\", and the name. A failure is written to standard error. Control "
@@ -66,9 +77,11 @@ ProgramDescription makeDescription()
         "password, or a password that is not UTF-8) is refused without connecting."_s,
     };
     program.options = {
-        {{u"port"_s}, u"N"_s, u"the server's port, 21 unless given"_s},
+        {{u"port"_s}, u"N"_s, u"the server's port, 21 (22 for SFTP) unless given"_s},
         {{u"user"_s}, u"NAME"_s, u"the user name to log in with, empty unless given"_s},
-        {{u"password-stdin"_s}, {}, u"read the password from the first line of standard input"_s},
+        {{u"password-stdin"_s}, {},
+            u"read the password (or, over SFTP, an encrypted key's passphrase) from the first "
+            "line of standard input"_s},
         {{u"tls"_s}, {},
             u"require TLS: AUTH TLS before the login, and every data connection "
             "encrypted"_s},
@@ -88,6 +101,13 @@ ProgramDescription makeDescription()
         {{u"limit-rate"_s}, u"RATE"_s,
             u"move at most RATE bytes a second, all files together; K, M and G multiply by "
             "1024 (500K, 10M)"_s},
+        {{u"sftp"_s}, {}, u"speak SFTP over SSH instead of FTP"_s},
+        {{u"identity"_s}, u"FILE"_s,
+            u"SFTP: offer the private key in FILE after the agent's keys"_s},
+        {{u"known-hosts"_s}, u"FILE"_s,
+            u"SFTP: read the trusted host keys from FILE instead of ~/.ssh/known_hosts"_s},
+        {{u"host-key"_s}, u"FINGERPRINT"_s,
+            u"SFTP: trust the host key with this SHA256: fingerprint for this run"_s},
     };
     program.commands = {
         {u"ls [DIR]"_s, u"list DIR (CWD, then LIST) or the login directory"_s, {}},
@@ -128,9 +148,13 @@ ProgramDescription makeDescription()
     program.files = {
         {u"LOCAL"_s,
             u"the only local files orvanta-ftp reads or writes are the ones named on its "
-            "command line (LOCAL and the --ca-file FILE); it does not read Orvanta's site "
-            "file or secret store"_s,
+            "command line (LOCAL and the --ca-file FILE), and for SFTP the ones ssh reads; it "
+            "does not read Orvanta's site file or secret store"_s,
             {}},
+        {u"~/.ssh/known_hosts, /etc/ssh/ssh_known_hosts, ~/.ssh/config, ~/.ssh/id_*"_s,
+            u"read for SFTP as ssh reads them; never written"_s, {}},
+        {u"$XDG_DATA_HOME/Orvanta/known_hosts"_s,
+            u"the host keys trusted in Orvanta, read for SFTP; never written"_s, {}},
     };
     program.examples = {
         {u"orvanta-ftp --user alice --password-stdin ftp.example.org get notes.txt n.txt "
@@ -145,12 +169,61 @@ ProgramDescription makeDescription()
             u"downloads the folder /pub/photos into photos, eight files at a time, replacing "
             "the files that are there"_s,
             {}},
+        {u"orvanta-ftp sftp://pi@raspberrypi.local ls"_s,
+            u"lists pi's home folder over SFTP, logging in with the agent or the default keys"_s,
+            {}},
     };
-    program.seeAlso = {u"orvanta(1)"_s};
+    program.seeAlso = {u"orvanta(1)"_s, u"ssh(1)"_s, u"ssh-keygen(1)"_s};
     return program;
 }
 
+/// "sftp://[user@]host[:port]" into its parts; false when it is not such a text. An IPv6
+/// address is written in brackets.
+bool parseSftpAddress(
+    const QString &text, QString &user, QString &host, std::optional<qint64> &port)
+{
+    const QString scheme = u"sftp://"_s;
+    if (!text.startsWith(scheme, Qt::CaseInsensitive))
+        return false;
+    QString rest = text.mid(scheme.size());
+    if (rest.endsWith(u'/'))
+        rest.chop(1);
+    const qsizetype at = rest.lastIndexOf(u'@');
+    if (at >= 0) {
+        user = QUrl::fromPercentEncoding(rest.left(at).toUtf8());
+        rest = rest.mid(at + 1);
+    }
+    qsizetype portAt = -1;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0)
+            return false;
+        host = rest.mid(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest.at(close + 1) != u':')
+                return false;
+            portAt = close + 1;
+        }
+    } else {
+        portAt = rest.indexOf(u':');
+        host = portAt < 0 ? rest : rest.left(portAt);
+    }
+    if (portAt >= 0) {
+        const std::optional<qint64> number = parseDecimalInteger(rest.mid(portAt + 1));
+        if (!number || *number < 1 || *number > 65535)
+            return false;
+        port = number;
+    }
+    return !host.isEmpty() && !host.contains(u'/') && (at < 0 || !user.isEmpty());
+}
+
 } // namespace
+
+bool isHostKeyFingerprint(const QString &text)
+{
+    static const QRegularExpression pattern(u"^SHA256:[A-Za-z0-9+/]{43}$"_s);
+    return pattern.match(text).hasMatch();
+}
 
 const ProgramDescription &programDescription()
 {
@@ -195,11 +268,11 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
     line.request = standardRequest(parser);
     if (line.request != StandardRequest::none)
         return line;
+    std::optional<qint64> port;
     if (parser.isSet(u"port"_s)) {
-        const std::optional<qint64> port = parseDecimalInteger(parser.value(u"port"_s));
+        port = parseDecimalInteger(parser.value(u"port"_s));
         if (!port || *port < 1 || *port > 65535)
             return std::nullopt;
-        line.port = *port;
     }
     line.user = parser.value(u"user"_s);
     line.passwordFromStdin = parser.isSet(u"password-stdin"_s);
@@ -255,6 +328,41 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
     if (positional.size() < 2)
         return std::nullopt;
     line.host = positional[0];
+    if (parser.isSet(u"sftp"_s))
+        line.protocol = RemoteProtocol::sftp;
+    if (positional[0].startsWith(u"sftp://"_s, Qt::CaseInsensitive)) {
+        QString user;
+        std::optional<qint64> addressPort;
+        // The address and the options may not say two different things.
+        if (!parseSftpAddress(positional[0], user, line.host, addressPort)
+            || (!user.isEmpty() && parser.isSet(u"user"_s)) || (addressPort && port))
+            return std::nullopt;
+        line.protocol = RemoteProtocol::sftp;
+        if (!user.isEmpty())
+            line.user = user;
+        if (addressPort)
+            port = addressPort;
+    }
+    const bool sshGiven = parser.isSet(u"identity"_s) || parser.isSet(u"known-hosts"_s)
+        || parser.isSet(u"host-key"_s);
+    if (line.protocol == RemoteProtocol::sftp) {
+        // TLS settings over SSH, or SSH settings over FTP, would be silently meaningless.
+        if (line.security != ConnectionSecurity::plain)
+            return std::nullopt;
+        line.identityFile = parser.value(u"identity"_s);
+        line.knownHostsFile = parser.value(u"known-hosts"_s);
+        if ((parser.isSet(u"identity"_s) && line.identityFile.isEmpty())
+            || (parser.isSet(u"known-hosts"_s) && line.knownHostsFile.isEmpty()))
+            return std::nullopt;
+        if (parser.isSet(u"host-key"_s)) {
+            if (!isHostKeyFingerprint(parser.value(u"host-key"_s)))
+                return std::nullopt;
+            line.hostKey = parser.value(u"host-key"_s);
+        }
+    } else if (sshGiven) {
+        return std::nullopt;
+    }
+    line.port = port.value_or(line.protocol == RemoteProtocol::sftp ? 22 : 21);
     line.command = positional[1];
     line.arguments = positional.sliced(2);
     line.recursive = (line.command == u"get" || line.command == u"put") && !line.arguments.isEmpty()

@@ -8,6 +8,7 @@
 #include "commandline/argumentparser.h"
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
+#include "common/remoteprotocol.h"
 #include "commandline/programdescription.h"
 #include "folders/transferbatch.h"
 
@@ -18,6 +19,8 @@ namespace Orvanta::Tool {
 struct CommandLine
 {
     StandardRequest request = StandardRequest::none;
+    RemoteProtocol protocol = RemoteProtocol::ftp;
+    /// 21 for FTP, 22 for SFTP unless given.
     qint64 port = 21;
     QString user;
     bool passwordFromStdin = false;
@@ -26,6 +29,13 @@ struct CommandLine
     QString caFile;
     /// The one certificate to accept.
     std::optional<CertificateFingerprint> pin;
+    /// SFTP: the private key to offer after the agent's.
+    QString identityFile;
+    /// SFTP: the known-hosts file read instead of ~/.ssh/known_hosts.
+    QString knownHostsFile;
+    /// SFTP: the fingerprint ("SHA256:...") of a host key to accept for this run though no
+    /// known-hosts file holds it.
+    std::optional<QString> hostKey;
     QString host;
     QString command;
     /// get -r or put -r: a whole folder, as a folder batch.
@@ -46,6 +56,10 @@ const ProgramDescription &programDescription();
 
 /// The usage text printed on a usage error, one line per command after the first.
 QString usageText();
+
+/// Whether @p text is a host key fingerprint as OpenSSH prints it: "SHA256:" and 43 characters
+/// of unpadded base64.
+bool isHostKeyFingerprint(const QString &text);
 
 /// Reads the arguments after the program name; absent when they do not form a valid call,
 /// with what is wrong in @p problem when there is more to say than the usage.

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include "engines/remoteclientfactory.h"
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/futurewait.h"
@@ -98,6 +101,24 @@ void printFailure(const std::exception_ptr &failure)
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
 }
 
+/// The key, the known-hosts files and the host key of the command line. The password read
+/// from standard input also opens an encrypted key. Orvanta's own known-hosts file is read,
+/// never written: a key trusted with --host-key holds for this run only.
+void configureSsh(RemoteClient::Configuration &configuration, const CommandLine &line)
+{
+    configuration.identityFile = line.identityFile;
+    configuration.keyPassphrase = configuration.password;
+    configuration.knownHostsFiles
+        = QStringList {line.knownHostsFile.isEmpty() ? QDir::homePath() + u"/.ssh/known_hosts"_s
+                                                     : line.knownHostsFile,
+            u"/etc/ssh/ssh_known_hosts"_s};
+    configuration.ownKnownHostsFile
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + u"/Orvanta/known_hosts"_s;
+    configuration.trustedHostKey = line.hostKey;
+    configuration.rememberTrustedHostKey = false;
+}
+
 } // namespace
 
 int runCommand(const CommandLine &line)
@@ -117,6 +138,9 @@ int runCommand(const CommandLine &line)
         configuration.security = line.security;
         configuration.extraAuthoritiesFile = line.caFile;
         configuration.pinnedCertificate = line.pin;
+        configuration.protocol = line.protocol;
+        if (line.protocol == RemoteProtocol::sftp)
+            configureSsh(configuration, line);
         client = createRemoteClient(configuration);
         // No explicit connect: each operation checks its arguments before it connects, so
         // an argument that cannot be sent is refused without a connection.
