@@ -22,6 +22,7 @@
 #include "support/ftpfuturewait.h"
 #include "support/ftpscriptedclient.h"
 #include "support/qtprinters.h"
+#include "support/refusingport.h"
 #include "support/scriptedexchange.h"
 #include "support/scriptedftppeer.h"
 #include "support/testfiles.h"
@@ -128,12 +129,8 @@ TEST(ScriptedLogin, GreetingAndLoginReplies)
 
 TEST(ScriptedLogin, ConnectionFailures)
 {
-    std::optional<quint16> closedPort;
-    {
-        ScriptedFtpPeer peer([](ScriptedFtpConnection &) {});
-        closedPort = peer.port();
-    }
-    const auto refused = FTPClient::create(QStringLiteral("127.0.0.1"), *closedPort, {}, {});
+    const RefusingPort closed;
+    const auto refused = FTPClient::create(QStringLiteral("127.0.0.1"), closed.port(), {}, {});
     EXPECT_EQ(descriptionOf(ftpErrorOf(refused->connect())),
         QStringLiteral("Connection failed: Connection refused"));
     // The resolver refuses this service without asking any name server.

@@ -2,11 +2,11 @@
 
 #include <QCoroTask>
 #include <QFileInfo>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include "sessiontestsupport.h"
+#include "support/refusingport.h"
 #include "support/testfiles.h"
 #include "session/sessionmanager.h"
 #include "transfers/transfermanager.h"
@@ -170,11 +170,9 @@ TEST_P(SessionManagerTest, AFailedLoginLeavesTheCurrentConnectionAsItWas)
 
 TEST_P(SessionManagerTest, ARefusedConnectionIsReportedAsTheEngineWordsIt)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const RefusingPort closed;
     Site site = siteFor(m_server, QStringLiteral("closed"));
-    site.port = closed.serverPort();
-    closed.close();
+    site.port = closed.port();
 
     QCoro::waitFor(m_session.connect(site, m_server.password()));
     EXPECT_TRUE(m_session.errorText().contains(QStringLiteral("): Connection failed: ")))
@@ -480,11 +478,9 @@ TEST_P(SessionManagerTest, AnOperationOvertakenByANewConnectionWritesNothing)
 // clean-up ran.
 TEST_P(SessionManagerTest, TheCleanUpOfAFailedConnectLeavesALaterConnectionAlone)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const RefusingPort closed;
     Site unreachable = siteFor(m_server, QStringLiteral("X"));
-    unreachable.port = closed.serverPort();
-    closed.close();
+    unreachable.port = closed.port();
     const Site reachable = siteFor(m_server, QStringLiteral("Y"));
 
     std::optional<QCoro::Task<>> second;

@@ -1,12 +1,16 @@
 #include "support/ftpserverprocess.h"
 
+#include <optional>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QFile>
 #include <QHostAddress>
-#include <QTcpServer>
+#include <QSet>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 namespace Orvanta::Testing {
 
@@ -17,12 +21,37 @@ QString supportPath(const char *name)
     return QStringLiteral(ORVANTA_TEST_SUPPORT_DIR "/") + QLatin1String(name);
 }
 
-quint16 freePort(const QString &address)
+// The port of the socket that process pid listens on over TCP (IPv6 when v6), once it
+// listens; the kernel's tables join the process's socket descriptors to the ports.
+std::optional<quint16> listeningPortOf(qint64 pid, bool v6)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress(address), 0))
-        return 0;
-    return probe.serverPort();
+    QSet<QByteArray> sockets;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &name : QDir(descriptors).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(descriptors + u'/' + name);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+        const QByteArrayView text(target, length > 0 ? length : 0);
+        if (text.startsWith("socket:[") && text.endsWith(']'))
+            sockets.insert(text.sliced(8, text.size() - 9).toByteArray());
+    }
+    QFile table(QLatin1String(v6 ? "/proc/net/tcp6" : "/proc/net/tcp"));
+    if (sockets.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    table.readLine(); // the column titles
+    while (!table.atEnd()) {
+        // sl local_address rem_address st tx_queue:rx_queue tr:when retrnsmt uid timeout inode
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        constexpr qsizetype inodeField = 9;
+        if (fields.size() <= inodeField || fields[3] != "0A"
+            || !sockets.contains(fields[inodeField]))
+            continue;
+        bool ok = false;
+        const uint port = fields[1].mid(fields[1].lastIndexOf(':') + 1).toUInt(&ok, 16);
+        if (ok)
+            return quint16(port);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -105,55 +134,52 @@ void FtpServerProcess::startVsftpd()
             environment.insert(QStringLiteral("TLS_IMPLICIT"), QStringLiteral("1"));
     }
     m_process.setProcessEnvironment(environment);
-    // vsftpd cannot be given port 0, so it is given a port that was free a moment ago;
-    // another process may take it first, and vsftpd then exits at once without a word.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort(m_host);
-        m_process.start(supportPath("vsftpd-run.sh"),
-            {m_dir.path() + QStringLiteral("/work"), rootPath(), QString::number(m_port), user(),
-                password(), m_host});
-        if (!m_process.waitForStarted(10000)) {
-            m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
+    // Port 0: the kernel gives vsftpd a port no other socket holds, and the port is read
+    // back from the kernel. A port chosen here and handed over would be free for anyone in
+    // between: a scripted peer could listen on it and take vsftpd's readiness probe for its
+    // own client, or its data connection.
+    m_process.start(supportPath("vsftpd-run.sh"),
+        {m_dir.path() + QStringLiteral("/work"), rootPath(), QStringLiteral("0"), user(),
+            password(), m_host});
+    if (!m_process.waitForStarted(10000)) {
+        m_startError = QStringLiteral("vsftpd did not start: ") + m_process.errorString();
+        return;
+    }
+    const QDeadlineTimer deadline(15000);
+    std::optional<quint16> port;
+    while (!(port = listeningPortOf(m_process.processId(), m_host.contains(u':')))) {
+        if (deadline.hasExpired() || m_process.waitForFinished(20)) {
+            m_startError = QStringLiteral("vsftpd did not listen: ")
+                + QString::fromUtf8(m_process.readAllStandardError());
             return;
         }
-        m_running = waitForGreeting();
-        if (m_running || m_process.state() == QProcess::Running)
-            return;
-        m_process.waitForFinished();
-        m_startError
-            += QStringLiteral("(exit status %1 on port %2)").arg(m_process.exitCode()).arg(m_port);
     }
+    m_port = *port;
+    m_running = waitForGreeting();
 }
 
 bool FtpServerProcess::waitForGreeting()
 {
-    // Another test's server may have taken vsftpd's port: only its own greeting names its
-    // work folder.
+    // The server listens on its own port by now: one connection tells whether it serves.
     const QByteArray expected = m_kind == Kind::vsftpd
         ? "220 vsftpd in " + QFile::encodeName(m_dir.path() + QStringLiteral("/work"))
         : QByteArray("220");
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (m_process.state() != QProcess::Running) {
-            m_startError = QStringLiteral("server exited: ")
-                + QString::fromUtf8(m_process.readAllStandardError());
-            return false;
-        }
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress(m_host), m_port);
-        if (socket.waitForConnected(500)) {
-            // An implicit TLS server says nothing before the handshake: listening is ready.
-            if (m_tls && m_tls->implicit)
-                return true;
-            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) { }
-            if (socket.readLine().startsWith(expected))
-                return true;
-        }
-        // Not listening yet, or another server answered: wait for the server to say
-        // something or to exit, for a short while.
-        m_process.waitForReadyRead(50);
+    const QDeadlineTimer deadline(15000);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(m_host), m_port);
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+        m_startError = QStringLiteral("cannot connect to the server: ") + socket.errorString();
+        return false;
     }
-    m_startError = QStringLiteral("no 220 greeting within 15 seconds");
+    // An implicit TLS server says nothing before the handshake: listening is ready.
+    if (m_tls && m_tls->implicit)
+        return true;
+    while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) { }
+    const QByteArray greeting = socket.readLine();
+    if (greeting.startsWith(expected))
+        return true;
+    m_startError = QStringLiteral("no 220 greeting within 15 seconds: ")
+        + QString::fromUtf8(greeting + m_process.readAllStandardError());
     return false;
 }
 

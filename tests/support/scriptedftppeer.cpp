@@ -1,7 +1,9 @@
 #include "support/scriptedftppeer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/peertls.h"
 
@@ -24,14 +28,16 @@ bool isIPv6(const QString &address)
 }
 
 // A listening socket on address with an ephemeral port; returns the descriptor and port.
+// No SO_REUSEADDR: with it, a server binding ports by number (vsftpd's passive ports) could
+// bind this one between bind() and listen() and listen first.
 int listenOn(const QString &address, quint16 &port)
 {
     const bool v6 = isIPv6(address);
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        ADD_FAILURE() << "the scripted peer has no socket: " << std::strerror(errno);
         return -1;
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     sockaddr_storage storage {};
     socklen_t length = 0;
     const QByteArray text = address.toLatin1();
@@ -47,6 +53,9 @@ int listenOn(const QString &address, quint16 &port)
         length = sizeof *in4;
     }
     if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 8) != 0) {
+        // Not hidden behind port 0, where the client would only see its connection refused.
+        ADD_FAILURE() << "the scripted peer cannot listen on " << text.constData() << ": "
+                      << std::strerror(errno);
         ::close(fd);
         return -1;
     }

@@ -3,6 +3,7 @@
 # local user that exists only inside a private mount namespace (copies of the passwd
 # files are bind-mounted there, so the machine's /etc is never changed).
 # usage: vsftpd-run.sh WORKDIR ROOT PORT USER PASSWORD [LISTEN_ADDRESS]
+# PORT 0 has the kernel choose a free port (find it in /proc/net/tcp by vsftpd's socket).
 # With TLS_CERT and TLS_KEY set in the environment, logins and data require TLS and every
 # data connection must resume the control connection's TLS session; TLS_MAX=1.2 keeps the
 # server below TLS 1.3, TLS_IMPLICIT=1 speaks TLS from the first byte. MAX_PER_IP=N lets
@@ -20,6 +21,13 @@ listen="listen=YES"
 [[ "$address" == *:* ]] && listen="listen=NO
 listen_ipv6=YES"
 if [[ "$address" == *:* ]]; then addr_line="listen_address6=$address"; else addr_line="listen_address=$address"; fi
+
+# vsftpd binds its passive ports by number: below the kernel's range of ephemeral ports it
+# can never take a port the kernel has just given another socket that is yet to listen.
+read -r ephemeral_low _ < /proc/sys/net/ipv4/ip_local_port_range
+passive=""
+(( ephemeral_low > 4096 )) && passive="pasv_min_port=$((ephemeral_low / 2))
+pasv_max_port=$((ephemeral_low - 1))"
 
 cat > "$work/vsftpd.conf" <<CONF
 $listen
@@ -40,6 +48,7 @@ dirmessage_enable=NO
 ftpd_banner=vsftpd in $work
 use_localtime=NO
 max_per_ip=${MAX_PER_IP:-0}
+$passive
 CONF
 
 if [[ -n "${TLS_CERT:-}" ]]; then
