@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <optional>
+
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -6,6 +9,7 @@
 #include "commandline/programdescription.h"
 #include "remote/remoteclient.h"
 #include "sites/keychainstore.h"
+#include "sites/serveraddress.h"
 #include "ui/shell/dialogprovider.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/orvantaapp.h"
@@ -28,6 +32,32 @@ bool answeredOnTheCommandLine(int argc, char **argv)
         && Orvanta::answerStandardRequest(Orvanta::standardRequest(parser), program);
 }
 
+/// The address given on the command line, empty when none; nothing (after saying why on
+/// standard error) when the command line cannot be used.
+std::optional<QString> addressArgument()
+{
+    QCommandLineParser parser;
+    const Orvanta::ProgramDescription &program = Orvanta::applicationDescription();
+    if (!Orvanta::parseArguments(parser, program, QCoreApplication::arguments()))
+        return QString();
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "orvanta: give one address at most\n");
+        return std::nullopt;
+    }
+    if (positional.isEmpty())
+        return QString();
+    const auto parsed = Orvanta::ServerAddress::parse(positional.first());
+    if (const auto *refusal = std::get_if<Orvanta::ServerAddress::Refusal>(&parsed)) {
+        // The text is the user's own, but it is escaped: it could hold terminal controls.
+        std::fprintf(stderr, "orvanta: %s: %s\n",
+            positional.first().toUtf8().toPercentEncoding(" :/@[]").constData(),
+            refusal->reason.toUtf8().constData());
+        return std::nullopt;
+    }
+    return positional.first().trimmed();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,10 +72,14 @@ int main(int argc, char **argv)
     // The shell decides when the run ends: the help window alone does not keep it going.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const std::optional<QString> address = addressArgument();
+    if (!address)
+        return 2;
+
     // A second start opens a window in the running instance instead of a second process
     // that would overwrite the same site file.
     Orvanta::SingleInstance instance;
-    if (instance.forwardToRunningInstance())
+    if (instance.forwardToRunningInstance(*address))
         return 0;
     instance.listen();
 
@@ -54,6 +88,8 @@ int main(int argc, char **argv)
     Orvanta::OrvantaApp orvanta(secrets, dialogs);
     QObject::connect(&instance, &Orvanta::SingleInstance::newWindowRequested, &orvanta,
         &Orvanta::OrvantaApp::newWindow);
+    QObject::connect(&instance, &Orvanta::SingleInstance::openAddressRequested, &orvanta,
+        &Orvanta::OrvantaApp::openAddress);
     QObject::connect(&orvanta, &Orvanta::OrvantaApp::lastWindowClosed, &application,
         &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&orvanta, &Orvanta::OrvantaApp::quitRequested, &application,
@@ -63,6 +99,9 @@ int main(int argc, char **argv)
     QObject::connect(&application, &QApplication::aboutToQuit, &orvanta,
         [] { Orvanta::RemoteClient::shutDown(); });
 
-    orvanta.newWindow();
+    if (address->isEmpty())
+        orvanta.newWindow();
+    else
+        orvanta.openAddress(*address);
     return QApplication::exec();
 }

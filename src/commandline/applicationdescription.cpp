@@ -13,6 +13,7 @@ ProgramDescription makeDescription()
     ProgramDescription program;
     program.name = u"orvanta"_s;
     program.summary = u"desktop FTP client"_s;
+    program.arguments = u"[ADDRESS]"_s;
     program.description = {
         u"Orvanta is a desktop FTP client. It keeps a list of saved servers (sites), connects "
         "to one site at a time, browses its directories, downloads and uploads files through "
@@ -22,15 +23,22 @@ ProgramDescription makeDescription()
         "does not pass the checks can be trusted for its site."_s,
         u"Passwords are kept in the desktop's secret store, never in the site file. Help "
         "pages are shown from the Help menu."_s,
+        u"With an ADDRESS such as ftp://user@host:port/path or ftps://host/path, Orvanta "
+        "connects to that server (ftp asks for TLS with AUTH TLS, ftps is implicit TLS, on "
+        "port 990 unless one is given) and opens that folder, without saving a site. A "
+        "password in the address is used for that connection only: it is never saved or "
+        "shown. An address that cannot be read ends the run with status 2 and the reason."_s,
         u"Only one Orvanta runs for each data directory: a second start opens a new window "
-        "in the running program and ends. Orvanta takes no other arguments; the standard "
-        "options of Qt programs, such as -platform, are passed on to Qt."_s,
+        "in the running program (with the address, when one is given) and ends. Orvanta "
+        "takes no other arguments; the standard options of Qt programs, such as -platform, "
+        "are passed on to Qt."_s,
     };
     program.exitStatuses = {
         {u"0"_s,
             u"the last window was closed or Quit was chosen, a running Orvanta was asked for "
             "a new window, or --help or --version was given"_s,
             {}},
+        {u"2"_s, u"the ADDRESS could not be read, or more than one was given"_s, {}},
         {u"other values"_s, u"Orvanta could not start, for example without a display"_s, {}},
     };
     program.files = {
@@ -58,6 +66,8 @@ ProgramDescription makeDescription()
     };
     program.examples = {
         {u"orvanta &"_s, u"starts Orvanta, or opens a new window in the one running"_s, {}},
+        {u"orvanta ftp://anonymous@ftp.example.org/pub"_s,
+            u"connects to ftp.example.org with TLS and opens /pub"_s, {}},
         {u"orvanta --version"_s, u"prints the version and ends"_s, {}},
     };
     program.seeAlso = {u"orvanta-ftp(1)"_s, u"secret-tool(1)"_s};

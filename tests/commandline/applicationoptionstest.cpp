@@ -1,6 +1,7 @@
 // The desktop application answers --help and --version on standard output before anything
 // else: without a display, without a window, without asking a running instance.
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -87,6 +88,27 @@ TEST_F(ApplicationOptions, APlainStartAsksTheRunningInstance)
     const ProgramRun start = run({}, offscreen);
     EXPECT_EQ(start.exitCode, 0) << start.err.toStdString();
     EXPECT_TRUE(runningInstanceWasAsked());
+}
+
+// An address goes to the running instance to be opened there; one that cannot be read ends
+// the run with status 2 and the reason, asking nobody.
+TEST_F(ApplicationOptions, AnAddressIsHandedToTheRunningInstanceOrRefused)
+{
+    QProcessEnvironment offscreen = m_environment;
+    offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const ProgramRun refused = run({u"ftp://example.org:0/pub"_s}, offscreen);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err.toStdString(),
+        "orvanta: ftp://example.org:0/pub: The port must be a number from 1 to 65535.\n");
+    EXPECT_FALSE(runningInstanceWasAsked());
+
+    const QString address = u"ftps://me@[::1]:2990/pub/my%20dir"_s;
+    const ProgramRun start = run({address}, offscreen);
+    EXPECT_EQ(start.exitCode, 0) << start.err.toStdString();
+    ASSERT_TRUE(runningInstanceWasAsked());
+    QLocalSocket *asked = m_runningInstance.nextPendingConnection();
+    ASSERT_TRUE(asked->canReadLine() || asked->waitForReadyRead(20000));
+    EXPECT_EQ(asked->readLine(), "open " + address.toUtf8() + "\n");
 }
 
 } // namespace

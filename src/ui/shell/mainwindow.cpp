@@ -6,9 +6,12 @@
 #include <QCloseEvent>
 
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include "preferences/preferences.h"
 #include "session/sessionmanager.h"
+#include "sites/recentaddresses.h"
+#include "sites/serveraddress.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
 #include "ui/log/connectionlogwindow.h"
@@ -163,12 +166,47 @@ void MainWindow::showQuickConnectSheet()
     }
     m_quickConnectSheet
         = new SiteEditorView(Site(), SiteEditorView::Mode::connect, QString(), this);
+    m_quickConnectSheet->offerRecentAddresses(RecentAddresses::list());
     connect(m_quickConnectSheet, &SiteEditorView::saveRequested, this,
         [this](const Site &site, const QString &password) {
-            m_quickConnection = QuickConnection {site, password};
-            m_environment.session.connect(site, password);
+            connectQuickly(QuickConnection {site, password});
         });
     m_quickConnectSheet->open();
+}
+
+void MainWindow::openAddress(const QString &address)
+{
+    const auto parsed = ServerAddress::parse(address);
+    if (const auto *refusal = std::get_if<ServerAddress::Refusal>(&parsed)) {
+        auto *alert = new QMessageBox(QMessageBox::Warning, tr("Could Not Open Address"),
+            tr("Could not open the address: %1").arg(refusal->reason), QMessageBox::Ok, this);
+        alert->setObjectName(QStringLiteral("addressAlert"));
+        alert->setTextFormat(Qt::PlainText);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->open();
+        return;
+    }
+    const ServerAddress &server = std::get<ServerAddress>(parsed);
+    connectQuickly(QuickConnection {server.toSite(), server.password.value_or(QString()),
+        !server.password.has_value(), server.path});
+}
+
+void MainWindow::connectQuickly(const QuickConnection &connection)
+{
+    m_quickConnection = connection;
+    SessionManager &session = m_environment.session;
+    QPointer<MainWindow> self(this);
+    const Site site = connection.site;
+    const QString path = connection.path;
+    session.connect(site, connection.password).then([self, &session, site, path] {
+        if (!self || !session.isConnected() || !session.currentSite()
+            || session.currentSite()->id != site.id)
+            return;
+        RecentAddresses::remember(ServerAddress::of(site));
+        if (path != QStringLiteral("/"))
+            session.navigate(path);
+    });
 }
 
 void MainWindow::trustQuickConnection(const Site &site)
@@ -176,8 +214,9 @@ void MainWindow::trustQuickConnection(const Site &site)
     if (!m_quickConnection || m_quickConnection->site.id != site.id)
         return;
     // Kept here, so that the next connect and "Save as Site…" carry the pin.
-    m_quickConnection->site = site;
-    m_environment.session.connect(site, m_quickConnection->password);
+    QuickConnection trusted = *m_quickConnection;
+    trusted.site = site;
+    connectQuickly(trusted);
 }
 
 std::optional<MainWindow::QuickConnection> MainWindow::unsavedQuickConnection() const
@@ -218,8 +257,8 @@ void MainWindow::showSaveAsSiteSheet()
         return;
     }
     // The same id, so that the sidebar marks the saved site as the connected one.
-    m_saveAsSiteSheet
-        = new SiteEditorView(quick->site, SiteEditorView::Mode::add, quick->password, this);
+    m_saveAsSiteSheet = new SiteEditorView(quick->site, SiteEditorView::Mode::add,
+        quick->passwordMayBeKept ? quick->password : QString(), this);
     m_saveAsSiteSheet->setWindowTitle(tr("Save as Site"));
     SiteStore &store = m_environment.siteStore;
     connect(m_saveAsSiteSheet, &SiteEditorView::saveRequested, &store,

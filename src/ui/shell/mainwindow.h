@@ -36,6 +36,10 @@ public:
     void showQuickConnectSheet();
     /// Opens the preferences beside this window, or brings them forward.
     void showPreferences();
+    /// Connects to the server of an address ("ftp://user@host:port/path") without saving a
+    /// site and opens its folder; its password serves this connection only. An address
+    /// that cannot be read is answered with an alert that says why.
+    void openAddress(const QString &address);
     /// Offers the server of the quick connection to be kept as a site.
     void showSaveAsSiteSheet();
     void showAbout();
@@ -59,9 +63,16 @@ private:
     {
         Site site;
         QString password;
+        /// False for a password that came in an address: never offered to be saved.
+        bool passwordMayBeKept = true;
+        /// The folder to open once connected.
+        QString path = QStringLiteral("/");
     };
 
     void setupMenus();
+    /// Connects to a server that is not saved, then opens its folder; once connected, its
+    /// address goes first in the recent addresses.
+    void connectQuickly(const QuickConnection &connection);
     /// Pins the certificate trusted for the quick connection and connects again with the
     /// password that was typed.
     void trustQuickConnection(const Site &site);

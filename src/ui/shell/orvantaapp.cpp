@@ -80,6 +80,13 @@ SiteStore &OrvantaApp::ensureSiteStore()
     return *m_siteStore;
 }
 
+MainWindow *OrvantaApp::openAddress(const QString &address)
+{
+    MainWindow *window = newWindow();
+    window->openAddress(address);
+    return window;
+}
+
 MainWindow *OrvantaApp::newWindow()
 {
     const ViewEnvironment environment {ensureSiteStore(), m_session, m_transferManager, m_dialogs,

@@ -31,6 +31,9 @@ public:
 
     /// Opens another main window on the same models and brings it to the front.
     MainWindow *newWindow();
+    /// Opens a new window that connects to the address and opens its folder; an address
+    /// that cannot be read opens the window with the reason in an alert.
+    MainWindow *openAddress(const QString &address);
     const QList<MainWindow *> &windows() const { return m_windows; }
 
     TransferManager &transferManager() { return m_transferManager; }

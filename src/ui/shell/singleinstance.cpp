@@ -11,6 +11,8 @@ namespace Orvanta {
 namespace {
 
 const QByteArray newWindowMessage = QByteArrayLiteral("new-window\n");
+// Followed by the address and a line feed; an address never holds a line break.
+const QByteArray openAddressPrefix = QByteArrayLiteral("open ");
 constexpr int connectTimeoutMs = 2000;
 
 } // namespace
@@ -33,13 +35,16 @@ QString SingleInstance::serverName()
         + QLatin1String(".socket");
 }
 
-bool SingleInstance::forwardToRunningInstance()
+bool SingleInstance::forwardToRunningInstance(const QString &address)
 {
+    if (address.contains(u'\n') || address.contains(u'\r'))
+        return false;
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(connectTimeoutMs))
         return false;
-    socket.write(newWindowMessage);
+    socket.write(
+        address.isEmpty() ? newWindowMessage : openAddressPrefix + address.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(connectTimeoutMs))
         return false;
     socket.disconnectFromServer();
@@ -65,8 +70,12 @@ void SingleInstance::handleNewConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            if (socket->readLine() == newWindowMessage)
+            const QByteArray line = socket->readLine();
+            if (line == newWindowMessage)
                 Q_EMIT newWindowRequested();
+            else if (line.startsWith(openAddressPrefix) && line.endsWith('\n'))
+                Q_EMIT openAddressRequested(QString::fromUtf8(line.mid(
+                    openAddressPrefix.size(), line.size() - openAddressPrefix.size() - 1)));
             socket->disconnectFromServer();
         });
     }

@@ -62,7 +62,15 @@ SiteEditorView::SiteEditorView(
 void SiteEditorView::setupForm(QWidget *container, const QString &initialPassword)
 {
     auto *form = new QFormLayout(container);
+    m_form = form;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_recent = new QComboBox(container);
+    m_recent->setObjectName(QStringLiteral("recentAddresses"));
+    m_recent->setPlaceholderText(tr("Choose a recent server"));
+    m_recent->setAccessibleName(tr("Recent servers"));
+    form->addRow(tr("Recent:"), m_recent);
+    form->setRowVisible(m_recent, false);
+    connect(m_recent, &QComboBox::activated, this, &SiteEditorView::fillFromRecent);
 
     const auto addField
         = [&](const QString &label, const QString &objectName, const QString &value) {
@@ -201,6 +209,34 @@ void SiteEditorView::updateConfirmButton()
     m_confirm->setEnabled(!why);
     m_refusal->setText(why.value_or(QString()));
     m_confirm->setAccessibleDescription(why.value_or(QString()));
+}
+
+void SiteEditorView::offerRecentAddresses(const QList<ServerAddress> &addresses)
+{
+    m_recentAddresses = addresses;
+    m_recent->clear();
+    for (const ServerAddress &address : addresses) {
+        // A plain-FTP server says so: its address alone would read as one with TLS.
+        const QString text = address.security == ConnectionSecurity::plain
+            ? tr("%1 (plain FTP)").arg(address.toString())
+            : address.toString();
+        m_recent->addItem(text);
+    }
+    m_recent->setCurrentIndex(-1);
+    m_form->setRowVisible(m_recent, m_mode == Mode::connect && !addresses.isEmpty());
+}
+
+void SiteEditorView::fillFromRecent(int index)
+{
+    if (index < 0 || index >= m_recentAddresses.size())
+        return;
+    const ServerAddress &address = m_recentAddresses.at(index);
+    m_host->setText(address.host);
+    m_username->setText(address.username);
+    // The security first: choosing it may move the port to its default.
+    m_security->setCurrentIndex(m_security->findData(int(address.security)));
+    m_port->setText(QString::number(address.port));
+    m_password->setFocus(Qt::OtherFocusReason);
 }
 
 void SiteEditorView::save()

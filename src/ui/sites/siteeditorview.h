@@ -4,10 +4,12 @@
 
 #include <QDialog>
 
+#include "sites/serveraddress.h"
 #include "sites/site.h"
 
 class QButtonGroup;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,10 @@ public:
 
     SiteEditorView(const Site &site, Mode mode, const QString &initialPassword, QWidget *parent);
 
+    /// Offers servers to pick from (newest first), for a connection: picking one fills in
+    /// its address, port, user name and security. Shown only when there are any.
+    void offerRecentAddresses(const QList<ServerAddress> &addresses);
+
 Q_SIGNALS:
     void saveRequested(const Site &site, const QString &password);
 
@@ -44,6 +50,7 @@ private:
     void handleSecurityChosen();
     void updatePlainWarning();
     void save();
+    void fillFromRecent(int index);
 
     Site m_site;
     Mode m_mode;
@@ -54,6 +61,9 @@ private:
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
     QComboBox *m_security = nullptr;
+    QFormLayout *m_form = nullptr;
+    QComboBox *m_recent = nullptr;
+    QList<ServerAddress> m_recentAddresses;
     QLabel *m_plainWarning = nullptr;
     QPushButton *m_confirm = nullptr;
     QLabel *m_refusal = nullptr;

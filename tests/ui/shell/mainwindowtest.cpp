@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +16,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QToolButton>
 
 #include "session/connectionlog.h"
@@ -266,6 +271,21 @@ TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
     EXPECT_EQ(added.color, SiteColor::gray);
     EXPECT_EQ(m_app.siteStore()->password(added), QStringLiteral("pw"));
     EXPECT_TRUE(allOpenOver<SiteEditorView>(window).isEmpty());
+}
+
+TEST_F(MainWindowTest, AnAddressThatCannotBeReadSaysWhyAndConnectsNowhere)
+{
+    MainWindow *window = m_app.openAddress(QStringLiteral("ftp://my host/pub"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *alert = window->findChild<QMessageBox *>(QStringLiteral("addressAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(),
+        QStringLiteral("Could not open the address: An address has no spaces or control "
+                       "characters."));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(m_app.session().isConnecting());
+    EXPECT_FALSE(m_app.session().isConnected());
 }
 
 // A connect replaces the working connection only once it has logged in. Meanwhile the pane
@@ -549,6 +569,69 @@ TEST_F(MainWindowTest, ConnectToServerConnectsWithoutSavingAndSaveAsSiteKeepsIt)
 
 // A quick connection has no site file and no stored password: trusting keeps the pin with
 // the connection, connects with the password typed, and "Save as Site…" carries the pin.
+// An address from the command line or a link: its server and folder are opened (here after
+// trusting the server's certificate), its password serves that connection only, and the
+// quick-connect sheet offers the server again, without the password.
+TEST_F(MainWindowTest, AnAddressOnAQuickConnectionOpensItsFolderAndKeepsNoPassword)
+{
+    const TestCertificates::Identity identity = TestCertificates::instance().selfSigned();
+    FtpServerProcess server(FtpServerProcess::Kind::vsftpd, QStringLiteral("127.0.0.1"),
+        FtpServerProcess::Tls {identity.certificateFile, identity.keyFile});
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    ASSERT_TRUE(QDir(server.rootPath()).mkpath(QStringLiteral("pub/deep dir")));
+    const QString password = QString::fromLatin1(QUrl::toPercentEncoding(server.password()));
+    MainWindow *window = m_app.openAddress(QStringLiteral("ftp://%1:%2@127.0.0.1:%3/pub/deep%20dir")
+                                               .arg(server.user(), password)
+                                               .arg(server.port()));
+    ASSERT_TRUE(activate(window));
+    ContentView *content = window->contentView();
+    ASSERT_TRUE(
+        eventually([&] { return content->trustSheet() && content->trustSheet()->isVisible(); }));
+    content->trustSheet()->trustButton()->click();
+
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(eventually([&] {
+        return session.currentPath() == QStringLiteral("/pub/deep dir") && !session.isLoading();
+    })) << session.errorText().toStdString();
+    EXPECT_TRUE(session.isConnected());
+    EXPECT_EQ(session.currentSite()->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session.currentSite()->security, ConnectionSecurity::requireTLS);
+    EXPECT_EQ(content->remotePane()->connectionBar()->title(), QStringLiteral("127.0.0.1"));
+
+    // The password is neither offered to be saved nor kept with the recent servers.
+    action(window, "saveAsSite")->trigger();
+    SiteEditorView *save = openEditor(window);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->findChild<QLineEdit *>(QStringLiteral("password"))->text().isEmpty());
+    save->reject();
+    ASSERT_TRUE(eventually([&] { return openEditor(window) == nullptr; }));
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = openEditor(window);
+    ASSERT_NE(sheet, nullptr);
+    auto *recent = sheet->findChild<QComboBox *>(QStringLiteral("recentAddresses"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isVisible());
+    ASSERT_EQ(recent->count(), 1);
+    EXPECT_EQ(recent->itemText(0),
+        QStringLiteral("ftp://%1@127.0.0.1:%2").arg(server.user()).arg(server.port()));
+    recent->setCurrentIndex(0);
+    Q_EMIT recent->activated(0);
+    EXPECT_EQ(
+        sheet->findChild<QLineEdit *>(QStringLiteral("host"))->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("port"))->text(),
+        QString::number(server.port()));
+    EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("username"))->text(), server.user());
+    EXPECT_TRUE(sheet->findChild<QLineEdit *>(QStringLiteral("password"))->text().isEmpty());
+    QDirIterator files(m_settings.path(), QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(server.password().toUtf8()));
+    }
+}
+
 TEST_F(MainWindowTest, TrustingOnAQuickConnectionPinsItThereAndConnectsWithThePasswordTyped)
 {
     const TestCertificates::Identity identity = TestCertificates::instance().selfSigned();
