@@ -2,7 +2,9 @@
 # Shows Orvanta working against a local FTP server without touching the user's own files:
 # a sample tree served over TLS by pyftpdlib on a free loopback port with a certificate made
 # for this run, temporary data and settings directories, a throwaway secret store in a
-# private D-Bus session, and one saved site "Demo server" that trusts that certificate.
+# private D-Bus session, and one saved site "Demo server" that trusts that certificate; and
+# the same tree over SFTP from OpenSSH's sshd, with throwaway host and user keys, as a second
+# site "Demo SFTP server" whose host key the demo's own known-hosts file already trusts.
 #
 #   scripts/demo.sh [BUILD_DIR]                       run the demo until Orvanta quits
 #   scripts/demo.sh BUILD_DIR --screenshot FILE.png   connect, take a picture, quit
@@ -35,8 +37,10 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-demo.XXXXXX")
 server_pid=""
+sshd_pid=""
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$sshd_pid" ]] && kill "$sshd_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,6 +80,48 @@ read -r port <&"${FTPSERVER[0]}"
 echo "Demo FTP server on 127.0.0.1:$port over TLS (user demo, password demo-password)"
 echo "Its certificate: SHA-256 $fingerprint"
 
+# An SSH server of the demo's own for the SFTP site: sshd on a free loopback port with a host
+# key and a user key made for this run, serving the same tree to the user running the demo.
+# sshd checks for its privilege separation folder even when it runs as that user.
+sftp_port=""
+ssh_dir="$work/ssh"
+if [[ $(id -u) == 0 && ! -d /run/sshd ]]; then
+  mkdir -p /run/sshd
+fi
+if [[ -x /usr/sbin/sshd && -d /run/sshd ]]; then
+  mkdir -p "$ssh_dir" && chmod 700 "$ssh_dir"
+  ssh-keygen -q -t ed25519 -N '' -C "Orvanta demo host" -f "$ssh_dir/host_ed25519"
+  ssh-keygen -q -t ed25519 -N '' -C "Orvanta demo user" -f "$ssh_dir/demo_ed25519"
+  cp "$ssh_dir/demo_ed25519.pub" "$ssh_dir/authorized_keys"
+  # sshd cannot be given port 0: it is given one that was free a moment ago.
+  sftp_port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf '%s\n' "ListenAddress 127.0.0.1" "Port $sftp_port" "HostKey $ssh_dir/host_ed25519" \
+    "PidFile none" "AuthorizedKeysFile $ssh_dir/authorized_keys" \
+    "PermitRootLogin prohibit-password" "PasswordAuthentication no" \
+    "KbdInteractiveAuthentication no" "UsePAM no" "StrictModes no" "AllowTcpForwarding no" \
+    "X11Forwarding no" "Subsystem sftp internal-sftp -d $root" > "$ssh_dir/sshd_config"
+  /usr/sbin/sshd -D -e -f "$ssh_dir/sshd_config" 2>"$ssh_dir/sshd.log" &
+  sshd_pid=$!
+  for _ in $(seq 100); do
+    grep -q "Server listening" "$ssh_dir/sshd.log" && break
+    kill -0 "$sshd_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if grep -q "Server listening" "$ssh_dir/sshd.log"; then
+    # Trusted as if the user had: Orvanta's own known-hosts file, in the demo's data folder.
+    mkdir -p "$work/data/Orvanta"
+    printf '[127.0.0.1]:%s %s\n' "$sftp_port" "$(cut -d' ' -f1,2 "$ssh_dir/host_ed25519.pub")" \
+      > "$work/data/Orvanta/known_hosts"
+    echo "Demo SFTP server on 127.0.0.1:$sftp_port (user $(id -un), key $ssh_dir/demo_ed25519)"
+    echo "Its host key: $(ssh-keygen -l -E sha256 -f "$ssh_dir/host_ed25519.pub" | cut -d' ' -f2)"
+  else
+    echo "No SFTP demo site: sshd did not start ($(tail -n 1 "$ssh_dir/sshd.log"))" >&2
+    sftp_port=""
+  fi
+else
+  echo "No SFTP demo site: OpenSSH's sshd is not installed (make deps)." >&2
+fi
+
 # Orvanta keeps its instance socket in the runtime directory; under Xvfb there may be none.
 app_runtime=${XDG_RUNTIME_DIR:-}
 if [[ -z "$app_runtime" ]]; then
@@ -88,6 +134,9 @@ export ORVANTA_DEMO_WORK="$work" ORVANTA_DEMO_PORT="$port" ORVANTA_DEMO_APP="$ap
 export ORVANTA_DEMO_SEED="$seed" ORVANTA_DEMO_MODE="$mode" ORVANTA_DEMO_SHOT="$shot"
 export ORVANTA_DEMO_RUNTIME="$app_runtime" ORVANTA_DEMO_PIN="$pin"
 export ORVANTA_DEMO_TRANSFERS_SHOT="$transfers_shot"
+export ORVANTA_DEMO_SFTP_PORT="$sftp_port" ORVANTA_DEMO_SSH_DIR="$ssh_dir"
+# The SFTP site logs in with its own key; the user's agent is left out of the demo.
+unset SSH_AUTH_SOCK
 # The private bus and every service it starts see only the work directory: the keyring's
 # files and control socket, and Orvanta's settings, live there, never beside the user's own.
 XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
@@ -102,6 +151,10 @@ dbus-run-session -- bash -c '
   done
   "$ORVANTA_DEMO_SEED" "Demo server" 127.0.0.1 "$ORVANTA_DEMO_PORT" demo demo-password \
     ${ORVANTA_DEMO_PIN:+"$ORVANTA_DEMO_PIN"}
+  if [[ -n "$ORVANTA_DEMO_SFTP_PORT" ]]; then
+    "$ORVANTA_DEMO_SEED" --sftp "Demo SFTP server" 127.0.0.1 "$ORVANTA_DEMO_SFTP_PORT" \
+      "$(id -un)" "$ORVANTA_DEMO_SSH_DIR/demo_ed25519"
+  fi
   export XDG_RUNTIME_DIR="$ORVANTA_DEMO_RUNTIME"
   if [[ "$ORVANTA_DEMO_MODE" == --transfers-screenshot ]]; then
     mkdir -p "$ORVANTA_DEMO_WORK/downloads"
