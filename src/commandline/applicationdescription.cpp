@@ -23,9 +23,10 @@ ProgramDescription makeDescription()
         "does not pass the checks can be trusted for its site."_s,
         u"Passwords are kept in the desktop's secret store, never in the site file. Help "
         "pages are shown from the Help menu."_s,
-        u"With an ADDRESS such as ftp://user@host:port/path or ftps://host/path, Orvanta "
-        "connects to that server (ftp asks for TLS with AUTH TLS, ftps is implicit TLS, on "
-        "port 990 unless one is given) and opens that folder, without saving a site. A "
+        u"With an ADDRESS such as ftp://user@host:port/path, ftps://host/path or "
+        "sftp://user@host/path, Orvanta connects to that server (ftp asks for TLS with AUTH "
+        "TLS, ftps is implicit TLS, on port 990 unless one is given, sftp is SFTP over SSH, "
+        "on port 22) and opens that folder, without saving a site. A "
         "password in the address is used for that connection only: it is never saved or "
         "shown. An address that cannot be read ends the run with status 2 and the reason."_s,
         u"Only one Orvanta runs for each data directory: a second start opens a new window "

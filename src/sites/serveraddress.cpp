@@ -22,6 +22,8 @@ struct Scheme
 constexpr Scheme schemes[] = {
     {QLatin1String("ftp"), RemoteProtocol::ftp, ConnectionSecurity::requireTLS, 21},
     {QLatin1String("ftps"), RemoteProtocol::ftp, ConnectionSecurity::implicitTLS, 990},
+    // SFTP has no FTP security of its own; a site keeps the one it had.
+    {QLatin1String("sftp"), RemoteProtocol::sftp, ConnectionSecurity::requireTLS, 22},
 };
 
 const Scheme *schemeNamed(const QString &name)
@@ -35,7 +37,8 @@ const Scheme *schemeNamed(const QString &name)
 const Scheme *schemeOf(const ServerAddress &address)
 {
     for (const Scheme &scheme : schemes)
-        if (scheme.protocol == address.protocol && scheme.security == address.security)
+        if (scheme.protocol == address.protocol
+            && (address.protocol == RemoteProtocol::sftp || scheme.security == address.security))
             return &scheme;
     return nullptr;
 }
@@ -113,6 +116,7 @@ QString ServerAddress::toString() const
 ServerAddress ServerAddress::of(const Site &site)
 {
     ServerAddress address;
+    address.protocol = site.protocol;
     address.security = site.security;
     address.host = site.host;
     address.port = site.port;
@@ -128,6 +132,7 @@ Site ServerAddress::toSite() const
     site.port = port;
     site.username = username;
     site.security = security;
+    site.protocol = protocol;
     return site;
 }
 

@@ -19,6 +19,7 @@ struct Accepted
     QString path;
     /// What may be kept and shown of it: never the password.
     QString kept;
+    RemoteProtocol protocol = RemoteProtocol::ftp;
 };
 
 TEST(ServerAddressTest, ReadsTheAddressesOfServers)
@@ -50,6 +51,14 @@ TEST(ServerAddressTest, ReadsTheAddressesOfServers)
         {"white space around", QStringLiteral("  ftp://example.org/x\n"),
             ConnectionSecurity::requireTLS, QStringLiteral("example.org"), 21, {}, std::nullopt,
             QStringLiteral("/x"), QStringLiteral("ftp://example.org/x")},
+        {"SFTP on its port", QStringLiteral("sftp://pi@raspberrypi.local"),
+            ConnectionSecurity::requireTLS, QStringLiteral("raspberrypi.local"), 22,
+            QStringLiteral("pi"), std::nullopt, QStringLiteral("/"),
+            QStringLiteral("sftp://pi@raspberrypi.local"), RemoteProtocol::sftp},
+        {"SFTP on another port", QStringLiteral("SFTP://me@example.org:2222/home/me"),
+            ConnectionSecurity::requireTLS, QStringLiteral("example.org"), 2222,
+            QStringLiteral("me"), std::nullopt, QStringLiteral("/home/me"),
+            QStringLiteral("sftp://me@example.org:2222/home/me"), RemoteProtocol::sftp},
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(c.label);
@@ -57,7 +66,7 @@ TEST(ServerAddressTest, ReadsTheAddressesOfServers)
         ASSERT_TRUE(std::holds_alternative<ServerAddress>(parsed))
             << std::get<ServerAddress::Refusal>(parsed).reason.toStdString();
         const ServerAddress &address = std::get<ServerAddress>(parsed);
-        EXPECT_EQ(address.protocol, RemoteProtocol::ftp);
+        EXPECT_EQ(address.protocol, c.protocol);
         EXPECT_EQ(address.security, c.security);
         EXPECT_EQ(address.host, c.host);
         EXPECT_EQ(address.port, c.port);
@@ -71,6 +80,7 @@ TEST(ServerAddressTest, ReadsTheAddressesOfServers)
         EXPECT_EQ(site.port, c.port);
         EXPECT_EQ(site.username, c.username);
         EXPECT_EQ(site.security, c.security);
+        EXPECT_EQ(site.protocol, c.protocol);
         // What is kept reads back as the same address, without the password.
         const auto again = ServerAddress::parse(address.toString());
         ASSERT_TRUE(std::holds_alternative<ServerAddress>(again));

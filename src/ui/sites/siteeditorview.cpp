@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/textrules.h"
+#include "sites/sitesecurity.h"
 #include "ui/widgets/divider.h"
 #include "ui/sites/swatchbutton.h"
 #include "ui/widgets/viewstyle.h"
@@ -20,8 +21,43 @@ namespace Orvanta {
 
 namespace {
 
-constexpr qint64 ftpPort = 21;
-constexpr qint64 implicitTlsPort = 990;
+/// One entry of the connection choice: the protocol, and for FTP the security.
+struct ConnectionChoice
+{
+    RemoteProtocol protocol;
+    ConnectionSecurity security;
+    const char *label;
+    qint64 defaultPort;
+};
+
+// An SFTP site keeps the FTP security it had, so that choosing FTP again gives it back.
+constexpr ConnectionChoice connectionChoices[] = {
+    {RemoteProtocol::ftp, ConnectionSecurity::requireTLS,
+        QT_TRANSLATE_NOOP("SiteEditorView", "FTP with TLS (required)"), 21},
+    {RemoteProtocol::ftp, ConnectionSecurity::implicitTLS,
+        QT_TRANSLATE_NOOP("SiteEditorView", "FTP with implicit TLS"), 990},
+    {RemoteProtocol::ftp, ConnectionSecurity::plain,
+        QT_TRANSLATE_NOOP("SiteEditorView", "Plain FTP (not encrypted)"), 21},
+    {RemoteProtocol::sftp, ConnectionSecurity::requireTLS,
+        QT_TRANSLATE_NOOP("SiteEditorView", "SFTP (SSH)"), 22},
+};
+
+int choiceIndexOf(const Site &site)
+{
+    for (int index = 0; index < int(std::size(connectionChoices)); ++index) {
+        const ConnectionChoice &choice = connectionChoices[index];
+        if (choice.protocol == site.protocol
+            && (site.protocol == RemoteProtocol::sftp || choice.security == site.security))
+            return index;
+    }
+    return 0;
+}
+
+bool isDefaultPort(qint64 port)
+{
+    return std::any_of(std::begin(connectionChoices), std::end(connectionChoices),
+        [port](const ConnectionChoice &choice) { return choice.defaultPort == port; });
+}
 
 QString capitalised(const QString &text)
 {
@@ -88,14 +124,15 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
 
     m_security = new QComboBox(container);
     m_security->setObjectName(QStringLiteral("security"));
-    m_security->addItem(
-        tr("Require TLS"), QVariant::fromValue(int(ConnectionSecurity::requireTLS)));
-    m_security->addItem(
-        tr("Implicit TLS"), QVariant::fromValue(int(ConnectionSecurity::implicitTLS)));
-    m_security->addItem(
-        tr("Plain FTP (not encrypted)"), QVariant::fromValue(int(ConnectionSecurity::plain)));
-    m_security->setCurrentIndex(m_security->findData(int(m_site.security)));
-    form->addRow(tr("Security:"), m_security);
+    // An FTP choice carries its security as its data, SFTP the protocol's name.
+    for (const ConnectionChoice &choice : connectionChoices)
+        m_security->addItem(tr(choice.label),
+            choice.protocol == RemoteProtocol::ftp ? QVariant(int(choice.security))
+                                                   : QVariant(rawValue(choice.protocol)));
+    m_security->setCurrentIndex(choiceIndexOf(m_site));
+    form->addRow(tr("Connection:"), m_security);
+    m_keyFile = addField(tr("Key file:"), QStringLiteral("identityFile"), m_site.identityFile);
+    m_keyFile->setPlaceholderText(tr("Your SSH agent and default keys"));
     m_plainWarning = new QLabel(
         tr("The password and every file travel unencrypted: anyone on the way can read them."),
         container);
@@ -107,6 +144,7 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     m_plainWarning->setPalette(warningPalette);
     form->addRow(QString(), m_plainWarning);
     updatePlainWarning();
+    updateKeyFileRow();
     connect(
         m_security, &QComboBox::currentIndexChanged, this, &SiteEditorView::handleSecurityChosen);
 
@@ -132,6 +170,7 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
         form->setRowVisible(colorRow, false);
     }
 
+    connect(m_host, &QLineEdit::editingFinished, this, &SiteEditorView::handleHostEdited);
     for (QLineEdit *field : {m_name, m_host, m_port})
         connect(field, &QLineEdit::textChanged, this, &SiteEditorView::updateConfirmButton);
 }
@@ -180,7 +219,17 @@ std::optional<QString> SiteEditorView::refusal() const
 
 ConnectionSecurity SiteEditorView::chosenSecurity() const
 {
-    return ConnectionSecurity(m_security->currentData().toInt());
+    return connectionChoices[m_security->currentIndex()].security;
+}
+
+RemoteProtocol SiteEditorView::chosenProtocol() const
+{
+    return connectionChoices[m_security->currentIndex()].protocol;
+}
+
+void SiteEditorView::updateKeyFileRow()
+{
+    m_form->setRowVisible(m_keyFile, chosenProtocol() == RemoteProtocol::sftp);
 }
 
 void SiteEditorView::updatePlainWarning()
@@ -193,14 +242,13 @@ void SiteEditorView::updatePlainWarning()
 
 void SiteEditorView::handleSecurityChosen()
 {
-    const ConnectionSecurity security = chosenSecurity();
     updatePlainWarning();
-    // Implicit TLS has a port of its own; a port left at the other's default follows.
+    updateKeyFileRow();
+    // Each choice has its usual port; a port left at another choice's follows the new one.
     const std::optional<qint64> port = parseDecimalInteger(m_port->text());
-    if (security == ConnectionSecurity::implicitTLS && port == ftpPort)
-        m_port->setText(QString::number(implicitTlsPort));
-    else if (security != ConnectionSecurity::implicitTLS && port == implicitTlsPort)
-        m_port->setText(QString::number(ftpPort));
+    const qint64 usual = connectionChoices[m_security->currentIndex()].defaultPort;
+    if (port && *port != usual && isDefaultPort(*port))
+        m_port->setText(QString::number(usual));
 }
 
 void SiteEditorView::updateConfirmButton()
@@ -230,13 +278,31 @@ void SiteEditorView::fillFromRecent(int index)
 {
     if (index < 0 || index >= m_recentAddresses.size())
         return;
-    const ServerAddress &address = m_recentAddresses.at(index);
+    fillFromAddress(m_recentAddresses.at(index));
+    m_password->setFocus(Qt::OtherFocusReason);
+}
+
+void SiteEditorView::fillFromAddress(const ServerAddress &address)
+{
     m_host->setText(address.host);
     m_username->setText(address.username);
-    // The security first: choosing it may move the port to its default.
-    m_security->setCurrentIndex(m_security->findData(int(address.security)));
+    if (address.password)
+        m_password->setText(*address.password);
+    // The connection first: choosing it may move the port to its default.
+    m_security->setCurrentIndex(choiceIndexOf(address.toSite()));
     m_port->setText(QString::number(address.port));
-    m_password->setFocus(Qt::OtherFocusReason);
+}
+
+void SiteEditorView::handleHostEdited()
+{
+    // "sftp://pi@raspberrypi.local:2222" in the address field fills in the rest; a text
+    // that is no address stays as typed, for the usual checks.
+    const QString text = m_host->text().trimmed();
+    if (!text.contains(QStringLiteral("://")))
+        return;
+    const auto parsed = ServerAddress::parse(text);
+    if (const auto *address = std::get_if<ServerAddress>(&parsed))
+        fillFromAddress(*address);
 }
 
 void SiteEditorView::save()
@@ -249,7 +315,11 @@ void SiteEditorView::save()
     site.port = parseDecimalInteger(m_port->text()).value_or(21);
     site.username = m_username->text();
     site.color = m_selectedColor;
-    site.security = chosenSecurity();
+    site.protocol = chosenProtocol();
+    if (site.protocol == RemoteProtocol::ftp)
+        site.security = chosenSecurity();
+    else
+        site.identityFile = m_keyFile->text().trimmed();
     Q_EMIT saveRequested(site, m_password->text());
     accept();
 }

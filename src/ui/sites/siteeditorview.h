@@ -21,7 +21,10 @@ namespace Orvanta {
 /// enables its confirm button only while the input can be used (saying why not beside it),
 /// and on confirming announces
 /// the finished site and the password, then closes. It never touches the site store itself.
-/// The security choice warns while plain FTP is chosen.
+/// The connection choice (FTP with TLS, FTP with implicit TLS, plain FTP, SFTP) warns while
+/// plain FTP is chosen, asks for a key file for SFTP, and moves a port left at one choice's
+/// usual port to the new choice's. An address typed into the address field
+/// ("sftp://user@host:port", "ftp://", "ftps://") fills in the rest once it is left.
 class SiteEditorView final : public QDialog
 {
     Q_OBJECT
@@ -47,10 +50,15 @@ private:
     std::optional<QString> refusal() const;
     void updateConfirmButton();
     ConnectionSecurity chosenSecurity() const;
+    RemoteProtocol chosenProtocol() const;
+    /// The key file is asked for SFTP only.
+    void updateKeyFileRow();
     void handleSecurityChosen();
     void updatePlainWarning();
     void save();
     void fillFromRecent(int index);
+    void fillFromAddress(const ServerAddress &address);
+    void handleHostEdited();
 
     Site m_site;
     Mode m_mode;
@@ -61,6 +69,7 @@ private:
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
     QComboBox *m_security = nullptr;
+    QLineEdit *m_keyFile = nullptr;
     QFormLayout *m_form = nullptr;
     QComboBox *m_recent = nullptr;
     QList<ServerAddress> m_recentAddresses;

@@ -205,27 +205,77 @@ TEST(SiteEditorSecurity, NewSitesRequireTlsAndPlainFtpIsWarnedAbout)
     auto *security = editor->findChild<QComboBox *>(QStringLiteral("security"));
     auto *warning = editor->findChild<QLabel *>(QStringLiteral("plainWarning"));
     auto *port = editor->findChild<QLineEdit *>(QStringLiteral("port"));
-    ASSERT_TRUE(security && warning && port);
-    EXPECT_EQ(security->currentText(), QStringLiteral("Require TLS"));
+    auto *keyFile = editor->findChild<QLineEdit *>(QStringLiteral("identityFile"));
+    ASSERT_TRUE(security && warning && port && keyFile);
+    EXPECT_EQ(security->currentText(), QStringLiteral("FTP with TLS (required)"));
     EXPECT_FALSE(warning->isVisible());
+    EXPECT_FALSE(keyFile->isVisible());
 
-    // Implicit TLS takes its own port while the port is still the usual one, and gives it back.
-    security->setCurrentIndex(security->findText(QStringLiteral("Implicit TLS")));
-    EXPECT_EQ(port->text(), QStringLiteral("990"));
-    security->setCurrentIndex(security->findText(QStringLiteral("Plain FTP (not encrypted)")));
-    EXPECT_EQ(port->text(), QStringLiteral("21"));
-    EXPECT_TRUE(warning->isVisible());
-    port->setText(QStringLiteral("2121"));
-    security->setCurrentIndex(security->findText(QStringLiteral("Implicit TLS")));
-    EXPECT_EQ(port->text(), QStringLiteral("2121"));
-    EXPECT_FALSE(warning->isVisible());
+    // Each choice takes its own port while the port is still another choice's usual one; a
+    // port of the user's own stays.
+    const struct
+    {
+        const char *choice;
+        const char *portBefore;
+        const char *portAfter;
+        bool warned;
+        bool asksForKey;
+    } steps[] = {
+        {"FTP with implicit TLS", "21", "990", false, false},
+        {"SFTP (SSH)", "990", "22", false, true},
+        {"Plain FTP (not encrypted)", "22", "21", true, false},
+        {"SFTP (SSH)", "21", "22", false, true},
+        {"FTP with TLS (required)", "22", "21", false, false},
+        {"SFTP (SSH)", "2222", "2222", false, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.choice);
+        port->setText(QString::fromUtf8(step.portBefore));
+        security->setCurrentIndex(security->findText(QString::fromUtf8(step.choice)));
+        EXPECT_EQ(port->text(), QString::fromUtf8(step.portAfter));
+        EXPECT_EQ(warning->isVisible(), step.warned);
+        EXPECT_EQ(keyFile->isVisible(), step.asksForKey);
+    }
 
+    keyFile->setText(QStringLiteral(" /home/ann/.ssh/pi "));
     editor->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("n"));
     editor->findChild<QLineEdit *>(QStringLiteral("host"))->setText(QStringLiteral("h"));
     buttonWithText(editor, QStringLiteral("Add"))->click();
     ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->protocol, RemoteProtocol::sftp);
+    EXPECT_EQ(saved->identityFile, QStringLiteral("/home/ann/.ssh/pi"));
+    EXPECT_EQ(saved->port, 2222);
+    // The FTP security stays as it was, for a return to FTP.
+    EXPECT_EQ(saved->security, ConnectionSecurity::requireTLS);
+}
+
+TEST(SiteEditorSecurity, AnSftpSiteOpensAsSftpAndGoesBackToItsFtpSecurity)
+{
+    QWidget window;
+    Site site;
+    site.name = QStringLiteral("pi");
+    site.host = QStringLiteral("pi.local");
+    site.port = 22;
+    site.protocol = RemoteProtocol::sftp;
+    site.security = ConnectionSecurity::implicitTLS;
+    site.identityFile = QStringLiteral("/k");
+    auto *editor = new SiteEditorView(site, SiteEditorView::Mode::edit, QString(), &window);
+    std::optional<Site> saved;
+    QObject::connect(editor, &SiteEditorView::saveRequested,
+        [&](const Site &edited, const QString &) { saved = edited; });
+    window.show();
+    editor->show();
+    auto *security = editor->findChild<QComboBox *>(QStringLiteral("security"));
+    EXPECT_EQ(security->currentText(), QStringLiteral("SFTP (SSH)"));
+    EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("identityFile"))->text(),
+        QStringLiteral("/k"));
+    security->setCurrentIndex(security->findText(QStringLiteral("FTP with implicit TLS")));
+    EXPECT_EQ(
+        editor->findChild<QLineEdit *>(QStringLiteral("port"))->text(), QStringLiteral("990"));
+    buttonWithText(editor, QStringLiteral("Save"))->click();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->protocol, RemoteProtocol::ftp);
     EXPECT_EQ(saved->security, ConnectionSecurity::implicitTLS);
-    EXPECT_EQ(saved->port, 2121);
 }
 
 TEST(SiteEditorSecurity, APlainSiteOpensWithTheWarningAndKeepsItsTrustedCertificate)
