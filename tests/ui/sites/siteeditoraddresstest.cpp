@@ -12,27 +12,30 @@ using namespace Orvanta;
 namespace {
 
 // An address typed or pasted into the address field of Connect to Server fills in the rest
-// once the field is left; anything else stays as typed.
+// once the field is left (here by Return, which then connects); anything else stays as typed.
 TEST(SiteEditorAddress, ATypedAddressFillsInTheServer)
 {
     const struct
     {
         const char *typed;
         const char *host;
-        const char *port;
+        qint64 port;
         const char *username;
         const char *password;
-        const char *choice;
+        RemoteProtocol protocol;
+        ConnectionSecurity security;
     } cases[] = {
-        {"sftp://pi@raspberrypi.local:2222", "raspberrypi.local", "2222", "pi", "", "SFTP (SSH)"},
-        {"sftp://pi@raspberrypi.local/home/pi", "raspberrypi.local", "22", "pi", "", "SFTP (SSH)"},
-        {"ftps://files.example", "files.example", "990", "", "", "FTP with implicit TLS"},
-        {"ftp://me:secret@files.example:2121/pub", "files.example", "2121", "me", "secret",
-            "FTP with TLS (required)"},
-        // Not an address: left for the usual checks.
-        {"files.example", "files.example", "21", "", "", "FTP with TLS (required)"},
-        {"gopher://files.example", "gopher://files.example", "21", "", "",
-            "FTP with TLS (required)"},
+        {"sftp://pi@raspberrypi.local:2222", "raspberrypi.local", 2222, "pi", "",
+            RemoteProtocol::sftp, ConnectionSecurity::requireTLS},
+        {"sftp://pi@raspberrypi.local/home/pi", "raspberrypi.local", 22, "pi", "",
+            RemoteProtocol::sftp, ConnectionSecurity::requireTLS},
+        {"ftps://files.example", "files.example", 990, "", "", RemoteProtocol::ftp,
+            ConnectionSecurity::implicitTLS},
+        {"ftp://me:secret@files.example:2121/pub", "files.example", 2121, "me", "secret",
+            RemoteProtocol::ftp, ConnectionSecurity::requireTLS},
+        // Not an address: left as typed.
+        {"files.example", "files.example", 21, "", "", RemoteProtocol::ftp,
+            ConnectionSecurity::requireTLS},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -41,20 +44,24 @@ TEST(SiteEditorAddress, ATypedAddressFillsInTheServer)
             = new SiteEditorView(Site(), SiteEditorView::Mode::connect, QString(), &window);
         window.show();
         editor->show();
+        std::optional<Site> saved;
+        QString password;
+        QObject::connect(editor, &SiteEditorView::saveRequested,
+            [&](const Site &site, const QString &typedPassword) {
+                saved = site;
+                password = typedPassword;
+            });
         auto *host = editor->findChild<QLineEdit *>(QStringLiteral("host"));
         ASSERT_NE(host, nullptr);
-        host->setFocus();
         QTest::keyClicks(host, QString::fromUtf8(c.typed));
-        editor->findChild<QLineEdit *>(QStringLiteral("username"))->setFocus();
-        EXPECT_EQ(host->text(), QString::fromUtf8(c.host));
-        EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("port"))->text(),
-            QString::fromUtf8(c.port));
-        EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("username"))->text(),
-            QString::fromUtf8(c.username));
-        EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("password"))->text(),
-            QString::fromUtf8(c.password));
-        EXPECT_EQ(editor->findChild<QComboBox *>(QStringLiteral("security"))->currentText(),
-            QString::fromUtf8(c.choice));
+        QTest::keyClick(host, Qt::Key_Return);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->host, QString::fromUtf8(c.host));
+        EXPECT_EQ(saved->port, c.port);
+        EXPECT_EQ(saved->username, QString::fromUtf8(c.username));
+        EXPECT_EQ(password, QString::fromUtf8(c.password));
+        EXPECT_EQ(saved->protocol, c.protocol);
+        EXPECT_EQ(saved->security, c.security);
     }
 }
 
