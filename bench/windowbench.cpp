@@ -41,7 +41,8 @@ class NoSecrets final : public SecretStore
 {
 public:
     std::optional<QString> password(const QUuid &) override { return std::nullopt; }
-    void setPassword(const QString &, const QUuid &) override { }
+    bool setPassword(const QString &, const QUuid &) override { return false; }
+    bool isAvailable() override { return false; }
     void deletePassword(const QUuid &) override { }
 };
 

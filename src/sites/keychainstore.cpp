@@ -56,18 +56,26 @@ std::optional<QString> KeychainStore::password(const QUuid &siteId)
     return text;
 }
 
-void KeychainStore::setPassword(const QString &password, const QUuid &siteId)
+bool KeychainStore::setPassword(const QString &password, const QUuid &siteId)
 {
     if (password.isEmpty()) {
         deletePassword(siteId);
-        return;
+        return true;
     }
     deletePassword(siteId);
     // As text the item holds the UTF-8 bytes themselves, which is what the desktop's
     // password manager shows; binary data would be stored as base64 text.
     QKeychain::WritePasswordJob job(serviceName());
     job.setTextData(password);
-    runToEnd(job, siteId);
+    return runToEnd(job, siteId);
+}
+
+bool KeychainStore::isAvailable()
+{
+    // An item nobody writes: a service that answers says it is not there.
+    QKeychain::ReadPasswordJob job(serviceName());
+    runToEnd(job, QUuid());
+    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
 }
 
 void KeychainStore::deletePassword(const QUuid &siteId)

@@ -12,7 +12,8 @@ class KeychainStore final : public SecretStore
 {
 public:
     std::optional<QString> password(const QUuid &siteId) override;
-    void setPassword(const QString &password, const QUuid &siteId) override;
+    bool setPassword(const QString &password, const QUuid &siteId) override;
+    bool isAvailable() override;
     void deletePassword(const QUuid &siteId) override;
 };
 

@@ -49,7 +49,7 @@ void SiteStore::add(const Site &site, const QString &password)
 {
     m_sites.append(site);
     Q_EMIT sitesChanged();
-    m_secrets.setPassword(password, site.id);
+    storePassword(site.id, password);
     save();
 }
 
@@ -57,7 +57,7 @@ void SiteStore::update(const Site &site, const QString &password)
 {
     if (!replaceSite(site))
         return;
-    m_secrets.setPassword(password, site.id);
+    storePassword(site.id, password);
     save();
 }
 
@@ -73,12 +73,36 @@ void SiteStore::remove(const Site &site)
     m_sites.removeIf([&site](const Site &stored) { return stored.id == site.id; });
     Q_EMIT sitesChanged();
     m_secrets.deletePassword(site.id);
+    m_sessionPasswords.remove(site.id);
     save();
 }
 
 std::optional<QString> SiteStore::password(const Site &site) const
 {
-    return m_secrets.password(site.id);
+    if (const std::optional<QString> stored = m_secrets.password(site.id))
+        return stored;
+    const auto held = m_sessionPasswords.constFind(site.id);
+    return held == m_sessionPasswords.constEnd() ? std::nullopt : std::optional<QString>(*held);
+}
+
+void SiteStore::keepForSession(const Site &site, const QString &password)
+{
+    if (password.isEmpty())
+        m_sessionPasswords.remove(site.id);
+    else
+        m_sessionPasswords.insert(site.id, password);
+}
+
+bool SiteStore::canKeepPasswords() const
+{
+    return m_secrets.isAvailable();
+}
+
+void SiteStore::storePassword(const QUuid &siteId, const QString &password)
+{
+    m_sessionPasswords.remove(siteId);
+    if (!m_secrets.setPassword(password, siteId) && !password.isEmpty())
+        m_sessionPasswords.insert(siteId, password);
 }
 
 bool SiteStore::replaceSite(const Site &site)

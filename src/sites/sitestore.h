@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,8 +15,9 @@ class SecretStore;
 
 /// @brief The saved sites, in stored order, and the site file that holds them. Loads the
 /// file once when made and rewrites it whole, atomically, after every change; passwords go
-/// straight to the secret store and are never kept here. Main thread only; no operation
-/// reports a failure. A file that exists but cannot be read is renamed aside, with the
+/// straight to the secret store. One the secret store cannot keep (no secret service
+/// answers) is held in memory until the process ends, never written anywhere. Main thread only; no
+/// operation reports a failure. A file that exists but cannot be read is renamed aside, with the
 /// UTC moment appended, before the first save replaces it; when that rename fails, the
 /// file is left alone for the rest of the run.
 class SiteStore final : public QObject
@@ -39,7 +41,12 @@ public:
     void updateKeepingPassword(const Site &site);
     /// Removes every site with the id of @p site, and its password, even when none matched.
     void remove(const Site &site);
+    /// The stored password, or the one held for this run; nothing when there is neither.
     std::optional<QString> password(const Site &site) const;
+    /// Holds @p password for @p site until the process ends, without storing it.
+    void keepForSession(const Site &site, const QString &password);
+    /// Whether a secret service answers, so that passwords are kept across runs.
+    bool canKeepPasswords() const;
 
 Q_SIGNALS:
     void sitesChanged();
@@ -50,10 +57,13 @@ private:
     void load();
     bool replaceSite(const Site &site);
     void save();
+    /// Stores the password, or holds it for the session when it cannot be stored.
+    void storePassword(const QUuid &siteId, const QString &password);
 
     SecretStore &m_secrets;
     QString m_saveLocation;
     QList<Site> m_sites;
+    QHash<QUuid, QString> m_sessionPasswords;
     FileState m_fileState = FileState::usable;
 };
 

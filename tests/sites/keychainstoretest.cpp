@@ -100,7 +100,8 @@ protected:
 TEST_F(KeychainStoreTest, StoresUnderTheUpperCaseIdAndReadsNonAsciiBack)
 {
     const QString password = u"pä$$ wörd ✓ 🔑 \u00A0 \uFEFF end"_s;
-    m_store.setPassword(password, m_first);
+    EXPECT_TRUE(m_store.isAvailable());
+    EXPECT_TRUE(m_store.setPassword(password, m_first));
     EXPECT_EQ(m_store.password(m_first), password);
     EXPECT_EQ(itemCount(account(m_first), u"Orvanta"_s), 1);
     // What the desktop's password manager and every other reader see is the password itself.

@@ -25,9 +25,11 @@ TEST(KeychainStoreWithoutServiceTest, StoresNothingAnywhereAndFindsNothingSilent
     KeychainStore store;
     const QUuid id = QUuid::createUuid();
     EXPECT_NO_THROW({
-        store.setPassword(u"secret"_s, id);
+        // It says so, so that the caller never loses a password unsaid.
+        EXPECT_FALSE(store.isAvailable());
+        EXPECT_FALSE(store.setPassword(u"secret"_s, id));
         EXPECT_EQ(store.password(id), std::nullopt);
-        store.setPassword(u"again"_s, id);
+        EXPECT_FALSE(store.setPassword(u"again"_s, id));
         store.deletePassword(id);
         store.setPassword(QString(), id);
         EXPECT_EQ(store.password(id), std::nullopt);

@@ -399,4 +399,37 @@ TEST_F(SiteStoreTest, ASaveThatFailsMidwayLeavesThePreviousFileIntact)
     }
 }
 
+// Without a secret service a password is held for the run, never written, and said to be
+// so; the next run has none and the site is kept all the same.
+TEST_F(SiteStoreTest, WithoutASecretServiceAPasswordIsHeldForTheRunOnly)
+{
+    m_secrets.setAvailable(false);
+    Site site;
+    site.name = QStringLiteral("A");
+    site.host = QStringLiteral("h");
+    {
+        SiteStore store(m_secrets);
+        EXPECT_FALSE(store.canKeepPasswords());
+        store.add(site, QStringLiteral("typed secret"));
+        EXPECT_EQ(store.password(site), QStringLiteral("typed secret"));
+        EXPECT_TRUE(m_secrets.passwords().isEmpty());
+        EXPECT_FALSE(readSiteFile().contains("typed secret"));
+        store.update(site, QStringLiteral("second"));
+        EXPECT_EQ(store.password(site), QStringLiteral("second"));
+        store.keepForSession(site, QString());
+        EXPECT_EQ(store.password(site), std::nullopt);
+        store.keepForSession(site, QStringLiteral("given"));
+        EXPECT_EQ(store.password(site), QStringLiteral("given"));
+    }
+    SiteStore nextRun(m_secrets);
+    ASSERT_EQ(nextRun.sites().size(), 1);
+    EXPECT_EQ(nextRun.password(site), std::nullopt);
+
+    // Once a service answers, a password goes there and nowhere else.
+    m_secrets.setAvailable(true);
+    EXPECT_TRUE(nextRun.canKeepPasswords());
+    nextRun.update(site, QStringLiteral("kept"));
+    EXPECT_EQ(m_secrets.passwords().value(site.id), QStringLiteral("kept"));
+}
+
 } // namespace

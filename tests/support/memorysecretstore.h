@@ -12,8 +12,8 @@
 namespace Orvanta {
 
 /// @brief A secret store in memory for tests: the same empty-password rule as the real
-/// one, a log of every call so a test can tell what reached the store, and reads that can
-/// be made to fail.
+/// one, a log of every call so a test can tell what reached the store, reads that can be
+/// made to fail, and a missing secret service.
 class MemorySecretStore final : public SecretStore
 {
 public:
@@ -38,14 +38,17 @@ public:
         return *found;
     }
 
-    void setPassword(const QString &password, const QUuid &siteId) override
+    bool setPassword(const QString &password, const QUuid &siteId) override
     {
         m_calls.append({Operation::write, siteId, password});
         if (password.isEmpty())
             m_passwords.remove(siteId);
-        else
+        else if (m_available)
             m_passwords.insert(siteId, password);
+        return m_available || password.isEmpty();
     }
+
+    bool isAvailable() override { return m_available; }
 
     void deletePassword(const QUuid &siteId) override
     {
@@ -60,10 +63,14 @@ public:
     /// While set, every read fails the way a locked or absent keychain does: nothing comes
     /// back, though the password is still stored.
     void setReadsFail(bool fail) { m_readsFail = fail; }
+    /// While cleared, the store fails as QtKeychain does without a secret service: writes
+    /// keep nothing and say so, and it answers that it is not available.
+    void setAvailable(bool available) { m_available = available; }
 
 private:
     QHash<QUuid, QString> m_passwords;
     bool m_readsFail = false;
+    bool m_available = true;
     QList<Call> m_calls;
 };
 

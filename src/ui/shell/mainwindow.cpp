@@ -141,6 +141,7 @@ void MainWindow::showNewSiteSheet()
         site.security = m_environment.preferences->newSiteSecurity();
     m_newSiteSheet = new SiteEditorView(site, SiteEditorView::Mode::add, QString(), this);
     SiteStore &store = m_environment.siteStore;
+    m_newSiteSheet->setPasswordsCanBeKept(store.canKeepPasswords());
     connect(m_newSiteSheet, &SiteEditorView::saveRequested, &store,
         [&store](const Site &site, const QString &password) { store.add(site, password); });
     m_newSiteSheet->open();
@@ -261,6 +262,7 @@ void MainWindow::showSaveAsSiteSheet()
         quick->passwordMayBeKept ? quick->password : QString(), this);
     m_saveAsSiteSheet->setWindowTitle(tr("Save as Site"));
     SiteStore &store = m_environment.siteStore;
+    m_saveAsSiteSheet->setPasswordsCanBeKept(store.canKeepPasswords());
     connect(m_saveAsSiteSheet, &SiteEditorView::saveRequested, &store,
         [&store](const Site &site, const QString &password) { store.add(site, password); });
     m_saveAsSiteSheet->open();

@@ -121,6 +121,16 @@ void SiteEditorView::setupForm(QWidget *container, const QString &initialPasswor
     m_username = addField(tr("Username:"), QStringLiteral("username"), m_site.username);
     m_password = addField(tr("Password:"), QStringLiteral("password"), initialPassword);
     m_password->setEchoMode(QLineEdit::Password);
+    m_passwordNote = new QLabel(tr("No secret service answers: passwords cannot be kept. "
+                                   "Orvanta holds this one until it quits and asks for it "
+                                   "when you connect after that."),
+        container);
+    m_passwordNote->setObjectName(QStringLiteral("passwordNote"));
+    m_passwordNote->setWordWrap(true);
+    m_passwordNote->setFont(TextStyle::caption(font()));
+    m_passwordNote->setForegroundRole(QPalette::PlaceholderText);
+    form->addRow(QString(), m_passwordNote);
+    form->setRowVisible(m_passwordNote, false);
 
     m_security = new QComboBox(container);
     m_security->setObjectName(QStringLiteral("security"));
@@ -272,6 +282,12 @@ void SiteEditorView::offerRecentAddresses(const QList<ServerAddress> &addresses)
     }
     m_recent->setCurrentIndex(-1);
     m_form->setRowVisible(m_recent, m_mode == Mode::connect && !addresses.isEmpty());
+}
+
+void SiteEditorView::setPasswordsCanBeKept(bool canBeKept)
+{
+    m_form->setRowVisible(m_passwordNote, !canBeKept);
+    m_password->setAccessibleDescription(canBeKept ? QString() : m_passwordNote->text());
 }
 
 void SiteEditorView::fillFromRecent(int index)

@@ -39,6 +39,9 @@ public:
     /// Offers servers to pick from (newest first), for a connection: picking one fills in
     /// its address, port, user name and security. Shown only when there are any.
     void offerRecentAddresses(const QList<ServerAddress> &addresses);
+    /// Off, the sheet says beside the password that it cannot be kept across runs (no
+    /// secret service answers).
+    void setPasswordsCanBeKept(bool canBeKept);
 
 Q_SIGNALS:
     void saveRequested(const Site &site, const QString &password);
@@ -74,6 +77,7 @@ private:
     QComboBox *m_recent = nullptr;
     QList<ServerAddress> m_recentAddresses;
     QLabel *m_plainWarning = nullptr;
+    QLabel *m_passwordNote = nullptr;
     QPushButton *m_confirm = nullptr;
     QLabel *m_refusal = nullptr;
     QButtonGroup *m_swatches = nullptr;

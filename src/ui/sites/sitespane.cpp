@@ -18,6 +18,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/shell/dialogprovider.h"
 #include "ui/widgets/emptystateview.h"
+#include "ui/sites/passwordsheet.h"
 #include "ui/sites/siteeditorview.h"
 #include "ui/sites/siterow.h"
 #include "ui/widgets/toolbutton.h"
@@ -167,6 +168,7 @@ void SitesPane::showEditSheet(const Site &site)
     const QString storedPassword = store.password(site).value_or(QString());
     // A password field left as it opened keeps the stored secret untouched.
     m_editSheet = new SiteEditorView(site, SiteEditorView::Mode::edit, storedPassword, window());
+    m_editSheet->setPasswordsCanBeKept(store.canKeepPasswords());
     connect(m_editSheet, &SiteEditorView::saveRequested, this,
         [&store, storedPassword](const Site &edited, const QString &password) {
             if (password == storedPassword)
@@ -193,8 +195,27 @@ void SitesPane::deleteSite(const Site &site)
 
 void SitesPane::connectTo(const Site &site)
 {
-    const QString password = m_environment.siteStore.password(site).value_or(QString());
-    m_environment.session.connect(site, password);
+    SiteStore &store = m_environment.siteStore;
+    const std::optional<QString> password = store.password(site);
+    // Anonymous logins need no password; any other user is asked rather than sent none.
+    const QString user = site.username.toLower();
+    if (password || user.isEmpty() || user == u"anonymous" || user == u"ftp") {
+        m_environment.session.connect(site, password.value_or(QString()));
+        return;
+    }
+    if (m_passwordSheet)
+        m_passwordSheet->close();
+    m_passwordSheet = new PasswordSheet(site, store.canKeepPasswords(), window());
+    connect(m_passwordSheet, &PasswordSheet::passwordGiven, this,
+        [this, site](const QString &given, bool remember) {
+            SiteStore &sites = m_environment.siteStore;
+            if (remember)
+                sites.update(site, given);
+            else
+                sites.keepForSession(site, given);
+            m_environment.session.connect(site, given);
+        });
+    m_passwordSheet->open();
 }
 
 } // namespace Orvanta

@@ -13,6 +13,7 @@ class QModelIndex;
 namespace Orvanta {
 
 class EmptyStateView;
+class PasswordSheet;
 class SiteEditorView;
 class ConnectedSiteModel;
 class SiteListModel;
@@ -58,6 +59,7 @@ private:
     QListView *m_list = nullptr;
     EmptyStateView *m_emptyState = nullptr;
     QPointer<SiteEditorView> m_editSheet;
+    QPointer<PasswordSheet> m_passwordSheet;
 };
 
 } // namespace Orvanta

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "support/scriptedftppeer.h"
 #include "transfers/transfermanager.h"
 #include "ui/widgets/emptystateview.h"
+#include "ui/sites/passwordsheet.h"
 #include "ui/sites/siteeditorview.h"
 #include "ui/sites/siterow.h"
 #include "ui/sites/sitespane.h"
@@ -387,6 +390,83 @@ TEST_F(SitesPaneTest, EditingWhileThePasswordCannotBeReadKeepsIt)
     editor->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("new"));
     buttonWithText(editor, QStringLiteral("Save"))->click();
     EXPECT_EQ(m_secrets.passwords().value(site.id), QStringLiteral("new"));
+}
+
+// Without a secret service nothing is dropped unsaid: the editor says passwords cannot be
+// kept, and connecting to a site without one asks for it and holds it for the run; with a
+// service, the same sheet offers to remember it.
+TEST_F(SitesPaneTest, APasswordNotStoredIsAskedForAndRememberedOnlyWhereItCanBe)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    m_secrets.setAvailable(false);
+    Site site = makeSite(QStringLiteral("Server"), server.host(), server.port());
+    site.username = server.user();
+    m_store.add(site, QString()); // as a site file written by an earlier run holds it
+
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Edit…"));
+    SiteEditorView *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    auto *note = editor->findChild<QLabel *>(QStringLiteral("passwordNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(
+        editor->findChild<QLineEdit *>(QStringLiteral("password")));
+    EXPECT_TRUE(
+        field->text(QAccessible::Description)
+            .startsWith(QStringLiteral("No secret service answers: passwords cannot be kept.")));
+    editor->reject();
+
+    const auto openSheet = [&] {
+        for (PasswordSheet *sheet : m_window.findChildren<PasswordSheet *>())
+            if (sheet->isVisible())
+                return sheet;
+        return static_cast<PasswordSheet *>(nullptr);
+    };
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Connect"));
+    PasswordSheet *sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(m_session.isConnecting()) << "nothing is sent before the password is given";
+    EXPECT_EQ(sheet->rememberBox(), nullptr);
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("sessionOnlyNote"))->isVisible());
+    sheet->passwordField()->setText(server.password());
+    buttonWithText(sheet, QStringLiteral("Connect"))->click();
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+    EXPECT_TRUE(m_secrets.passwords().isEmpty());
+
+    // Held for the run: the next connect asks no more.
+    m_session.disconnect();
+    ASSERT_TRUE(eventually([&] { return !m_session.isConnected(); }));
+    trigger(menuAt(rowCenter(0)), QStringLiteral("Connect"));
+    EXPECT_EQ(openSheet(), nullptr);
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting() && !m_session.isLoading();
+    }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
+
+    // With a secret service the sheet offers to remember, and remembering stores it.
+    m_secrets.setAvailable(true);
+    Site other = site;
+    other.id = QUuid::createUuid();
+    other.name = QStringLiteral("Other");
+    m_store.add(other, QString());
+    trigger(menuAt(rowCenter(1)), QStringLiteral("Connect"));
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->rememberBox(), nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("sessionOnlyNote")), nullptr);
+    sheet->passwordField()->setText(server.password());
+    sheet->rememberBox()->setChecked(true);
+    buttonWithText(sheet, QStringLiteral("Connect"))->click();
+    EXPECT_EQ(m_secrets.passwords().value(other.id), server.password());
+    ASSERT_TRUE(eventually([&] {
+        return m_session.currentSite() == other && !m_session.isConnecting()
+            && !m_session.isLoading();
+    }));
+    EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
 }
 
 } // namespace
