@@ -395,6 +395,8 @@ def setup_files(args, root, local):
                 piece = chunk[: min(len(chunk), length - written)]
                 f.write(piece)
                 written += len(piece)
+    with open(os.path.join(root, "limit.bin"), "wb") as f:
+        f.write(os.urandom(limit_seconds(args) * limit_rate(args)))
     small = os.path.join(root, "small")
     os.makedirs(small)
     for i in range(args.small_files):
@@ -426,6 +428,37 @@ def setup_files(args, root, local):
                 f.truncate(rng.randrange(0, 50 * 2**20))
         age = rng.choice([rng.randrange(0, 150 * 86400), rng.randrange(200 * 86400, 3000 * 86400)])
         os.utime(path, (now - age, now - age))
+
+
+def limit_rate(args):
+    """Bytes a second of the speed-limit measurement: orvanta-ftp's --limit-rate 10M."""
+    return 2**20 if args.smoke else 10 * 2**20
+
+
+def limit_seconds(args):
+    return 1 if args.smoke else 10
+
+
+def measure_rate_limit(args, tools, root, local, results):
+    """orvanta-ftp get and put of a file that takes limit_seconds at --limit-rate, on
+    loopback: the rate held from start to end of the process."""
+    rate = limit_rate(args)
+    source = os.path.join(root, "limit.bin")
+    size = os.path.getsize(source)
+    for run in range(min(args.runs, 3)):
+        for direction in rotated(["download", "upload"], run):
+            target = os.path.join(local, "limit.bin") if direction == "download" \
+                else os.path.join(root, "limit-up.bin")
+            command = (["get", "/limit.bin", target] if direction == "download"
+                       else ["put", source, "/limit-up.bin"])
+            seconds, _, _, _ = timed(
+                [tools.orvanta, "--port", str(tools.port), "--user", USER, "--password-stdin",
+                 "--limit-rate", f"{rate // 2**20}M", "127.0.0.1", *command],
+                stdin=(PASSWORD + "\n").encode())
+            if os.path.getsize(target) != size:
+                raise BenchFailure(f"the limited {direction} has {os.path.getsize(target)} bytes")
+            os.unlink(target)
+            results.setdefault(direction, []).append(size / seconds)
 
 
 # A run of these contenders that fails is counted and run again, at most this often per run.
@@ -1093,6 +1126,21 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
             (f"{rtt} ms round trip, folder {direction}: 4 at once at least 3 times as fast "
              "as 1 at a time", f"{one / four:.2f} ×", one >= 3 * four),
         ]
+    limited, rate = relayed["limit"], limit_rate(args)
+    lines += ["", f"## A speed limit of {rate // 2**20} MiB/s", "",
+              f"`orvanta-ftp --limit-rate {rate // 2**20}M get` and `put` of a file of "
+              f"{limit_seconds(args)} s at that rate on loopback (vsftpd), from the process's "
+              "start to its end; the engine's data loops take their bytes from the limit.", "",
+              "| Direction | MiB/s median | min | max | median ÷ limit |",
+              "|---|---:|---:|---:|---:|"]
+    for direction in ("download", "upload"):
+        speeds = [value / 2**20 for value in limited[direction]]
+        lines.append(f"| {direction} | {' | '.join(summary(speeds, 2))} | "
+                     f"{med(speeds) * 2**20 / rate:.3f} |")
+        verdicts.append((f"{direction} limited to {rate // 2**20} MiB/s: held within 5 % over "
+                         f"{limit_seconds(args)} s",
+                         f"{med(speeds):.2f} MiB/s ({med(speeds) * 2**20 / rate - 1:+.1%})",
+                         abs(med(speeds) * 2**20 / rate - 1) <= 0.05))
     lines += ["", "## Targets", "", "| Target | measured (medians) | met |", "|---|---|---|"]
     lines += [f"| {what} | {value} | {'yes' if met else 'no'} |" for what, value, met in verdicts]
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -1142,6 +1190,8 @@ def main():
         measure_many_files(args, tools, root, local, many)
         step("folder tree")
         measure_folder_tree(args, tools, root, local, tree)
+        step("speed limit")
+        measure_rate_limit(args, tools, root, local, relayed.setdefault("limit", {}))
         step("folder tree through the relay")
         measure_relayed_tree(args, tools, server.port, root, local, relayed)
         step("listing")
