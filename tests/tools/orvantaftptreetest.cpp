@@ -216,6 +216,28 @@ TEST(OrvantaFtpTreeNames, HostileNamesAreRefusedAndEverythingPrintedIsEscaped)
                                             << run.err.toStdString();
 }
 
+// A tree without an end is walked no deeper than the batch's limit: the run stops there,
+// says why, and fails.
+TEST(OrvantaFtpTreeNames, AnEndlessTreeStopsAtTheDepthLimit)
+{
+    ScriptedTree tree;
+    tree.moreListings = [](const QByteArray &folder) -> std::optional<QByteArray> {
+        if (!folder.startsWith("/deep"))
+            return std::nullopt;
+        return unixLine('d', "d", 0);
+    };
+    ScriptedFtpPeer peer(
+        [&tree](ScriptedFtpConnection &connection) { serveScriptedTree(connection, tree); });
+    QTemporaryDir local;
+    const ToolRun run
+        = runTool(scriptedCall(peer, {u"get"_s, u"-r"_s, u"/deep"_s, local.filePath(u"in"_s)}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("downloaded 0 files, 0 bytes; 0 skipped; 0 failed; 0 refused\n"
+                                   "stopped: "))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("nested more than 64 levels deep\n")) << run.err.toStdString();
+}
+
 /// Waits, 10 seconds at most, until @p holds is true, letting the other process work.
 template<typename Condition> bool eventually(Condition holds)
 {
