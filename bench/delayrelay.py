@@ -93,7 +93,20 @@ class DelayedPipe:
                 self.source.transport.abort()
 
 
+# The event loop holds its tasks weakly: a relay whose sockets both wait (one paused, the
+# other draining) would otherwise be collected half way.
+RELAYS = set()
+
+
 async def relay(client_reader, client_writer, upstream_port, delay, ftp):
+    RELAYS.add(asyncio.current_task())
+    try:
+        await relay_connection(client_reader, client_writer, upstream_port, delay, ftp)
+    finally:
+        RELAYS.discard(asyncio.current_task())
+
+
+async def relay_connection(client_reader, client_writer, upstream_port, delay, ftp):
     try:
         server_reader, server_writer = await asyncio.open_connection(HOST, upstream_port)
     except OSError:
