@@ -28,6 +28,8 @@ import sys
 import tempfile
 import time
 
+import sftpbench
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(HERE)
 USER, PASSWORD = "bench", "bench"
@@ -1206,8 +1208,13 @@ def main():
         measure_window(args, tools, base, local, window)
         step("browsing during a download")
         measure_parallel(args, tools, local, parallel)
+        step("SFTP, against OpenSSH's sftp")
+        this = sys.modules[__name__]
+        sftp = sftpbench.measure(this, args, base, root, local, tools)
         write_report(args, command, notes, transfers, tls, many, tree, listing, memory, parser,
                      sorting, window, parallel, relayed, args.out)
+        with open(args.out, "a") as f:
+            f.write("\n".join(sftpbench.report_lines(this, args, sftp, listing["Orvanta"])) + "\n")
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)
