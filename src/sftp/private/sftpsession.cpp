@@ -1,5 +1,7 @@
 #include "sftp/private/sftpsession.h"
 
+#include <deque>
+
 #include <QDateTime>
 
 #include "remote/ftperror.h"
@@ -200,38 +202,69 @@ void SftpSession::listFolder(
     const QString absolute = absolutePath(path);
     const QByteArray handle = openFolder(absolute);
     qsizetype listed = 0;
-    try {
-        for (;;) {
+    // A few reads of the folder in flight: a server answers them in turn, each with the
+    // next names, so a large folder does not cost a round trip per batch.
+    std::deque<quint32> pending;
+    bool ended = false;
+    const auto askMore = [&] {
+        while (!ended && pending.size() < size_t(folderReadsInFlight)) {
             const quint32 id = m_channel->nextId();
-            const QByteArray reply = call(SftpWriter(Sftp::readdir).u32(id).string(handle), id);
-            SftpReader reader(reply);
-            if (reader.u8() == Sftp::status) {
-                reader.u32();
-                if (readStatus(reader).code == Sftp::eof)
-                    break;
-            }
-            reader = replyOf(reply, Sftp::name, absolute);
-            const quint32 count = reader.u32();
-            QList<RemoteEntry> entries;
-            for (quint32 i = 0; i < count; ++i) {
-                const QByteArrayView name = reader.string();
-                reader.string();
-                const SftpAttributes attributes = reader.attributes();
-                // A name that is not UTF-8 could not be sent back as it came.
-                const std::optional<QString> decoded = decodedName(name);
-                if (!decoded || *decoded == u"." || *decoded == u"..")
+            m_channel->send(SftpWriter(Sftp::readdir).u32(id).string(handle).packet());
+            pending.push_back(id);
+        }
+    };
+    try {
+        try {
+            askMore();
+            while (!pending.empty()) {
+                const QByteArray reply = m_channel->receive();
+                SftpReader reader(reply);
+                const quint8 type = reader.u8();
+                if (reader.u32() != pending.front()) {
+                    close();
+                    throw FTPError::invalidResponse(
+                        QStringLiteral("The server answered a request it was not sent"));
+                }
+                pending.pop_front();
+                if (type == Sftp::status) {
+                    SftpReader status(reply);
+                    status.u8();
+                    status.u32();
+                    if (readStatus(status).code == Sftp::eof) {
+                        ended = true;
+                        continue;
+                    }
+                }
+                if (ended)
                     continue;
-                if (!includeHidden && decoded->startsWith(u'.'))
-                    continue;
-                entries.append(entryOf(*decoded, attributes));
+                reader = replyOf(reply, Sftp::name, absolute);
+                const quint32 count = reader.u32();
+                QList<RemoteEntry> entries;
+                for (quint32 i = 0; i < count; ++i) {
+                    const QByteArrayView name = reader.string();
+                    reader.string();
+                    const SftpAttributes attributes = reader.attributes();
+                    // A name that is not UTF-8 could not be sent back as it came.
+                    const std::optional<QString> decoded = decodedName(name);
+                    if (!decoded || *decoded == u"." || *decoded == u"..")
+                        continue;
+                    if (!includeHidden && decoded->startsWith(u'.'))
+                        continue;
+                    entries.append(entryOf(*decoded, attributes));
+                }
+                listed += entries.size();
+                if (listed > maximumListingEntries)
+                    throw FTPError::transferFailed(QStringLiteral("Listing too large"));
+                if (!entries.isEmpty())
+                    onEntries(entries);
+                askMore();
             }
-            listed += entries.size();
-            if (listed > maximumListingEntries)
-                throw FTPError::transferFailed(QStringLiteral("Listing too large"));
-            if (!entries.isEmpty())
-                onEntries(entries);
+        } catch (const SftpChannel::Failure &failure) {
+            fail(failure);
         }
     } catch (...) {
+        ended = true;
+        drain(pending.size());
         closeHandle(handle);
         throw;
     }

@@ -32,6 +32,8 @@ public:
     /// Requests kept in flight by a transfer, and the bytes each asks for or carries.
     static constexpr int requestsInFlight = 64;
     static constexpr quint32 blockSize = 32 * 1024;
+    /// Reads of one folder kept in flight by a listing.
+    static constexpr int folderReadsInFlight = 8;
     /// More entries than this end a listing with "Listing too large".
     static constexpr qsizetype maximumListingEntries = 2000000;
 
