@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "transfers/transfermanager.h"
 #include "ui/browser/connectingview.h"
 #include "ui/shell/connectionbar.h"
+#include "ui/shell/layoutsettings.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/emptystateview.h"
 #include "ui/browser/filelist.h"
@@ -38,15 +40,24 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
     m_pages->addWidget(m_notConnectedPage);
     m_pages->addWidget(m_connectingPage);
     m_pages->addWidget(m_connectedPage);
-    layout->addWidget(m_pages, 1);
-    // Transfers go on whatever the session does, so they stay in sight below every page.
-    layout->setSpacing(0);
-    m_folderBatches = new FolderBatchesView(m_environment, this);
-    layout->addWidget(m_folderBatches);
-    m_queueDivider = makeDivider(this);
-    layout->addWidget(m_queueDivider);
-    m_transferQueue = new TransferQueueView(m_environment.transferManager, this);
-    layout->addWidget(m_transferQueue);
+    // Transfers go on whatever the session does, so they stay in sight below every page;
+    // the user drags the borders between the pages, Folders and the transfers.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("paneSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_pages);
+    m_folderBatches = new FolderBatchesView(m_environment, m_splitter);
+    m_splitter->addWidget(m_folderBatches);
+    m_transferQueue = new TransferQueueView(m_environment.transferManager, m_splitter);
+    m_splitter->addWidget(m_transferQueue);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 0);
+    layout->addWidget(m_splitter);
+    for (QWidget *panel :
+        {static_cast<QWidget *>(m_folderBatches), static_cast<QWidget *>(m_transferQueue)})
+        panel->installEventFilter(this);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &RemotePane::rememberPanelHeights);
     setupActions();
 
     connect(&m_environment.session, &SessionManager::isConnectedChanged, this,
@@ -179,9 +190,38 @@ void RemotePane::updateLayout()
 
 void RemotePane::updateQueueVisibility()
 {
-    const bool hasTransfers = m_environment.transferManager.count() > 0;
-    m_queueDivider->setVisible(hasTransfers);
-    m_transferQueue->setVisible(hasTransfers);
+    m_transferQueue->setVisible(m_environment.transferManager.count() > 0);
+}
+
+bool RemotePane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A panel that appears takes the height it had last; the listing gives way.
+    if ((watched == m_folderBatches || watched == m_transferQueue)
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        applyPanelHeights();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RemotePane::applyPanelHeights()
+{
+    const int folders
+        = m_folderBatches->isVisibleTo(this) ? LayoutSettings::folderPanelHeight() : 0;
+    const int transfers
+        = m_transferQueue->isVisibleTo(this) ? LayoutSettings::transferPanelHeight() : 0;
+    const QList<int> sizes = m_splitter->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    m_splitter->setSizes({std::max(total - folders - transfers, 1), folders, transfers});
+}
+
+void RemotePane::rememberPanelHeights()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    if (m_folderBatches->isVisibleTo(this))
+        LayoutSettings::setFolderPanelHeight(sizes.at(1));
+    if (m_transferQueue->isVisibleTo(this))
+        LayoutSettings::setTransferPanelHeight(sizes.at(2));
 }
 
 void RemotePane::updateStatusLine()

@@ -6,8 +6,8 @@
 #include "ui/shell/viewenvironment.h"
 
 class QAction;
-class QFrame;
 class QLabel;
+class QSplitter;
 class QStackedWidget;
 
 namespace Orvanta {
@@ -23,7 +23,9 @@ class TransferQueueView;
 /// @brief The right side of the main window. Disconnected, a message that points to the
 /// sidebar; connected, the connection bar, the path bar and the listing with its status
 /// line. Below every page, connected or not, the folder batches and, while the queue holds
-/// anything, the transfer panel: transfers outlive the session that queued them. Its keys:
+/// anything, the transfer panel: transfers outlive the session that queued them. The borders
+/// between the page, Folders and the transfer panel can be dragged, and the panels keep the
+/// heights they were given, also in later runs. Its keys:
 /// Backspace and Alt+Up to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new
 /// folder.
 class RemotePane final : public QWidget
@@ -46,6 +48,9 @@ public:
     /// Opens the sheet that asks for a new folder's name, or raises it.
     void showNewFolderSheet();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *setupNotConnectedPage();
     QWidget *setupConnectedPage();
@@ -54,6 +59,8 @@ private:
         const QString &name, const QList<QKeySequence> &keys, Qt::ShortcutContext context);
     void updateLayout();
     void updateQueueVisibility();
+    void applyPanelHeights();
+    void rememberPanelHeights();
     void updateStatusLine();
 
     ViewEnvironment m_environment;
@@ -66,7 +73,7 @@ private:
     PathBar *m_pathBar = nullptr;
     FileList *m_fileList = nullptr;
     QLabel *m_statusLine = nullptr;
-    QFrame *m_queueDivider = nullptr;
+    QSplitter *m_splitter = nullptr;
     TransferQueueView *m_transferQueue = nullptr;
     FolderBatchesView *m_folderBatches = nullptr;
     QList<QAction *> m_connectedActions;

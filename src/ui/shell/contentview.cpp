@@ -11,6 +11,7 @@
 #include "sites/sitestore.h"
 #include "ui/auth/credentialsheet.h"
 #include "ui/browser/remotepane.h"
+#include "ui/shell/layoutsettings.h"
 #include "ui/sites/sitespane.h"
 #include "ui/trust/hostkeysheets.h"
 #include "ui/trust/trustcertificatesheet.h"
@@ -20,7 +21,6 @@ namespace Orvanta {
 namespace {
 
 constexpr int sidebarMinimumWidth = 220;
-constexpr int sidebarIdealWidth = 280;
 constexpr int remoteMinimumWidth = 320;
 
 } // namespace
@@ -44,7 +44,10 @@ ContentView::ContentView(const ViewEnvironment &environment, QWidget *parent)
     m_splitter->addWidget(m_remotePane);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({sidebarIdealWidth, 1000 - sidebarIdealWidth});
+    const int sidebar = LayoutSettings::sidebarWidth();
+    m_splitter->setSizes({sidebar, std::max(1000 - sidebar, remoteMinimumWidth)});
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+        [this] { LayoutSettings::setSidebarWidth(m_splitter->sizes().constFirst()); });
     layout->addWidget(m_splitter);
 
     connect(&m_environment.session, &SessionManager::errorChanged, this,

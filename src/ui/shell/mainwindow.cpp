@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QCloseEvent>
+#include <QLayout>
 
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,6 +20,7 @@
 #include "ui/log/connectionlogwindow.h"
 #include "ui/preferences/preferencesdialog.h"
 #include "ui/shell/aboutview.h"
+#include "ui/shell/layoutsettings.h"
 #include "ui/browser/browsersettings.h"
 #include "ui/browser/filelist.h"
 #include "ui/browser/remotepane.h"
@@ -54,6 +58,45 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     connect(&session, &SessionManager::isConnectingChanged, this, &MainWindow::updateUploads);
     updateUploads();
     resize(1000, 640);
+    restoreGeometry(LayoutSettings::windowGeometry());
+    fitIntoScreen();
+}
+
+MainWindow::~MainWindow()
+{
+    // The last window to go leaves its size and place for the next run.
+    LayoutSettings::setWindowGeometry(saveGeometry());
+}
+
+void MainWindow::fitIntoScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    // Before the window is shown its frame is not known: a title bar's height stands in.
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+        outer.right() - client.right(), outer.bottom() - client.bottom());
+    if (frame.isNull())
+        frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize room = available.marginsRemoved(frame).size();
+    // The content's minimum gives way to a screen too small for it, so the window fits.
+    const int menuHeight = menuBar()->sizeHint().height();
+    m_content->setMinimumSize(QSize(720, 480).boundedTo(room - QSize(0, menuHeight)));
+    // At once, so that the window's own minimum allows the size set below.
+    layout()->activate();
+    const QSize size = this->size().expandedTo(minimumSizeHint()).boundedTo(room);
+    QRect placed(geometry().topLeft(), size);
+    const QRect inner = available.marginsRemoved(frame);
+    placed.moveLeft(std::clamp(placed.left(), inner.left(), inner.right() - size.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), inner.top(), inner.bottom() - size.height() + 1));
+    setGeometry(placed);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Shown, the window knows its screen and frame.
+    fitIntoScreen();
 }
 
 void MainWindow::setupMenus()

@@ -29,6 +29,7 @@ class MainWindow final : public QMainWindow
 
 public:
     MainWindow(const ViewEnvironment &environment, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     ContentView *contentView() const { return m_content; }
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
 protected:
     /// Closing the last window ends Orvanta: with transfers under way, it asks first.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     /// A server connected to without a saved site, with the password it was given.
@@ -73,6 +75,8 @@ private:
     /// Connects to a server that is not saved, then opens its folder; once connected, its
     /// address goes first in the recent addresses.
     void connectQuickly(const QuickConnection &connection);
+    /// Keeps the window within the screen's available area, its minimum size too.
+    void fitIntoScreen();
     /// Pins the certificate trusted for the quick connection and connects again with the
     /// password that was typed.
     void trustQuickConnection(const Site &site);

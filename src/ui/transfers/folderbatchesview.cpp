@@ -57,7 +57,6 @@ FolderBatchesView::FolderBatchesView(const ViewEnvironment &environment, QWidget
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setMaximumHeight(120);
     auto *content = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(content);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);

@@ -19,10 +19,12 @@ TransferQueueView::TransferQueueView(TransferManager &transferManager, QWidget *
     , m_transferManager(transferManager)
 {
     setObjectName(QStringLiteral("TransferQueueView"));
-    setFixedHeight(200);
+    // Its height is the user's, dragged at its top border; this much always shows a row.
+    setMinimumHeight(96);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(makeDivider(this));
     setupHeader();
     layout->addWidget(makeDivider(this));
     setupBody();

@@ -12,9 +12,9 @@ namespace Orvanta {
 class BatchFilterModel;
 class TransferManager;
 
-/// @brief The transfer queue panel, 200 high: a header with the queue's summary and "Clear
-/// Completed", and one row per transfer queued on its own in queue order, updated on every
-/// progress report (the files of a folder transfer are listed with their batch, under
+/// @brief The transfer queue panel, as high as the user drags it: a header with the queue's summary
+/// and "Clear Completed", and one row per transfer queued on its own in queue order, updated on
+/// every progress report (the files of a folder transfer are listed with their batch, under
 /// Folders). The rows have the controls of TransferList. The list shows a row as soon as it
 /// is added. The summary counts every transfer, the files of batches too.
 class TransferQueueView final : public QWidget

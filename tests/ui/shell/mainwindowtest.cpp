@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -40,10 +42,12 @@
 #include "ui/browser/pathbar.h"
 #include "ui/browser/remotepane.h"
 #include "ui/transfers/folderbatchesview.h"
+#include "ui/transfers/transferqueueview.h"
 #include "ui/help/helpview.h"
 #include "ui/log/connectionlogwindow.h"
 #include "ui/shell/connectionbar.h"
 #include "ui/shell/contentview.h"
+#include "ui/shell/layoutsettings.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/orvantaapp.h"
 #include "ui/sites/siteeditorview.h"
@@ -109,7 +113,14 @@ TEST_F(MainWindowTest, WindowsShareTheModelsAndTheSiteStoreIsMadeWithTheFirst)
     MainWindow *first = m_app.newWindow();
     ASSERT_NE(m_app.siteStore(), nullptr);
     SiteStore *store = m_app.siteStore();
-    EXPECT_EQ(first->size(), QSize(1000, 640));
+    // 1000 by 640 where the screen has room for it; within the screen where it has not.
+    const QRect available = first->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(first->frameGeometry()));
+    if (available.width() >= 1100 && available.height() >= 740)
+        EXPECT_EQ(first->size(), QSize(1000, 640));
+    else
+        EXPECT_TRUE(first->frameGeometry().width() == available.width()
+            || first->frameGeometry().height() == available.height());
     EXPECT_GE(first->minimumSizeHint().width(), 720);
 
     action(first, "newWindow")->trigger();
@@ -242,6 +253,111 @@ TEST_F(MainWindowTest, EveryWindowIsTitledByWhatItIs)
         dialog->reject();
         ASSERT_TRUE(eventually([&] { return openOver<QDialog>(window) == nullptr; }));
     }
+}
+
+/// Drags a splitter's handle by @p distance along the splitter, as a mouse would.
+void dragHandle(QSplitter *splitter, int handle, int distance)
+{
+    QSplitterHandle *grip = splitter->handle(handle);
+    const QPoint from = grip->rect().center();
+    const QPoint to = from
+        + (splitter->orientation() == Qt::Horizontal ? QPoint(distance, 0) : QPoint(0, distance));
+    const auto send = [grip](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, grip->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The sidebar's width, the transfer panel's height and the window's size and place are the
+// user's: dragged or set, they hold in the next window, as in the next run.
+TEST_F(MainWindowTest, SplittersAndTheWindowsPlaceAreRemembered)
+{
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect placed(QPoint(30, 40), QSize(760, 520));
+    window->setGeometry(placed);
+    ASSERT_TRUE(eventually([&] { return window->geometry() == placed; }));
+
+    QSplitter *sidebar = window->contentView()->splitter();
+    const int sidebarBefore = sidebar->sizes().constFirst();
+    dragHandle(sidebar, 1, 40);
+    const int sidebarAfter = sidebar->sizes().constFirst();
+    EXPECT_EQ(sidebarAfter, sidebarBefore + 40);
+
+    // The transfer panel shows with a row, and its border with the listing can be dragged.
+    const Transfer waiting(QUrl::fromLocalFile(QStringLiteral("/tmp/x")), QStringLiteral("/x"),
+        Transfer::Direction::download);
+    m_app.transferManager().enqueue(waiting);
+    RemotePane *pane = window->contentView()->remotePane();
+    auto *paneSplitter = pane->findChild<QSplitter *>(QStringLiteral("paneSplitter"));
+    ASSERT_NE(paneSplitter, nullptr);
+    // Dragged once the handle has its place above the panel.
+    ASSERT_TRUE(eventually([&] {
+        return pane->transferQueue()->isVisible()
+            && paneSplitter->handle(2)->geometry().bottom() + 1
+            == pane->transferQueue()->geometry().top();
+    }));
+    const int panelBefore = pane->transferQueue()->height();
+    dragHandle(paneSplitter, 2, -60);
+    const int panelAfter = pane->transferQueue()->height();
+    EXPECT_EQ(panelAfter, panelBefore + 60);
+    // Cancelled, its row stays, and closing the last window has nothing to ask.
+    m_app.transferManager().cancel(waiting);
+    window->close();
+    ASSERT_TRUE(eventually([&] { return m_app.windows().isEmpty(); }));
+
+    MainWindow *next = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+    EXPECT_EQ(next->geometry(), placed);
+    EXPECT_EQ(next->contentView()->splitter()->sizes().constFirst(), sidebarAfter);
+    RemotePane *nextPane = next->contentView()->remotePane();
+    ASSERT_TRUE(eventually([&] { return nextPane->transferQueue()->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return nextPane->transferQueue()->height() == panelAfter; }))
+        << nextPane->transferQueue()->height() << " instead of " << panelAfter;
+}
+
+// Under a 2x scale on a 1400 by 900 screen (700 by 450 points), the window, its minimum size
+// and the disconnect button all fit the screen.
+TEST_F(MainWindowTest, OnASmallScreenTheWindowNeverOpensLargerThanTheScreen)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    // A window left larger than this screen in an earlier run.
+    LayoutSettings::setWindowGeometry(QByteArray());
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect available = window->screen()->availableGeometry();
+    SCOPED_TRACE(QStringLiteral("available %1x%2, ratio %3")
+                     .arg(available.width())
+                     .arg(available.height())
+                     .arg(window->devicePixelRatioF())
+                     .toStdString());
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " min "
+        << window->minimumSizeHint().width() << "x" << window->minimumSizeHint().height();
+    EXPECT_LE(window->minimumSizeHint().width(), available.width());
+    EXPECT_LE(window->minimumSizeHint().height(), available.height());
+
+    Site site;
+    site.name = QStringLiteral("Small");
+    site.host = server.host();
+    site.port = server.port();
+    site.username = server.user();
+    site.security = ConnectionSecurity::plain;
+    m_app.session().connect(site, server.password());
+    ASSERT_TRUE(
+        eventually([&] { return m_app.session().isConnected() && !m_app.session().isLoading(); }));
+    auto *power = window->findChild<ConnectionBar *>()->findChild<QToolButton *>(
+        QStringLiteral("disconnect"));
+    ASSERT_NE(power, nullptr);
+    ASSERT_TRUE(eventually([&] { return power->isVisible(); }));
+    const QRect button(power->mapToGlobal(QPoint(0, 0)), power->size());
+    EXPECT_TRUE(available.contains(button));
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
 }
 
 TEST_F(MainWindowTest, TheSidebarAsksAndTheWindowOpensOneNewSiteSheet)
