@@ -13,7 +13,8 @@ As an FTP relay (the default) it reads the server's replies on each control conn
 rewrites 227 and 229 replies to a port of its own that relays, with the same delay, to the
 data port the server offered, so passive data connections pay the round trip as well. Once
 the server accepts AUTH TLS (234) the rest of that control connection is relayed as it is;
-its data connections then go to the server directly. With --plain every connection is relayed
+its data connections then go to the server directly. A server whose first bytes are not an
+FTP reply (implicit TLS, SSH) is relayed as it is too. With --plain every connection is relayed
 as bytes only (SSH, or any protocol).
 
 It stops by itself when its standard input is a pipe and that ends (the process that started
@@ -130,11 +131,18 @@ class ReplyRewriter:
         self.delay = delay
         self.pending = b""
         self.passthrough = False
+        self.seen_reply = False
 
     async def rewrite(self, data):
         if self.passthrough:
             return data
         self.pending += data
+        # Not FTP's text (SSH, implicit TLS): nothing to rewrite, and nothing held back.
+        if len(self.pending) >= 3 and not self.pending[:3].isdigit() and not self.seen_reply:
+            self.passthrough = True
+            data, self.pending = self.pending, b""
+            return data
+        self.seen_reply = self.seen_reply or len(self.pending) >= 3
         out = []
         while b"\n" in self.pending:
             line, self.pending = self.pending.split(b"\n", 1)
