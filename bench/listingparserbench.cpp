@@ -1,8 +1,12 @@
 // The listing parser on 100,000 Unix lines and 100,000 DOS lines, in lines per second:
 // once with realistic dates (a few hundred distinct date texts, as in a real directory)
-// and once with every date text distinct.
+// and once with every date text distinct. Then Unix and MLSD listings streamed through
+// their parsers in 64 KiB pieces, as they arrive from the data connection, with the
+// process's peak resident memory: the entries are counted, never held.
 
 #include <random>
+
+#include <sys/resource.h>
 
 #include <QByteArray>
 
@@ -11,6 +15,7 @@
 #include "benchmarkmain.h"
 
 #include "ftp/private/listingparser.h"
+#include "ftp/private/machinelisting.h"
 
 namespace {
 
@@ -99,10 +104,69 @@ void dosDistinctDates(benchmark::State &state)
     parse(state, dosListing(true));
 }
 
+QByteArray machineListing()
+{
+    std::mt19937 random(13);
+    QByteArray listing;
+    for (int i = 0; i < lineCount; ++i) {
+        const int key = int(random() % 300);
+        listing += (i % 10 == 0 ? QByteArray("type=dir;sizd=4096;")
+                                : "type=file;size="
+                               + QByteArray::number(qint64(random() % 10000000)) + ';')
+            + "modify=2024" + QByteArray::number(1 + key % 12).rightJustified(2, '0')
+            + QByteArray::number(1 + key % 28).rightJustified(2, '0')
+            + QByteArray::number(key % 24).rightJustified(2, '0')
+            + QByteArray::number(key % 60).rightJustified(2, '0') + "05;perm=adfrw;unique=803g"
+            + QByteArray::number(i, 16) + "; file name " + QByteArray::number(i) + ".txt\r\n";
+    }
+    return listing;
+}
+
+double peakResidentMiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+template<typename Stream> void stream(benchmark::State &state, const QByteArray &listing)
+{
+    constexpr qsizetype piece = 64 * 1024;
+    for (auto _ : state) {
+        Stream parser;
+        qsizetype count = 0;
+        for (qsizetype at = 0; at < listing.size(); at += piece)
+            count += parser
+                         .feed(QByteArrayView(listing).sliced(
+                             at, std::min(piece, listing.size() - at)))
+                         .size();
+        count += parser.finish().size();
+        if (count != lineCount) {
+            state.SkipWithError("a generated line was not recognised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * lineCount);
+    state.counters["listingMiB"] = double(listing.size()) / (1024.0 * 1024.0);
+    // Run alone (--benchmark_filter), the peak is the listing itself plus the parser's own.
+    state.counters["peakResidentMiB"] = peakResidentMiB();
+}
+
+void unixStreamed(benchmark::State &state)
+{
+    stream<Orvanta::Private::ListingStream>(state, unixListing(false));
+}
+void machineStreamed(benchmark::State &state)
+{
+    stream<Orvanta::Private::MachineListingStream>(state, machineListing());
+}
+
 BENCHMARK(unixRealisticDates)->Unit(benchmark::kMillisecond);
 BENCHMARK(unixDistinctDates)->Unit(benchmark::kMillisecond);
 BENCHMARK(dosRealisticDates)->Unit(benchmark::kMillisecond);
 BENCHMARK(dosDistinctDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(unixStreamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(machineStreamed)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -728,6 +728,16 @@ def measure_parser(args, tools):
     table = result.stdout.decode(errors="replace").strip()
     if "unixRealisticDates" not in table:
         raise BenchFailure("listingparserbench printed no table")
+    # Unix and MLSD listings of a million lines, streamed as they arrive: one process each,
+    # so that each peak resident size is that benchmark's own.
+    for case in ("unixStreamed", "machineStreamed"):
+        streamed = subprocess.run(
+            [arg for arg in command if not arg.startswith("--lines=")]
+            + ["--lines=1000" if args.smoke else "--lines=1000000", f"--benchmark_filter=^{case}$"],
+            capture_output=True, env=dict(os.environ, TZ="UTC"))
+        if streamed.returncode != 0 or case not in streamed.stdout.decode(errors="replace"):
+            raise BenchFailure("listingparserbench failed: " + streamed.stderr.decode(errors="replace"))
+        table += "\n\n" + streamed.stdout.decode(errors="replace").strip()
     return table
 
 
@@ -847,13 +857,14 @@ def parser_rates(table):
     rates = {}
     for line in table.splitlines():
         words = line.split()
-        if not words or not words[-1].endswith("/s"):
+        rate = next((word for word in words[1:] if word.endswith("/s")), None)
+        if not words or rate is None:
             continue
         name = words[0]
         if name.endswith(("_mean", "_stddev", "_cv")):
             continue
         name = name.removesuffix("_median")
-        number = words[-1][:-2]
+        number = rate[:-2]
         scale = {"k": 1e3, "M": 1e6, "G": 1e9}.get(number[-1:], 1)
         rates[name] = float(number.rstrip("kMG")) * scale
     return rates
@@ -1032,6 +1043,11 @@ def write_report(args, command, notes, transfers, tls, many, tree, listing, memo
         if case in rates:
             verdicts.append((f"parser: {case} at least {floor:,} lines/s",
                              f"{rates[case]:,.0f} lines/s", rates[case] >= floor))
+    if "machineStreamed" in rates and "unixStreamed" in rates:
+        verdicts.append((f"parser: {1000 if args.smoke else 1000000:,} MLSD lines streamed at least "
+                         "as fast as Unix lines", f"{rates['machineStreamed']:,.0f} against "
+                         f"{rates['unixStreamed']:,.0f} lines/s",
+                         rates["machineStreamed"] >= rates["unixStreamed"]))
     sorting_entries = 1000 if args.smoke else 100000
     times = sorting_milliseconds(sorting)
     if "byName" in times:

@@ -18,8 +18,11 @@ struct RemoteEntry
     Kind kind = Kind::file;
     std::optional<qint64> size {};
     std::optional<QDateTime> modified {};
-    /// A symbolic link, listed as a file named "name -> target".
+    /// A symbolic link, listed as a file named "name -> target" (or by its own name alone).
     bool isSymbolicLink = false;
+    /// The server gave the modification time itself, in UTC to the second (MLSD); otherwise
+    /// it was read from a listing meant for people, to the minute or the day at best.
+    bool modifiedIsExact = false;
 
     /// The name followed directly by the kind's raw value ("docsdirectory").
     QString id() const;
