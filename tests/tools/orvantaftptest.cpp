@@ -421,6 +421,21 @@ TEST(OrvantaFtpTls, TransfersWithTheAuthorityOfACaFileExplicitAndImplicit)
             "TLS failed: the certificate was issued by an unknown authority. SHA-256 "))
             << unknown.err.toStdString();
     }
+    // Whole folders too: every connection of the batch and the queue verifies the server.
+    TlsServer tls(made.trusted());
+    ASSERT_TRUE(tls.server.isRunning()) << tls.server.startError().toStdString();
+    const QStringList options {u"--tls"_s, u"--ca-file"_s, made.authorityFile()};
+    ASSERT_TRUE(writeFile(local.filePath(u"tree/a.bin"_s), payload));
+    ASSERT_TRUE(writeFile(local.filePath(u"tree/sub/b.txt"_s), "bee"));
+    const ToolRun putTree
+        = tls.run(options, {u"put"_s, u"-r"_s, local.filePath(u"tree"_s), u"/up"_s});
+    EXPECT_EQ(putTree.exitCode, 0) << putTree.err.toStdString();
+    const ToolRun getTree
+        = tls.run(options, {u"get"_s, u"-r"_s, u"/up"_s, local.filePath(u"back"_s)});
+    EXPECT_EQ(getTree.exitCode, 0) << getTree.err.toStdString();
+    EXPECT_TRUE(readFile(local.filePath(u"back/a.bin"_s)) == payload);
+    EXPECT_EQ(readFile(local.filePath(u"back/sub/b.txt"_s)), "bee");
+
     const QString absent = local.filePath(u"no-such.pem"_s);
     const ToolRun missing = runTool(
         {u"--tls"_s, u"--ca-file"_s, absent, u"--port"_s, u"1"_s, u"127.0.0.1"_s, u"ls"_s});
