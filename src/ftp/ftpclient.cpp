@@ -170,6 +170,17 @@ QFuture<void> FTPClient::rename(const QString &from, const QString &to)
     });
 }
 
+QFuture<void> FTPClient::changePermissions(const QString &path, int mode)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, mode] {
+        checkArgument(QLatin1String("SITE CHMOD"), pathRole(), path);
+        if (mode < 0 || mode > 07777)
+            throw FTPError::invalidArgument(
+                QStringLiteral("%1 is not a permission mode").arg(mode, 0, 8));
+        self->ensureSession().changePermissions(path, mode);
+    });
+}
+
 QFuture<void> FTPClient::upload(const QString &localPath, const QString &remotePath,
     ProgressCallback onProgress, TransferOptions options)
 {

@@ -33,6 +33,8 @@ QString prefix(FTPError::Case errorCase)
         return QStringLiteral("Host key not trusted: ");
     case FTPError::Case::changedHostKey:
         return QStringLiteral("Host key changed: ");
+    case FTPError::Case::permissionsRefused:
+        return QStringLiteral("The server does not allow changing permissions.");
     }
     Q_UNREACHABLE();
     return {};
@@ -109,6 +111,11 @@ std::optional<CertificateInfo> FTPError::certificate() const
 FTPError FTPError::cancelled()
 {
     return FTPError(Case::cancelled, QString());
+}
+
+FTPError FTPError::permissionsRefused()
+{
+    return FTPError(Case::permissionsRefused, QString());
 }
 
 FTPError FTPError::connectionClosed()

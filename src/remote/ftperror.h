@@ -38,6 +38,8 @@ public:
         /// A known-hosts file holds another key for the host: it may be an attack. Nothing
         /// was authenticated.
         changedHostKey,
+        /// The server refused to change a file's permissions (SITE CHMOD).
+        permissionsRefused,
     };
 
     static FTPError connectionFailed(const QString &message);
@@ -59,6 +61,7 @@ public:
     /// @p known is the key a known-hosts file holds for the host, with that file. The
     /// message names both fingerprints and the file.
     static FTPError changedHostKey(const HostKeyInfo &offered, const HostKeyInfo &known);
+    static FTPError permissionsRefused();
 
     Case errorCase() const noexcept { return m_case; }
     /// The payload: a message or a whole reply text; empty for notConnected, cancelled and

@@ -2,6 +2,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -156,6 +158,23 @@ TEST_P(RealServerTest, RenameAndDeleteAFile)
     EXPECT_DONE(m_client->remove(QStringLiteral("second name é.txt"), false));
     EXPECT_TRUE(listing().isEmpty());
     EXPECT_TRUE(QDir(remoteRoot()).isEmpty());
+}
+
+// vsftpd with chmod_enable (its default) and pyftpdlib with the M permission both take it.
+TEST_P(RealServerTest, SiteChmodSetsTheModeOnDisk)
+{
+    const QString path = remoteRoot() + QStringLiteral("/cgi.sh");
+    ASSERT_TRUE(writeFile(path, "#!/bin/sh\n"));
+    for (const int mode : {0755, 0640, 0700}) {
+        EXPECT_DONE(m_client->changePermissions(QStringLiteral("cgi.sh"), mode));
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode_t(mode)) << std::oct << mode;
+    }
+    const std::optional<FTPError> missing
+        = ftpErrorOf(m_client->changePermissions(QStringLiteral("gone.sh"), 0755));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->errorCase(), FTPError::Case::permissionsRefused);
 }
 
 TEST_P(RealServerTest, UploadAndDownloadByteForByte)

@@ -44,6 +44,8 @@ TEST(FTPError, DescriptionIsPrefixAndPayload)
         {FTPError::cancelled(), FTPError::Case::cancelled, "Cancelled"},
         {FTPError::connectionClosed(), FTPError::Case::connectionClosed,
             "Connection closed by the server."},
+        {FTPError::permissionsRefused(), FTPError::Case::permissionsRefused,
+            "The server does not allow changing permissions."},
         {FTPError::invalidArgument(QStringLiteral("CWD path contains a line feed (LF)")),
             FTPError::Case::invalidArgument,
             "Invalid argument: CWD path contains a line feed (LF)"},

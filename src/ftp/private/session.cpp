@@ -317,6 +317,19 @@ void Session::rename(const QString &from, const QString &to)
     command(QStringLiteral("RNTO ") + to, {250});
 }
 
+void Session::changePermissions(const QString &path, int mode)
+{
+    try {
+        command(QStringLiteral("SITE CHMOD %1 ").arg(mode, 3, 8, QLatin1Char('0')) + path, {200});
+    } catch (const FTPError &error) {
+        // A permanent refusal (no SITE CHMOD, or not for this file): the server says no.
+        if (error.errorCase() == FTPError::Case::serverError
+            && replyCode(error.message()) / 100 == 5)
+            throw FTPError::permissionsRefused();
+        throw;
+    }
+}
+
 std::optional<qint64> Session::remoteFileSize(const QString &path)
 {
     try {

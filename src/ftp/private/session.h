@@ -68,6 +68,7 @@ public:
     void makeDirectory(const QString &path);
     void remove(const QString &path, bool isDirectory);
     void rename(const QString &from, const QString &to);
+    void changePermissions(const QString &path, int mode);
     void upload(const QString &localPath, const QString &remotePath,
         const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
     void download(const QString &remotePath, const QString &localPath,
