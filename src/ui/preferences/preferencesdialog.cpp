@@ -1,6 +1,7 @@
 #include "ui/preferences/preferencesdialog.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,9 +90,9 @@ void PreferencesDialog::setupLimit(QFormLayout *form, const QString &label,
     row->addWidget(kilobytes);
     row->addStretch();
     form->addRow(label, row);
-    const auto apply = [this, limited, kilobytes, set] {
+    const auto apply = [limited, kilobytes, store = std::bind_front(set, &m_preferences)] {
         kilobytes->setEnabled(limited->isChecked());
-        (m_preferences.*set)(limited->isChecked() ? kilobytes->value() * bytesPerKilobyte : 0);
+        store(limited->isChecked() ? kilobytes->value() * bytesPerKilobyte : 0);
     };
     connect(limited, &QCheckBox::toggled, this, apply);
     connect(kilobytes, &QSpinBox::valueChanged, this, apply);
