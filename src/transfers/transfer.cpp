@@ -101,6 +101,8 @@ QString Transfer::statusText() const
 {
     switch (status) {
     case Status::queued:
+        if (waitsForStart)
+            return error ? *error : tr("Waiting for Start");
         return tr("Waiting");
     case Status::transferring: {
         QStringList parts;

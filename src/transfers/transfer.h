@@ -42,6 +42,9 @@ struct Transfer
     bool continuesDestination = false;
     /// The folder transfer the file belongs to; null for a file queued on its own.
     QUuid batchId;
+    /// Brought back from an earlier run: it waits for the user's Start, never starting by
+    /// itself.
+    bool waitsForStart = false;
     /// The display name of the site the transfer runs against, as it was when queued.
     QString siteName;
 
@@ -70,6 +73,8 @@ struct Transfer
     QString accessibleDescription() const;
     /// Failed or cancelled: it can be put back in the queue.
     bool canRetry() const;
+    /// Brought back from an earlier run and not started since: start() sets it going.
+    bool canStart() const { return waitsForStart; }
     /// Waiting or running: it can be stopped.
     bool canCancel() const;
     bool isFinished() const;

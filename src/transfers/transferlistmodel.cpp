@@ -52,6 +52,8 @@ QVariant TransferListModel::data(const QModelIndex &index, int role) const
         return transfer.canRetry();
     case CanCancelRole:
         return transfer.canCancel();
+    case CanStartRole:
+        return transfer.canStart();
     case RemotePartLeftRole:
         return transfer.remotePartLeft;
     case BatchIdRole:
@@ -84,6 +86,7 @@ QHash<int, QByteArray> TransferListModel::roleNames() const
     names.insert(StatusTextRole, "statusText");
     names.insert(CanRetryRole, "canRetry");
     names.insert(CanCancelRole, "canCancel");
+    names.insert(CanStartRole, "canStart");
     names.insert(RemotePartLeftRole, "remotePartLeft");
     names.insert(BatchIdRole, "batchId");
     names.insert(PlaceTextRole, "placeText");

@@ -16,10 +16,10 @@ class TransferManager;
 /// went. Roles: Qt::DisplayRole (displayName), TransferRole (the Transfer), IdRole,
 /// DirectionRole and StatusRole (raw values), ProgressRole (double, invalid when
 /// unknown), FormattedProgressRole, ErrorRole (invalid when absent), StatusTextRole (the
-/// row's state in words), CanRetryRole, CanCancelRole, RemotePartLeftRole, BatchIdRole (null
-/// outside a folder transfer), PlaceTextRole (the site and the local folder), LocalPathRole,
-/// Qt::ToolTipRole (both ends in full), and Qt::AccessibleTextRole / Qt::AccessibleDescriptionRole
-/// (what the row shows, for screen readers).
+/// row's state in words), CanRetryRole, CanCancelRole, CanStartRole, RemotePartLeftRole,
+/// BatchIdRole (null outside a folder transfer), PlaceTextRole (the site and the local folder),
+/// LocalPathRole, Qt::ToolTipRole (both ends in full), and Qt::AccessibleTextRole /
+/// Qt::AccessibleDescriptionRole (what the row shows, for screen readers).
 class TransferListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ public:
         StatusTextRole,
         CanRetryRole,
         CanCancelRole,
+        CanStartRole,
         RemotePartLeftRole,
         BatchIdRole,
         PlaceTextRole,

@@ -63,7 +63,8 @@ TransferManager::~TransferManager()
     for (const Entry &entry : m_entries) {
         if (entry.cancellation)
             entry.cancellation->cancel();
-        removePartialFile(entry);
+        if (!m_keepsPartsOnExit || entry.transfer.status == Transfer::Status::completed)
+            removePartialFile(entry);
     }
 }
 
@@ -162,8 +163,10 @@ void TransferManager::setClient(const std::shared_ptr<RemoteClient> &client)
         Q_EMIT connectionLimitChanged();
     if (!m_client)
         return;
+    // Transfers brought back from an earlier run keep the server they were queued for.
     for (Entry &entry : m_entries)
-        if (!entry.client && entry.transfer.status == Transfer::Status::queued)
+        if (!entry.client && entry.transfer.status == Transfer::Status::queued
+            && !entry.transfer.waitsForStart)
             entry.client = m_client;
     processQueue();
 }
@@ -221,6 +224,8 @@ void TransferManager::cancel(const QUuid &id)
     if (entry.transfer.status != Transfer::Status::queued)
         return;
     m_waiting.erase(entry.ticket);
+    if (entry.client)
+        entry.savedServer = entry.client->configuration();
     entry.client.reset();
     removePartialFile(entry);
     changeEntry(index, [](Transfer &transfer) {
@@ -230,13 +235,112 @@ void TransferManager::cancel(const QUuid &id)
     processQueue();
 }
 
+void TransferManager::restore(Transfer transfer, const RemoteClient::Configuration &server)
+{
+    if (transfer.status == Transfer::Status::transferring)
+        transfer.status = Transfer::Status::queued;
+    if (transfer.status == Transfer::Status::completed || m_positions.contains(transfer.id))
+        return;
+    transfer.waitsForStart = true;
+    transfer.bytesPerSecond.reset();
+    // The files of a folder transfer come back as files of their own: the batch does not.
+    transfer.batchId = QUuid();
+    Entry entry;
+    entry.transfer = std::move(transfer);
+    entry.ticket = m_nextTicket++;
+    entry.savedServer = server;
+    entry.savedServer->password.clear();
+    m_positions.insert(entry.transfer.id, m_entries.size());
+    m_entries.append(std::move(entry));
+    Q_EMIT transferAdded(int(m_entries.size() - 1));
+    Q_EMIT transfersChanged();
+}
+
+void TransferManager::start(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || !m_entries[index].transfer.waitsForStart)
+        return;
+    Entry &entry = m_entries[index];
+    if (const std::optional<QString> refusal = connectFirst(*entry.savedServer)) {
+        changeEntry(index, [&refusal](Transfer &transfer) { transfer.error = refusal; });
+        return;
+    }
+    entry.client = m_client;
+    entry.savedServer.reset();
+    const bool waiting = entry.transfer.status == Transfer::Status::queued;
+    changeEntry(index, [](Transfer &transfer) {
+        transfer.waitsForStart = false;
+        if (transfer.status == Transfer::Status::queued)
+            transfer.error.reset();
+    });
+    if (!waiting) {
+        retry(id);
+        return;
+    }
+    entry.ticket = m_nextTicket++;
+    m_waiting.emplace(entry.ticket, id);
+    processQueue();
+}
+
+void TransferManager::startAll()
+{
+    QList<QUuid> ids;
+    for (const Entry &entry : std::as_const(m_entries))
+        if (entry.transfer.waitsForStart)
+            ids.append(entry.transfer.id);
+    for (const QUuid &id : std::as_const(ids))
+        start(id);
+}
+
+bool TransferManager::hasTransfersToStart() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+        [](const Entry &entry) { return entry.transfer.waitsForStart; });
+}
+
+std::optional<QString> TransferManager::connectFirst(
+    const RemoteClient::Configuration &wanted) const
+{
+    // Never to another server than the one it was queued for.
+    if (m_client) {
+        const RemoteClient::Configuration &current = m_client->configuration();
+        if (current.protocol == wanted.protocol && current.host == wanted.host
+            && current.port == wanted.port && current.username == wanted.username
+            && current.security == wanted.security)
+            return std::nullopt;
+    }
+    const QString server = wanted.username.isEmpty()
+        ? QStringLiteral("%1:%2").arg(wanted.host).arg(wanted.port)
+        : QStringLiteral("%1@%2:%3").arg(wanted.username, wanted.host).arg(wanted.port);
+    return tr("Connect to %1 to start it").arg(server);
+}
+
+std::optional<RemoteClient::Configuration> TransferManager::serverAt(qsizetype index) const
+{
+    const Entry &entry = m_entries[index];
+    if (entry.client)
+        return entry.client->configuration();
+    return entry.savedServer;
+}
+
 void TransferManager::retry(const QUuid &id)
 {
     const qsizetype index = indexOf(id);
     if (index < 0 || !m_entries[index].transfer.canRetry())
         return;
+    if (m_entries[index].transfer.waitsForStart) {
+        start(id);
+        return;
+    }
     Entry &entry = m_entries[index];
     // The same server as before, on a fresh connection of its own when the old one is gone.
+    if (!entry.client && entry.savedServer) {
+        if (const std::optional<QString> refusal = connectFirst(*entry.savedServer)) {
+            changeEntry(index, [&refusal](Transfer &transfer) { transfer.error = refusal; });
+            return;
+        }
+    }
     if (!entry.client)
         entry.client = m_client;
     entry.ticket = m_nextTicket++;

@@ -95,6 +95,22 @@ public:
     void cancel(const Transfer &transfer) { cancel(transfer.id); }
     /// Puts a failed or cancelled transfer back in the queue, same id and same server.
     void retry(const QUuid &id);
+    /// Adds a transfer brought back from an earlier run, to @p server: it waits for start(),
+    /// with the state it had (one that was running waits).
+    void restore(Transfer transfer, const RemoteClient::Configuration &server);
+    /// Sets a brought-back transfer going on the current connection, when that goes to the
+    /// server it was queued for; otherwise it keeps waiting and says which server it wants.
+    void start(const QUuid &id);
+    /// start() for every transfer waiting for it.
+    void startAll();
+    /// Whether any transfer waits for start().
+    bool hasTransfersToStart() const;
+    /// The server the entry at @p index goes to; nothing for one queued before any
+    /// connection.
+    std::optional<RemoteClient::Configuration> serverAt(qsizetype index) const;
+    /// Whether the parts of unfinished downloads stay when the manager goes, for a later
+    /// run to continue them; they are removed otherwise.
+    void setKeepsPartsOnExit(bool keeps) { m_keepsPartsOnExit = keeps; }
     /// Deletes the part a cancelled upload left on the server.
     QCoro::Task<> removeRemotePart(QUuid id);
     /// Removes every finished entry (completed, failed, cancelled) queued on its own, in one
@@ -137,6 +153,8 @@ private:
         qint64 bytesAtStart = 0;
         /// An upload's local size, known before the server reports it.
         std::optional<qint64> expectedBytes;
+        /// The server of a transfer brought back from an earlier run, until it starts.
+        std::optional<RemoteClient::Configuration> savedServer;
     };
 
     struct Connection
@@ -186,6 +204,9 @@ private:
     void keepConnectionFor(const std::shared_ptr<RemoteClient> &client);
     /// Closes the idle connections of every server but @p server.
     void closeIdleConnectionsBut(const RemoteClient *server);
+    /// Why a transfer for @p wanted cannot start on the current connection; nothing when it
+    /// can.
+    std::optional<QString> connectFirst(const RemoteClient::Configuration &wanted) const;
     bool uploadsPendingInto(const RemoteClient *client, const QString &directory) const;
 
     QList<Entry> m_entries;
@@ -197,6 +218,7 @@ private:
     std::shared_ptr<RemoteClient> m_client;
     quint64 m_nextTicket = 0;
     int m_transfersAtOnce = 4;
+    bool m_keepsPartsOnExit = false;
     int m_running = 0;
     std::map<const RemoteClient *, ServerConnections> m_connections;
     QTimer m_idleTimer;

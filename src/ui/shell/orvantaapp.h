@@ -8,6 +8,7 @@
 #include "folders/foldertransfers.h"
 #include "preferences/preferences.h"
 #include "session/sessionmanager.h"
+#include "transfers/queuestore.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -56,6 +57,8 @@ private:
     DialogProvider &m_dialogs;
     Preferences m_preferences;
     TransferManager m_transferManager;
+    /// Brings the last run's queue back and keeps this one's.
+    QueueStore m_queueStore {m_transferManager};
     FolderTransfers m_folderTransfers {m_transferManager};
     SessionManager m_session;
     std::unique_ptr<SiteStore> m_siteStore;

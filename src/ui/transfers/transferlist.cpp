@@ -25,6 +25,7 @@ TransferList::TransferList(
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(row, &TransferRow::cancelRequested, this, &TransferList::cancelRow);
     connect(row, &TransferRow::retryRequested, this, &TransferList::retryRow);
+    connect(row, &TransferRow::startRequested, this, &TransferList::startRow);
     connect(this, &QListView::customContextMenuRequested, this, [this](const QPoint &point) {
         showRowMenu(indexAt(point), viewport()->mapToGlobal(point));
     });
@@ -60,9 +61,12 @@ void TransferList::showRowMenu(const QModelIndex &index, const QPoint &globalPos
     menu->setObjectName(QStringLiteral("transferRowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPersistentModelIndex row(index);
+    if (index.data(TransferListModel::CanStartRole).toBool())
+        menu->addAction(tr("Start"), this, [this, row] { startRow(row); });
     if (index.data(TransferListModel::CanCancelRole).toBool())
         menu->addAction(tr("Cancel"), this, [this, row] { cancelRow(row); });
-    if (index.data(TransferListModel::CanRetryRole).toBool())
+    if (index.data(TransferListModel::CanRetryRole).toBool()
+        && !index.data(TransferListModel::CanStartRole).toBool())
         menu->addAction(tr("Retry"), this, [this, row] { retryRow(row); });
     if (index.data(TransferListModel::StatusRole).toString()
         == rawValue(Transfer::Status::completed)) {
@@ -95,9 +99,17 @@ void TransferList::retryRow(const QModelIndex &index)
         m_transferManager.retry(index.data(TransferListModel::IdRole).toUuid());
 }
 
+void TransferList::startRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_transferManager.start(index.data(TransferListModel::IdRole).toUuid());
+}
+
 void TransferList::runRowButton(const QModelIndex &index)
 {
-    if (index.data(TransferListModel::CanRetryRole).toBool())
+    if (index.data(TransferListModel::CanStartRole).toBool())
+        startRow(index);
+    else if (index.data(TransferListModel::CanRetryRole).toBool())
         retryRow(index);
     else
         cancelRow(index);

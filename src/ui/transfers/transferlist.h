@@ -25,6 +25,7 @@ private:
     void showRowMenu(const QModelIndex &index, const QPoint &globalPosition);
     void cancelRow(const QModelIndex &index);
     void retryRow(const QModelIndex &index);
+    void startRow(const QModelIndex &index);
     /// The row's button: retry when it can be retried, else cancel.
     void runRowButton(const QModelIndex &index);
 

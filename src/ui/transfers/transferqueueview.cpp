@@ -48,6 +48,13 @@ void TransferQueueView::setupHeader()
     m_summary->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_summary);
     row->addStretch();
+    m_startAll = new QPushButton(tr("Start All"), header);
+    m_startAll->setObjectName(QStringLiteral("startAll"));
+    m_startAll->setFlat(true);
+    m_startAll->setAutoDefault(false);
+    m_startAll->setAccessibleDescription(tr("Starts the transfers kept from the last run"));
+    row->addWidget(m_startAll);
+    connect(m_startAll, &QPushButton::clicked, &m_transferManager, &TransferManager::startAll);
     m_clear = new QPushButton(tr("Clear Completed"), header);
     m_clear->setFlat(true);
     m_clear->setAutoDefault(false);
@@ -80,9 +87,14 @@ void TransferQueueView::updateHeaderAndBody()
     const bool empty = m_rows->rowCount() == 0;
     // Only the panel's own rows: a large folder transfer's files are not walked each report.
     bool anyFinished = false;
-    for (int row = 0; row < m_rows->rowCount() && !anyFinished; ++row)
-        anyFinished = m_transferManager.transferAt(m_rows->mapToSource(m_rows->index(row, 0)).row())
-                          .isFinished();
+    bool anyToStart = false;
+    for (int row = 0; row < m_rows->rowCount() && !(anyFinished && anyToStart); ++row) {
+        const Transfer &transfer
+            = m_transferManager.transferAt(m_rows->mapToSource(m_rows->index(row, 0)).row());
+        anyFinished = anyFinished || transfer.isFinished();
+        anyToStart = anyToStart || transfer.canStart();
+    }
+    m_startAll->setVisible(anyToStart);
     m_clear->setVisible(!empty);
     m_clear->setEnabled(anyFinished);
     m_summary->setText(m_transferManager.summaryText());

@@ -73,12 +73,16 @@ void TransferRow::paint(
 
     const QRect button = buttonRect(option, index);
     if (!button.isEmpty()) {
+        const bool start = index.data(TransferListModel::CanStartRole).toBool();
         const bool retry = index.data(TransferListModel::CanRetryRole).toBool();
         const QColor tint = TextStyle::secondary(option.palette, QPalette::Text);
+        const QString symbol = start ? QStringLiteral("play.fill")
+            : retry                  ? QStringLiteral("arrow.clockwise")
+                                     : QStringLiteral("xmark");
         painter->drawPixmap(button.topLeft()
                 + QPoint((button.width() - iconSize) / 2, (button.height() - iconSize) / 2),
-            Icons::colored(retry ? QStringLiteral("arrow.clockwise") : QStringLiteral("xmark"),
-                QSize(iconSize, iconSize), retry ? SystemColor::blue : tint, ratio));
+            Icons::colored(symbol, QSize(iconSize, iconSize),
+                start || retry ? SystemColor::blue : tint, ratio));
     }
     const int textRight = button.isEmpty() ? area.right() : button.left() - spacing;
 
@@ -147,7 +151,9 @@ bool TransferRow::editorEvent(QEvent *event, QAbstractItemModel *model,
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton
             && buttonRect(option, index).contains(mouse->position().toPoint())) {
-            if (index.data(TransferListModel::CanRetryRole).toBool())
+            if (index.data(TransferListModel::CanStartRole).toBool())
+                Q_EMIT startRequested(index);
+            else if (index.data(TransferListModel::CanRetryRole).toBool())
                 Q_EMIT retryRequested(index);
             else
                 Q_EMIT cancelRequested(index);

@@ -54,6 +54,7 @@ constexpr std::array symbolTable {
     SymbolIcon {u"arrow.down.circle", u"document-save", QStyle::SP_DialogSaveButton},
     SymbolIcon {u"trash", u"edit-delete", QStyle::SP_TrashIcon},
     SymbolIcon {u"xmark", u"process-stop", QStyle::SP_DialogCancelButton},
+    SymbolIcon {u"play.fill", u"media-playback-start", QStyle::SP_MediaPlay},
     SymbolIcon {u"pencil", u"document-edit", QStyle::SP_FileDialogDetailedView},
 };
 

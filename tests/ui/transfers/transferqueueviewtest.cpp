@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ftp/ftpclient.h"
 #include "ftp/private/clientfactory.h"
 #include "support/peertls.h"
 #include "support/scriptedftppeer.h"
@@ -43,6 +44,60 @@ TEST(TransferRowTest, BarValueIsClampedForDisplayOnly)
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(TransferRow::barValue(c.progress), c.bar)
             << c.progress.toString().toStdString();
+}
+
+TEST(TransferQueueViewTest, RowsKeptFromTheLastRunWaitForStartFromTheRowOrTheHeader)
+{
+    TransferManager transfers;
+    TransferQueueView view(transfers);
+    view.resize(400, 200);
+    view.show();
+    EXPECT_FALSE(view.startAllButton()->isVisible());
+    RemoteClient::Configuration server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = 9;
+    server.username = QStringLiteral("user");
+    transfers.restore(Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                          QStringLiteral("/a.txt"), Transfer::Direction::download),
+        server);
+    transfers.restore(Transfer(QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+                          QStringLiteral("/b.txt"), Transfer::Direction::upload,
+                          Transfer::Status::failed, 0, std::nullopt, QStringLiteral("Timed out")),
+        server);
+    EXPECT_TRUE(view.startAllButton()->isVisible());
+    QListView *rows = view.list();
+    const auto labelsOfMenu = [&](int row) {
+        rows->setCurrentIndex(rows->model()->index(row, 0));
+        QTest::keyClick(rows, Qt::Key_Menu);
+        QMenu *menu = view.findChild<QMenu *>(QStringLiteral("transferRowMenu"));
+        QStringList labels;
+        if (menu) {
+            for (QAction *action : menu->actions())
+                labels.append(action->text());
+            menu->close();
+            delete menu;
+        }
+        return labels;
+    };
+    rows->setFocus();
+    EXPECT_EQ(labelsOfMenu(0), (QStringList {QStringLiteral("Start"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(labelsOfMenu(1), QStringList {QStringLiteral("Start")});
+    EXPECT_EQ(rows->model()->index(0, 0).data(TransferListModel::StatusTextRole).toString(),
+        QStringLiteral("Waiting for Start"));
+
+    // Not connected to its server, Return on the row only says where it wants to go.
+    rows->setCurrentIndex(rows->model()->index(0, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_TRUE(transfers.transferAt(0).canStart());
+    EXPECT_EQ(rows->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+        QStringLiteral("a.txt, Connect to user@127.0.0.1:9 to start it"));
+
+    transfers.setClient(FTPClient::create(server.host, server.port, server.username, {}));
+    EXPECT_TRUE(transfers.transferAt(0).canStart()) << "a connection starts nothing by itself";
+    view.startAllButton()->click();
+    EXPECT_FALSE(transfers.transferAt(0).canStart());
+    EXPECT_FALSE(transfers.transferAt(1).canStart());
+    EXPECT_FALSE(view.startAllButton()->isVisible());
 }
 
 TEST(TransferQueueViewTest, ClearCompletedFollowsStatusesAndRowsFollowTheQueue)
