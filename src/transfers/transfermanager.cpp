@@ -178,9 +178,14 @@ void TransferManager::setIdleTimeout(std::chrono::milliseconds timeout)
 
 void TransferManager::enqueue(const Transfer &transfer)
 {
+    enqueue(transfer, m_client);
+}
+
+void TransferManager::enqueue(const Transfer &transfer, const std::shared_ptr<RemoteClient> &server)
+{
     Entry entry;
     entry.transfer = transfer;
-    entry.client = transfer.status == Transfer::Status::queued ? m_client : nullptr;
+    entry.client = transfer.status == Transfer::Status::queued ? server : nullptr;
     entry.ticket = m_nextTicket++;
     if (transfer.direction == Transfer::Direction::upload) {
         const QFileInfo local(transfer.localURL.toLocalFile());

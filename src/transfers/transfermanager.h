@@ -82,6 +82,9 @@ public:
     /// connection.
     const std::shared_ptr<RemoteClient> &client() const { return m_client; }
     void enqueue(const Transfer &transfer);
+    /// Queues the transfer on @p server's connections rather than the current server's
+    /// (a file edited from a server that is no longer shown still goes back to it).
+    void enqueue(const Transfer &transfer, const std::shared_ptr<RemoteClient> &server);
     /// Opens a transfer connection now, when none is open, so that its login overlaps
     /// what the caller does before queueing (a folder's walk); it is closed after the idle
     /// time when nothing comes. A failure here is met again by the first transfer.

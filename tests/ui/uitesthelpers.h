@@ -44,8 +44,15 @@ public:
         handler(confirmAnswer);
     }
 
+    void openLocalFile(QWidget *, const QString &path, bool chooseApplication) override
+    {
+        openedFiles.append({path, chooseApplication});
+    }
+
     std::optional<QString> answer;
     QList<QString> proposedNames;
+    /// The files opened, and whether the user was to choose the application.
+    QList<std::pair<QString, bool>> openedFiles;
     /// The answer to every question; no (the default button) unless a test says yes.
     bool confirmAnswer = false;
     QList<QString> questions;

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "editing/editingmanager.h"
 #include "folders/foldertransfers.h"
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
@@ -348,6 +349,15 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
         return menu;
     }
     const RemoteEntry entry = entryAt(index);
+    if (m_environment.editing && !isDirectory(entry)) {
+        QAction *open = menu->addAction(tr("Open"), this,
+            [this, entry] { openForEditing(entry, EditingManager::Application::preferred); });
+        open->setObjectName(QStringLiteral("open"));
+        QAction *openWith = menu->addAction(tr("Open With…"), this,
+            [this, entry] { openForEditing(entry, EditingManager::Application::chosen); });
+        openWith->setObjectName(QStringLiteral("openWith"));
+        menu->addSeparator();
+    }
     menu->addAction(Icons::symbol(QStringLiteral("arrow.down.circle")), tr("Download…"), this,
         [this, entry] { isDirectory(entry) ? downloadIntoFolder({entry}) : download(entry); });
     menu->addAction(Icons::symbol(QStringLiteral("trash")), tr("Delete"), this,
@@ -367,6 +377,12 @@ QMenu *FileList::createEmptyAreaMenu()
         &FileList::chooseFilesToUpload);
     menu->addAction(tr("Upload Folder…"), this, &FileList::chooseFolderToUpload);
     return menu;
+}
+
+void FileList::openForEditing(const RemoteEntry &entry, EditingManager::Application application)
+{
+    const SessionManager &session = m_environment.session;
+    m_environment.editing->open(entry, session.currentPath(), siteName(session), application);
 }
 
 void FileList::showContextMenu(const QPoint &position)

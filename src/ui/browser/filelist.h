@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTreeView>
 
+#include "editing/editingmanager.h"
 #include "remote/remoteentry.h"
 #include "ui/shell/viewenvironment.h"
 
@@ -22,11 +23,12 @@ class RenameSheet;
 /// Modified), folders first, sorted by the header's column (remembered between runs).
 /// Click, Ctrl+click, Shift+click and Ctrl+A select, Escape clears; the selection follows
 /// the names across a refresh. A double-click or Return opens a folder or downloads a
-/// file; Delete deletes the selection after one confirmation, F2 renames, the Menu key and
-/// Shift+F10 open the row menu, typing jumps to a name. The row menu acts on the
-/// selection; the menu of the empty area offers a new folder. Local files and folders dropped
-/// on it are uploaded, as one batch, into the directory shown when they were dropped. A row's open
-/// alert and sheet stay while a reload keeps its entry and close when a reload drops it.
+/// file; "Open" and "Open With…" edit a file in a local application; Delete deletes the selection
+/// after one confirmation, F2 renames, the Menu key and Shift+F10 open the row menu, typing jumps
+/// to a name. The row menu acts on the selection; the menu of the empty area offers a new folder.
+/// Local files and folders dropped on it are uploaded, as one batch, into the directory shown when
+/// they were dropped. A row's open alert and sheet stay while a reload keeps its entry and close
+/// when a reload drops it.
 class FileList final : public QTreeView
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ public:
     /// Asks for one folder, then queues a download of every file among @p entries into it;
     /// folders are left out with a note.
     void downloadIntoFolder(const QList<RemoteEntry> &entries);
+    /// Opens a file's private copy in a local application; its saves go back to the server.
+    void openForEditing(const RemoteEntry &entry, EditingManager::Application application);
     /// Opens a folder or downloads a file.
     void activate(const RemoteEntry &entry);
     /// Uploads local files and folders into the folder shown now, as one batch: a file

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "ui/browser/browsersettings.h"
+#include "ui/editing/fileopener.h"
 
 namespace Orvanta {
 
@@ -102,6 +103,15 @@ void StandardDialogProvider::confirm(
     QObject::connect(box, &QMessageBox::finished, box,
         [box, go, handler = std::move(handler)] { handler(box->clickedButton() == go); });
     box->open();
+}
+
+void StandardDialogProvider::openLocalFile(
+    QWidget *parent, const QString &path, bool chooseApplication)
+{
+    if (chooseApplication)
+        FileOpener::chooseApplication(parent, path);
+    else
+        FileOpener::openInPreferredApplication(parent, path);
 }
 
 } // namespace Orvanta

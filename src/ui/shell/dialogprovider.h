@@ -12,8 +12,8 @@ namespace Orvanta {
 
 /// @brief The seam for the dialogs whose answer comes from outside the window: the save
 /// dialog of a download, the folder dialogs of downloads and uploads, the file dialog of an
-/// upload, and questions
-/// asked before something that cannot be undone. Tests put their own provider in its place.
+/// upload, questions asked before something that cannot be undone, and the desktop's
+/// applications that open a local file. Tests put their own provider in its place.
 class DialogProvider
 {
 public:
@@ -48,6 +48,9 @@ public:
     /// Asks the question and returns at once; the handler runs once, with true only when
     /// the user chose the action.
     virtual void confirm(QWidget *parent, const Question &question, AnswerHandler handler) = 0;
+    /// Opens the local file in the desktop's default application for its type, or, with
+    /// @p chooseApplication, in one the user picks from the desktop's chooser; returns at once.
+    virtual void openLocalFile(QWidget *parent, const QString &path, bool chooseApplication) = 0;
 };
 
 /// @brief The desktop's save, folder and file dialogs, window-modal over the asking window.
@@ -60,6 +63,7 @@ public:
     void chooseFolder(QWidget *parent, const QString &title, LocationHandler handler) override;
     void chooseFiles(QWidget *parent, const QString &title, FilesHandler handler) override;
     void confirm(QWidget *parent, const Question &question, AnswerHandler handler) override;
+    void openLocalFile(QWidget *parent, const QString &path, bool chooseApplication) override;
 };
 
 } // namespace Orvanta

@@ -11,12 +11,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "editing/editingmanager.h"
+#include "editing/privatecopy.h"
 #include "preferences/preferences.h"
 #include "session/sessionmanager.h"
 #include "sites/recentaddresses.h"
 #include "sites/serveraddress.h"
 #include "sites/sitestore.h"
 #include "transfers/transfermanager.h"
+#include "ui/editing/editingwindow.h"
 #include "ui/log/connectionlogwindow.h"
 #include "ui/preferences/preferencesdialog.h"
 #include "ui/shell/aboutview.h"
@@ -158,6 +161,10 @@ void MainWindow::setupMenus()
     view->addSeparator();
     QAction *showLog = view->addAction(tr("Show Log"), this, &MainWindow::showLog);
     showLog->setObjectName(QStringLiteral("showLog"));
+    if (m_environment.editing) {
+        QAction *showEditing = view->addAction(tr("Editing"), this, &MainWindow::showEditing);
+        showEditing->setObjectName(QStringLiteral("showEditing"));
+    }
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpAction = help->addAction(tr("Orvanta Help"), this, &MainWindow::helpRequested);
@@ -332,6 +339,22 @@ void MainWindow::showLog()
     m_log->activateWindow();
 }
 
+void MainWindow::showEditing()
+{
+    if (!m_environment.editing)
+        return;
+    if (!m_editing)
+        m_editing = new EditingWindow(m_environment, this);
+    m_editing->show();
+    m_editing->raise();
+    m_editing->activateWindow();
+}
+
+qsizetype MainWindow::editsNotUploaded() const
+{
+    return m_environment.editing ? m_environment.editing->changesNotUploadedCount() : 0;
+}
+
 void MainWindow::requestQuit()
 {
     confirmQuit([this] {
@@ -347,7 +370,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     const bool last = std::none_of(windows.begin(), windows.end(), [this](QWidget *widget) {
         return widget != this && qobject_cast<MainWindow *>(widget) && widget->isVisible();
     });
-    if (!last || m_environment.transferManager.activeCount() == 0 || m_quitConfirmed) {
+    const bool workUnderWay
+        = m_environment.transferManager.activeCount() > 0 || editsNotUploaded() > 0;
+    if (!last || !workUnderWay || m_quitConfirmed) {
         QMainWindow::closeEvent(event);
         return;
     }
@@ -361,12 +386,26 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::confirmQuit(const std::function<void()> &quit)
 {
     const qsizetype active = m_environment.transferManager.activeCount();
-    if (active == 0) {
+    const qsizetype edits = editsNotUploaded();
+    if (active == 0 && edits == 0) {
         quit();
         return;
     }
-    const QString text = active == 1 ? tr("Quit and stop 1 transfer?")
-                                     : tr("Quit and stop %1 transfers?").arg(active);
+    QStringList sentences;
+    if (active > 0) {
+        sentences.append(active == 1 ? tr("Quit and stop 1 transfer?")
+                                     : tr("Quit and stop %1 transfers?").arg(active));
+    }
+    if (edits > 0) {
+        // Nothing is deleted: the copies with changes stay where they are.
+        sentences.append(edits == 1
+                ? tr("1 edited file has changes that are not on the server.")
+                : tr("%1 edited files have changes that are not on the server.").arg(edits));
+        sentences.append(tr("Their copies stay in %1.").arg(PrivateCopy::root()));
+        if (active == 0)
+            sentences.append(tr("Quit anyway?"));
+    }
+    const QString text = sentences.join(u' ');
     QPointer<MainWindow> self(this);
     m_environment.dialogs.confirm(
         this, {tr("Quit Orvanta"), text, tr("Quit")}, [self, quit](bool confirmed) {

@@ -13,6 +13,7 @@ namespace Orvanta {
 
 class AboutView;
 class ConnectionLogWindow;
+class EditingWindow;
 class ContentView;
 class PreferencesDialog;
 class SiteEditorView;
@@ -46,7 +47,10 @@ public:
     void showAbout();
     /// Opens the connection log, or raises it.
     void showLog();
-    /// Quits, after asking when transfers are running or waiting.
+    /// Opens the list of the files being edited, or raises it.
+    void showEditing();
+    /// Quits, after asking when transfers are running or waiting or edited files have
+    /// changes not uploaded.
     void requestQuit();
 
 Q_SIGNALS:
@@ -84,8 +88,10 @@ private:
     std::optional<QuickConnection> unsavedQuickConnection() const;
     void updateSaveAsSite();
     void updateUploads();
-    /// Runs @p quit at once, or once the user has agreed to stop the transfers.
+    /// Runs @p quit at once, or once the user has agreed to stop the transfers and to leave
+    /// changes not uploaded.
     void confirmQuit(const std::function<void()> &quit);
+    qsizetype editsNotUploaded() const;
 
     ViewEnvironment m_environment;
     ContentView *m_content = nullptr;
@@ -99,6 +105,7 @@ private:
     QAction *m_uploadFolder = nullptr;
     QPointer<AboutView> m_about;
     QPointer<ConnectionLogWindow> m_log;
+    QPointer<EditingWindow> m_editing;
     QPointer<PreferencesDialog> m_preferences;
 };
 

@@ -1,8 +1,10 @@
 #include "ui/shell/orvantaapp.h"
 
+#include "remote/namesegment.h"
 #include "ui/help/helpwindow.h"
 #include "sites/sitestore.h"
 #include "ui/browser/browsersettings.h"
+#include "ui/shell/dialogprovider.h"
 #include "ui/shell/mainwindow.h"
 
 namespace Orvanta {
@@ -16,6 +18,45 @@ OrvantaApp::OrvantaApp(SecretStore &secrets, DialogProvider &dialogs, QObject *p
     m_session.setShowsHiddenFiles(BrowserSettings::showsHiddenFiles());
     m_session.credentialRequests().setSecretStore(&m_secrets);
     followPreferences();
+    followEditing();
+}
+
+QWidget *OrvantaApp::frontWindow() const
+{
+    for (MainWindow *window : m_windows) {
+        if (window->isActiveWindow())
+            return window;
+    }
+    return m_windows.isEmpty() ? nullptr : m_windows.last();
+}
+
+void OrvantaApp::followEditing()
+{
+    connect(&m_editing, &EditingManager::copyReady, this,
+        [this](const QUuid &, const QString &path, EditingManager::Application application) {
+            m_dialogs.openLocalFile(
+                frontWindow(), path, application == EditingManager::Application::chosen);
+        });
+    connect(&m_editing, &EditingManager::conflictFound, this, [this](const QUuid &id) {
+        const qsizetype index = [&] {
+            for (qsizetype i = 0; i < m_editing.count(); ++i) {
+                if (m_editing.fileAt(i).id == id)
+                    return i;
+            }
+            return qsizetype(-1);
+        }();
+        if (index < 0)
+            return;
+        const EditedFile &file = m_editing.fileAt(index);
+        // Keeping the server's file is the default; the copy keeps the changes either way.
+        m_dialogs.confirm(frontWindow(),
+            {tr("File Changed on the Server"),
+                tr("\"%1\" has changed on the server since you opened it. Replace it with your "
+                   "version?")
+                    .arg(shownName(file.remotePath)),
+                tr("Replace")},
+            [this, id](bool replace) { m_editing.answerConflict(id, replace); });
+    });
 }
 
 void OrvantaApp::followPreferences()
@@ -90,7 +131,7 @@ MainWindow *OrvantaApp::openAddress(const QString &address)
 MainWindow *OrvantaApp::newWindow()
 {
     const ViewEnvironment environment {ensureSiteStore(), m_session, m_transferManager, m_dialogs,
-        m_folderTransfers, &m_preferences};
+        m_folderTransfers, &m_preferences, &m_editing};
     auto *window = new MainWindow(environment);
     m_windows.append(window);
     connect(window, &MainWindow::newWindowRequested, this, &OrvantaApp::newWindow);

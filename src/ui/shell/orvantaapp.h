@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+#include "editing/editingmanager.h"
 #include "folders/foldertransfers.h"
 #include "preferences/preferences.h"
 #include "session/sessionmanager.h"
@@ -41,6 +42,7 @@ public:
     FolderTransfers &folderTransfers() { return m_folderTransfers; }
     Preferences &preferences() { return m_preferences; }
     SessionManager &session() { return m_session; }
+    EditingManager &editing() { return m_editing; }
     /// Null until the first window has been built.
     SiteStore *siteStore() const { return m_siteStore.get(); }
 
@@ -52,6 +54,10 @@ private:
     SiteStore &ensureSiteStore();
     /// Applies the preferences to the models, now and whenever one changes.
     void followPreferences();
+    /// Opens copies as they arrive and asks before a change replaces a server's file that
+    /// changed, over the window in front.
+    void followEditing();
+    QWidget *frontWindow() const;
 
     SecretStore &m_secrets;
     DialogProvider &m_dialogs;
@@ -61,6 +67,7 @@ private:
     QueueStore m_queueStore {m_transferManager};
     FolderTransfers m_folderTransfers {m_transferManager};
     SessionManager m_session;
+    EditingManager m_editing {m_transferManager};
     std::unique_ptr<SiteStore> m_siteStore;
     QList<MainWindow *> m_windows;
 };

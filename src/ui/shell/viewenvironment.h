@@ -3,6 +3,7 @@
 namespace Orvanta {
 
 class DialogProvider;
+class EditingManager;
 class FolderTransfers;
 class Preferences;
 class SessionManager;
@@ -20,6 +21,8 @@ struct ViewEnvironment
     FolderTransfers &folderTransfers;
     /// The application's preferences; views made without them (in tests) do not offer them.
     Preferences *preferences = nullptr;
+    /// The files opened for editing; views made without them do not offer "Open".
+    EditingManager *editing = nullptr;
 };
 
 } // namespace Orvanta
