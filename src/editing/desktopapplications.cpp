@@ -84,7 +84,7 @@ QStringList commandFor(const QString &exec, const QString &localPath)
             command.append(localPath);
             placed = true;
         } else if (word == QStringLiteral("%u") || word == QStringLiteral("%U")) {
-            command.append(QUrl::fromLocalFile(localPath).toString());
+            command.append(QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded));
             placed = true;
         } else if (word.size() == 2 && word.startsWith(u'%') && word != QStringLiteral("%%")) {
             continue; // %i, %c, %k and the deprecated codes say nothing about the file.
