@@ -51,6 +51,9 @@ def parse_args():
     parser.add_argument("--size-mib", type=int,
                         default=int(os.environ.get("BENCH_SIZE_MIB", "1024")))
     parser.add_argument("--smoke", action="store_true")
+    parser.add_argument("--only-sftp", action="store_true",
+                        help="measure SFTP (and the FTP listing it is held against) alone and "
+                             "put its section in place of the one in --out")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
     args.out = os.path.abspath(args.out)
@@ -1188,6 +1191,16 @@ def main():
         tools = Tools(args.build_dir, server.port)
         transfers, tls, many, tree, listing, memory, window, parallel, relayed = (
             {}, {}, {}, {}, {}, {}, {}, {}, {})
+        if args.only_sftp:
+            step("listing")
+            measure_listing(args, tools, local, listing)
+            step("SFTP, against OpenSSH's sftp")
+            this = sys.modules[__name__]
+            sftp = sftpbench.measure(this, args, base, root, local, tools)
+            sftpbench.replace_section(args.out, sftpbench.report_lines(
+                this, args, sftp, listing["Orvanta"]))
+            step(f"results in {args.out}")
+            return 0
         step("the relay's round trip")
         measure_relay_round_trip(args, server.port, relayed)
         step("transfers")

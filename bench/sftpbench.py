@@ -190,3 +190,16 @@ def report_lines(run, args, results, ftp_listing):
     if args.smoke:
         lines += ["", "(A smoke run at tiny sizes: the figures mean nothing.)"]
     return lines
+
+
+def replace_section(path, lines):
+    """Puts the SFTP section in place of the one the file holds, or at its end."""
+    with open(path) as f:
+        text = f.read()
+    heading = "\n## SFTP, side by side with OpenSSH's sftp\n"
+    start = text.find(heading)
+    if start >= 0:
+        after = text.find("\n## ", start + len(heading))
+        text = text[:start] + (text[after:] if after >= 0 else "\n")
+    with open(path, "w") as f:
+        f.write(text.rstrip("\n") + "\n" + "\n".join(lines) + "\n")

@@ -157,7 +157,7 @@ TEST_F(SftpPeerTest, WhatAServerSendsIsBounded)
         {"more bytes than asked", QStringLiteral("oversized-data"), false,
             FTPError::Case::invalidResponse,
             QStringLiteral(
-                "Invalid server response: The server sent 32784 bytes for a read of 32768"),
+                "Invalid server response: The server sent 65552 bytes for a read of 65536"),
             false},
         {"packet too long", QStringLiteral("huge-packet"), false, FTPError::Case::invalidResponse,
             QStringLiteral(

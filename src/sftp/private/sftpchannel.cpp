@@ -10,7 +10,10 @@ namespace Orvanta::Private {
 
 namespace {
 
-constexpr qsizetype readSize = 64 * 1024;
+// libssh opens its receiving window to at least the size a read asks for: asking for twice
+// what a transfer keeps in flight lets the server send all of it without waiting for the
+// window, however long the round trip. The buffer keeps its room between reads.
+constexpr qsizetype readSize = 5 * 1024 * 1024;
 
 } // namespace
 
@@ -60,7 +63,7 @@ QByteArray SftpChannel::receive()
                 QByteArray body = m_buffer.sliced(m_start + 4, length);
                 m_start += 4 + length;
                 if (m_start == m_buffer.size()) {
-                    m_buffer.clear();
+                    m_buffer.resize(0);
                     m_start = 0;
                 }
                 return body;

@@ -132,8 +132,9 @@ void SftpSession::expectOk(const QByteArray &reply, const QString &path)
 QString SftpSession::realPath(const QString &path)
 {
     const quint32 id = m_channel ? m_channel->nextId() : 0;
-    SftpReader reader
-        = replyOf(call(SftpWriter(Sftp::realpath).u32(id).path(path), id), Sftp::name, path);
+    // The reader only views the reply, which is kept for as long as it reads.
+    const QByteArray reply = call(SftpWriter(Sftp::realpath).u32(id).path(path), id);
+    SftpReader reader = replyOf(reply, Sftp::name, path);
     if (reader.u32() != 1)
         throw FTPError::invalidResponse(QStringLiteral("The server resolved a path to no name"));
     const std::optional<QString> resolved = decodedName(reader.string());

@@ -32,6 +32,9 @@ public:
     /// Requests kept in flight by a transfer, and the bytes each asks for or carries.
     static constexpr int requestsInFlight = 64;
     static constexpr quint32 blockSize = 32 * 1024;
+    /// What one read of a download asks for: a server that sends less in one reply (OpenSSH's
+    /// sends up to 255 KiB) is asked again for the rest.
+    static constexpr quint32 readSize = 64 * 1024;
     /// Reads of one folder kept in flight by a listing.
     static constexpr int folderReadsInFlight = 8;
     /// More entries than this end a listing with "Listing too large".

@@ -107,8 +107,8 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
                 if (cancel.isCancelled())
                     throw FTPError::cancelled();
                 while (!ended && pending.size() < size_t(requestsInFlight)) {
-                    request(nextOffset, blockSize);
-                    nextOffset += blockSize;
+                    request(nextOffset, readSize);
+                    nextOffset += readSize;
                 }
                 if (pending.empty())
                     break;
