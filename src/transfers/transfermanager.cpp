@@ -428,6 +428,9 @@ void TransferManager::processQueue()
         const std::shared_ptr<RemoteClient> server = m_entries[next].client;
         if (!server)
             return;
+        // A file another transfer is writing waits for it: two at once would mix their bytes.
+        if (m_busyDestinations.contains(destinationOf(m_entries[next])))
+            return;
         closeIdleConnectionsBut(server.get());
         ServerConnections &open = m_connections[server.get()];
         open.server = server;
@@ -541,6 +544,8 @@ QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<RemoteClient> s
     Entry &entry = m_entries[index];
     m_waiting.erase(entry.ticket);
     ++m_running;
+    const QString destination = destinationOf(entry);
+    m_busyDestinations.insert(destination);
     entry.cancellation = cancellation;
     entry.clock.start();
     entry.bytesAtStart = 0;
@@ -550,6 +555,7 @@ QCoro::Task<> TransferManager::runNext(QUuid id, std::shared_ptr<RemoteClient> s
     if (!self)
         co_return;
     --m_running;
+    m_busyDestinations.remove(destination);
     if (Connection *used = findConnection(server.get(), connection.get())) {
         // A connection that could not log in is let go; the next transfer opens another.
         if (loggedIn) {
@@ -676,6 +682,13 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
         m_uploadedInto.removeAll(key);
         Q_EMIT uploadsFinished(entry.client->configuration(), directory);
     }
+}
+
+QString TransferManager::destinationOf(const Entry &entry)
+{
+    if (entry.transfer.direction == Transfer::Direction::download)
+        return QStringLiteral("local:") + entry.transfer.localURL.toLocalFile();
+    return QStringLiteral("%1:%2").arg(quintptr(entry.client.get())).arg(entry.transfer.remotePath);
 }
 
 bool TransferManager::uploadsPendingInto(const RemoteClient *client, const QString &directory) const

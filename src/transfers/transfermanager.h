@@ -211,6 +211,9 @@ private:
     /// can.
     std::optional<QString> connectFirst(const RemoteClient::Configuration &wanted) const;
     bool uploadsPendingInto(const RemoteClient *client, const QString &directory) const;
+    /// The file a transfer writes: the local file of a download, the server's file of an
+    /// upload.
+    static QString destinationOf(const Entry &entry);
 
     QList<Entry> m_entries;
     /// Where each entry is in m_entries (the first with its id), so that a report finds its
@@ -218,6 +221,8 @@ private:
     QHash<QUuid, qsizetype> m_positions;
     /// The tickets of the queued entries: the first runs next.
     std::map<quint64, QUuid> m_waiting;
+    /// The destinations of the running transfers (destinationOf).
+    QSet<QString> m_busyDestinations;
     std::shared_ptr<RemoteClient> m_client;
     quint64 m_nextTicket = 0;
     int m_transfersAtOnce = 4;

@@ -131,6 +131,44 @@ TEST_P(ParallelTransfersTest, TransfersRunSideBySideAndArriveByteForByte)
     EXPECT_TRUE(manager.summaryText().endsWith(said)) << manager.summaryText().toStdString();
 }
 
+TEST(ParallelTransfersToOneFile, TwoDownloadsIntoOneFileRunOneAfterTheOther)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    ThrottlingProxy proxy(server.host(), server.port());
+    proxy.limitData(0);
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    const QDir remote(server.rootPath());
+    ASSERT_TRUE(writeFile(remote.filePath(QStringLiteral("first.bin")), patterned(200000, 'f')));
+    ASSERT_TRUE(writeFile(remote.filePath(QStringLiteral("second.bin")), patterned(150000, 's')));
+
+    TransferManager manager;
+    manager.setTransfersAtOnce(4);
+    int mostAtOnce = 0;
+    QObject::connect(&manager, &TransferManager::transferChanged, &manager,
+        [&](int) { mostAtOnce = std::max(mostAtOnce, runningNow(manager)); });
+    manager.setClient(
+        FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password()));
+    const QUrl target = QUrl::fromLocalFile(local.filePath(QStringLiteral("copy.bin")));
+    manager.enqueue(Transfer(target, QStringLiteral("/first.bin"), Transfer::Direction::download));
+    manager.enqueue(Transfer(target, QStringLiteral("/second.bin"), Transfer::Direction::download));
+
+    QSignalSpy changes(&manager, &TransferManager::transfersChanged);
+    while (runningNow(manager) == 0)
+        ASSERT_TRUE(changes.wait(20000));
+    proxy.unlimit();
+    while (manager.activeCount() > 0)
+        ASSERT_TRUE(changes.wait(60000)) << "the queue stopped moving";
+
+    EXPECT_EQ(mostAtOnce, 1);
+    for (const Transfer &transfer : manager.transfers())
+        EXPECT_EQ(transfer.status, Transfer::Status::completed)
+            << transfer.error.value_or(QString()).toStdString();
+    // The later one replaced the earlier one whole; nothing of the two is mixed.
+    EXPECT_EQ(readFile(target.toLocalFile()), patterned(150000, 's'));
+}
+
 using K = FtpServerProcess::Kind;
 INSTANTIATE_TEST_SUITE_P(Table, ParallelTransfersTest,
     testing::Values(ParallelCase {"Pyftpdlib", K::pyftpdlib, 0, 4, std::nullopt},
