@@ -323,6 +323,8 @@ void SiteEditorView::handleHostEdited()
 
 void SiteEditorView::save()
 {
+    // An address still in the field (the button taken without leaving it) is read first.
+    handleHostEdited();
     if (refusal())
         return;
     Site site = m_site;

@@ -30,6 +30,7 @@
 #include "session/connectionlog.h"
 #include "session/sessionmanager.h"
 #include "sites/sitestore.h"
+#include "support/fakesshclient.h"
 #include "support/ftpserverprocess.h"
 #include "support/memorysecretstore.h"
 #include "support/scriptedftppeer.h"
@@ -841,6 +842,44 @@ TEST_F(MainWindowTest, ClosingTheLastMainWindowEndsTheRunEvenWithHelpOpen)
     second->close();
     ASSERT_TRUE(eventually([&] { return last.count() == 1; }));
     EXPECT_TRUE(m_app.windows().isEmpty());
+}
+
+// A host key trusted for a server typed into Connect to Server: the engine is asked to keep
+// the key, and the connection goes on with the password typed there.
+TEST_F(MainWindowTest, TrustingAHostKeyOnAQuickSftpConnectionConnectsWithThePasswordTyped)
+{
+    const auto server = std::make_shared<FakeSshServer>();
+    server->offeredKey = {QStringLiteral("pi.local"), 22, QStringLiteral("ssh-ed25519"),
+        QStringLiteral("SHA256:Zm9vYmFyYmF6cXV4ZnJvYm5pY2tzcGFtZWdn"), {}};
+    m_app.session().setClientFactory([server](ConnectionConfiguration configuration) {
+        return FakeSshClient::create(server, std::move(configuration));
+    });
+    MainWindow *window = m_app.newWindow();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    SiteEditorView *sheet = openEditor(window);
+    ASSERT_NE(sheet, nullptr);
+    auto *host = sheet->findChild<QLineEdit *>(QStringLiteral("host"));
+    QTest::keyClicks(host, QStringLiteral("sftp://pi@pi.local"));
+    // Connect is taken without leaving the field: the address is read all the same.
+    sheet->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("typed"));
+    buttonWithText(sheet, QStringLiteral("Connect"))->click();
+
+    ContentView *content = window->contentView();
+    ASSERT_TRUE(
+        eventually([&] { return content->trustSheet() && content->trustSheet()->isVisible(); }));
+    EXPECT_EQ(content->trustSheet()->windowTitle(), QStringLiteral("Host Key Not Trusted"));
+    content->trustSheet()->trustButton()->click();
+    SessionManager &session = m_app.session();
+    ASSERT_TRUE(eventually([&] {
+        return session.isConnected() && !session.isConnecting() && !session.isLoading();
+    })) << session.errorText().toStdString();
+    const ConnectionConfiguration last = server->connects().last();
+    EXPECT_EQ(last.protocol, RemoteProtocol::sftp);
+    EXPECT_EQ(last.username, QStringLiteral("pi"));
+    EXPECT_EQ(last.password, QStringLiteral("typed"));
+    EXPECT_EQ(server->rememberedKeys(), QList<QString> {server->offeredKey.fingerprint});
+    EXPECT_TRUE(m_app.siteStore()->sites().isEmpty());
 }
 
 } // namespace
