@@ -241,6 +241,25 @@ TEST_F(SshdTest, AnUnknownKeyTheUserTrustedIsKeptInOrvantasOwnFileAndAChangedOne
     EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("Host key changed")));
 }
 
+TEST_F(SshdTest, AHostThatTheSshConfigurationNamesConnectsAsSshWould)
+{
+    // The alias gives the address, the port, the user and the key; the host key is looked up
+    // under the real address and port.
+    ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral("config")),
+        QStringLiteral("Host box\n  HostName 127.0.0.1\n  Port %1\n  User %2\n  IdentityFile %3\n")
+            .arg(s_server->port())
+            .arg(localUserName(), s_server->userKey().privateKeyFile)
+            .toUtf8()));
+    SshSettings settings = settingsFor(*s_server, m_home.path());
+    settings.host = QStringLiteral("box");
+    settings.port = 22;
+    settings.username.clear();
+    SftpSession session(settings);
+    EXPECT_EQ(session.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session.port(), s_server->port());
+    EXPECT_EQ(session.hostKeyFile(), s_server->knownHostsFile());
+}
+
 TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
 {
     ASSERT_TRUE(writeFile(root(QStringLiteral("notes.txt")), "hello",
