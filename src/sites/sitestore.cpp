@@ -79,7 +79,7 @@ void SiteStore::remove(const Site &site)
 
 std::optional<QString> SiteStore::password(const Site &site) const
 {
-    if (const std::optional<QString> stored = m_secrets.password(site.id))
+    if (std::optional<QString> stored = m_secrets.password(site.id))
         return stored;
     const auto held = m_sessionPasswords.constFind(site.id);
     return held == m_sessionPasswords.constEnd() ? std::nullopt : std::optional<QString>(*held);

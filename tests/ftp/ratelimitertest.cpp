@@ -107,6 +107,7 @@ TEST(RateLimiter, TransfersTakingTogetherShareOneLimit)
     RateLimiter limiter(clock);
     limiter.setBytesPerSecond(1000000);
     std::vector<std::thread> takers;
+    takers.reserve(4);
     for (int t = 0; t < 4; ++t)
         takers.emplace_back([&limiter] {
             for (int piece = 0; piece < 100; ++piece)

@@ -73,7 +73,7 @@ TEST_P(ParallelTransfersTest, TransfersRunSideBySideAndArriveByteForByte)
         FTPClient::create(proxy.host(), proxy.port(), server.user(), server.password()));
 
     constexpr int files = 6;
-    const auto sizeOf = [](int i) { return qint64(150000 + 37 * i); };
+    const auto sizeOf = [](int i) { return 150000 + qint64(37) * i; };
     QList<QUuid> queued;
     for (int i = 0; i < files; ++i) {
         const QString up = QStringLiteral("up%1.bin").arg(i);
