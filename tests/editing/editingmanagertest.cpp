@@ -11,8 +11,9 @@
 #include "editing/editingmanager.h"
 #include "editing/privatecopy.h"
 #include "editing/standineditor.h"
-#include "ftp/ftpclient.h"
+#include "engines/remoteclientfactory.h"
 #include "support/ftpserverprocess.h"
+#include "support/sshserverprocess.h"
 #include "support/testfiles.h"
 #include "transfers/transfermanager.h"
 
@@ -30,18 +31,47 @@ bool eventually(const std::function<bool()> &condition)
 constexpr QFile::Permissions ownerReadWrite
     = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
-class EditingManagerTest : public testing::Test
+/// The same through either engine: a real FTP server or a real sshd.
+class EditingManagerTest : public testing::TestWithParam<RemoteProtocol>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
         qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
-        m_client = FTPClient::create(
-            m_server.host(), m_server.port(), m_server.user(), m_server.password());
+        RemoteClient::Configuration configuration;
+        configuration.protocol = GetParam();
+        if (GetParam() == RemoteProtocol::ftp) {
+            m_ftp = std::make_unique<FtpServerProcess>(FtpServerProcess::Kind::pyftpdlib);
+            ASSERT_TRUE(m_ftp->isRunning()) << m_ftp->startError().toStdString();
+            configuration.host = m_ftp->host();
+            configuration.port = m_ftp->port();
+            configuration.username = m_ftp->user();
+            configuration.password = m_ftp->password();
+            m_root = m_ftp->rootPath();
+            m_folder = QStringLiteral("/");
+        } else {
+            m_ssh = std::make_unique<SshServerProcess>();
+            ASSERT_TRUE(m_ssh->isRunning()) << m_ssh->startError().toStdString();
+            // Only the server's own user key: no agent of the user's takes part.
+            ::unsetenv("SSH_AUTH_SOCK");
+            configuration.host = m_ssh->host();
+            configuration.port = m_ssh->port();
+            configuration.username = QString::fromLocal8Bit(qgetenv("USER"));
+            if (configuration.username.isEmpty())
+                configuration.username = QStringLiteral("root");
+            configuration.identityFile = m_ssh->userKey().privateKeyFile;
+            configuration.knownHostsFiles = QStringList {m_ssh->knownHostsFile()};
+            configuration.ownKnownHostsFile = m_ssh->scratchPath() + QStringLiteral("/own");
+            // The SFTP session starts in the server's folder, which is a local path here.
+            m_root = m_ssh->rootPath();
+            m_folder = m_root;
+        }
+        m_client = createRemoteClient(configuration);
         m_transfers.setClient(m_client);
         m_editing.setSaveDelay(100ms);
     }
+
+    QString onServer(const QString &relative) const { return QDir(m_root).filePath(relative); }
 
     /// The entry of @p name as the browser would have it: from a listing of the server.
     RemoteEntry listed(const QString &name)
@@ -61,20 +91,24 @@ protected:
     EditedFile::State stateOfFirst() const { return m_editing.fileAt(0).state; }
 
     QTemporaryDir m_cache;
-    FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
+    std::unique_ptr<FtpServerProcess> m_ftp;
+    std::unique_ptr<SshServerProcess> m_ssh;
+    QString m_root;
+    /// The server's name of m_root.
+    QString m_folder;
     std::shared_ptr<RemoteClient> m_client;
     TransferManager m_transfers;
     EditingManager m_editing {m_transfers};
 };
 
-TEST_F(EditingManagerTest, SavesGoBackAndAServerChangeIsNeverReplacedUnasked)
+TEST_P(EditingManagerTest, SavesGoBackAndAServerChangeIsNeverReplacedUnasked)
 {
-    const QString onServer = QDir(m_server.rootPath()).filePath(QStringLiteral("index.html"));
+    const QString onServer = this->onServer(QStringLiteral("index.html"));
     ASSERT_TRUE(writeFile(onServer, "<p>old</p>\n"));
     QSignalSpy ready(&m_editing, &EditingManager::copyReady);
     QSignalSpy conflicts(&m_editing, &EditingManager::conflictFound);
 
-    m_editing.open(listed(QStringLiteral("index.html")), QStringLiteral("/"), QStringLiteral("Web"),
+    m_editing.open(listed(QStringLiteral("index.html")), m_folder, QStringLiteral("Web"),
         EditingManager::Application::chosen);
     ASSERT_TRUE(ready.wait(20000));
     const QString copy = ready.first().at(1).toString();
@@ -129,7 +163,7 @@ TEST_F(EditingManagerTest, SavesGoBackAndAServerChangeIsNeverReplacedUnasked)
     EXPECT_EQ(readFile(onServer), "<p>newest</p>\n");
 }
 
-TEST_F(EditingManagerTest, ServerNamesStayOneSegmentAndNeverCollide)
+TEST_P(EditingManagerTest, ServerNamesStayOneSegmentAndNeverCollide)
 {
     struct Case
     {
@@ -144,12 +178,14 @@ TEST_F(EditingManagerTest, ServerNamesStayOneSegmentAndNeverCollide)
         EXPECT_EQ(PrivateCopy::localName(c.serverName), c.localName) << c.serverName.toStdString();
 
     // Two files of one name in different folders get folders of their own.
-    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(QStringLiteral("a/same.txt")), "a"));
-    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(QStringLiteral("b/same.txt")), "b"));
+    ASSERT_TRUE(writeFile(onServer(QStringLiteral("a/same.txt")), "a"));
+    ASSERT_TRUE(writeFile(onServer(QStringLiteral("b/same.txt")), "b"));
+    const QString a = QDir(m_folder).filePath(QStringLiteral("a"));
+    const QString b = QDir(m_folder).filePath(QStringLiteral("b"));
     QSignalSpy ready(&m_editing, &EditingManager::copyReady);
     RemoteEntry entry {QStringLiteral("same.txt")};
-    m_editing.open(entry, QStringLiteral("/a"), {}, EditingManager::Application::preferred);
-    m_editing.open(entry, QStringLiteral("/b"), {}, EditingManager::Application::preferred);
+    m_editing.open(entry, a, {}, EditingManager::Application::preferred);
+    m_editing.open(entry, b, {}, EditingManager::Application::preferred);
     ASSERT_TRUE(eventually([&] { return ready.count() == 2; }));
     const QString first = ready.at(0).at(1).toString();
     const QString second = ready.at(1).at(1).toString();
@@ -159,10 +195,16 @@ TEST_F(EditingManagerTest, ServerNamesStayOneSegmentAndNeverCollide)
 
     // Opening one again shows the same copy, downloading nothing.
     const qsizetype transfers = m_transfers.count();
-    m_editing.open(entry, QStringLiteral("/a"), {}, EditingManager::Application::chosen);
+    m_editing.open(entry, a, {}, EditingManager::Application::chosen);
     ASSERT_EQ(ready.count(), 3);
     EXPECT_EQ(ready.at(2).at(1).toString(), m_editing.fileAt(0).localPath);
     EXPECT_EQ(m_transfers.count(), transfers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditingManagerTest,
+    testing::Values(RemoteProtocol::ftp, RemoteProtocol::sftp),
+    [](const testing::TestParamInfo<RemoteProtocol> &info) {
+        return info.param == RemoteProtocol::ftp ? "ftp" : "sftp";
+    });
 
 } // namespace
