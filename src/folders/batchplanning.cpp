@@ -200,7 +200,7 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
             continue;
         }
         if (entry.kind == RemoteEntry::Kind::file) {
-            topFiles.append({entry.name, entry.size});
+            topFiles.append({entry.name, entry.size, entry.modified, entry.modifiedIsExact});
             continue;
         }
         makeFolder(entry.name);
@@ -216,7 +216,8 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
                 makeFolder(joinedRelativePath(entry.name, folder));
             QList<RemoteTree::File> files;
             for (const RemoteTree::File &file : found.files)
-                files.append({joinedRelativePath(entry.name, file.relativePath), file.size});
+                files.append({joinedRelativePath(entry.name, file.relativePath), file.size,
+                    file.modified, file.modifiedIsExact});
             takeFiles(files);
             for (const RemoteTree::Left &link : found.symbolicLinks)
                 plan.skipped.append(

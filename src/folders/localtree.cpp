@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimeZone>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -112,7 +113,8 @@ LocalTree walkLocalTree(const QString &root, const TreeLimits &limits)
                 tree.folders.append(path);
                 children.push_back({path, folder.depth + 1});
             } else if (type == S_IFREG) {
-                tree.files.append({path, qint64(entry.status.st_size)});
+                tree.files.append({path, qint64(entry.status.st_size),
+                    QDateTime::fromSecsSinceEpoch(entry.status.st_mtim.tv_sec, QTimeZone::utc())});
             } else {
                 tree.specialFiles.append(path);
             }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,8 @@ struct LocalTree
     {
         QString relativePath;
         qint64 size = 0;
+        /// The last modification, to the second, in UTC.
+        QDateTime modified;
     };
 
     QList<QString> folders;

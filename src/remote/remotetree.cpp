@@ -50,7 +50,7 @@ RemoteTree walkRemoteTree(const QString &root, const TreeLimits &limits,
                 found.folders.append(path);
                 children.push_back({path, folder.depth + 1});
             } else {
-                found.files.append({path, entry.size});
+                found.files.append({path, entry.size, entry.modified, entry.modifiedIsExact});
             }
         }
         if (onFolder)

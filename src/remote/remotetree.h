@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -19,6 +20,9 @@ struct RemoteTree
     {
         QString relativePath;
         std::optional<qint64> size;
+        std::optional<QDateTime> modified;
+        /// The server gave the time itself, in UTC to the second.
+        bool modifiedIsExact = false;
     };
     /// An entry that was not taken: a symbolic link (never followed), or a name that is
     /// not one segment. Its name is as listed, so it may hold a "/"; its folder does not.

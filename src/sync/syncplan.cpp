@@ -1,0 +1,206 @@
+#include "sync/syncplan.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace Orvanta {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Synchronization", text);
+}
+
+/// One side's entry at a path, whatever the side.
+struct SideEntry
+{
+    enum class Kind { folder, file, other };
+    Kind kind = Kind::file;
+    std::optional<qint64> size;
+    std::optional<QDateTime> modified;
+};
+
+using Side = QHash<QString, SideEntry>;
+
+Side localSide(const LocalTree &tree)
+{
+    Side side;
+    for (const QString &folder : tree.folders)
+        side.insert(folder, {SideEntry::Kind::folder, {}, {}});
+    for (const LocalTree::File &file : tree.files)
+        side.insert(file.relativePath, {SideEntry::Kind::file, file.size, file.modified});
+    for (const QString &path : tree.symbolicLinks + tree.specialFiles)
+        side.insert(path, {SideEntry::Kind::other, {}, {}});
+    return side;
+}
+
+Side remoteSide(const RemoteTree &tree)
+{
+    Side side;
+    for (const QString &folder : tree.folders)
+        side.insert(folder, {SideEntry::Kind::folder, {}, {}});
+    for (const RemoteTree::File &file : tree.files)
+        side.insert(file.relativePath, {SideEntry::Kind::file, file.size, file.modified});
+    for (const RemoteTree::Left &link : tree.symbolicLinks)
+        side.insert(joinedRelativePath(link.folder, symbolicLinkName(link.name)),
+            {SideEntry::Kind::other, {}, {}});
+    return side;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == u'/';
+}
+
+/// The paths of @p side by their case-folded spelling.
+QHash<QString, QString> foldedPaths(const Side &side)
+{
+    QHash<QString, QString> folded;
+    for (auto it = side.cbegin(); it != side.cend(); ++it)
+        folded.insert(it.key().toCaseFolded(), it.key());
+    return folded;
+}
+
+QList<QString> sortedPaths(const Side &side)
+{
+    QList<QString> paths = side.keys();
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+/// Whether the source file must go: newer, or the same time and another size. A destination
+/// that is newer with the same size is taken as a copy made after the source's last change
+/// (a transfer writes its own time); newer and another size is a conflict.
+std::optional<SyncItem::Kind> fileDifference(
+    const SideEntry &source, const SideEntry &destination, qint64 tolerance)
+{
+    const bool sizesDiffer = source.size && destination.size && *source.size != *destination.size;
+    if (source.modified && destination.modified) {
+        const qint64 ahead = destination.modified->secsTo(*source.modified);
+        if (ahead > tolerance)
+            return SyncItem::Kind::changed;
+        if (ahead < -tolerance)
+            return sizesDiffer ? std::optional(SyncItem::Kind::conflict) : std::nullopt;
+    }
+    return sizesDiffer ? std::optional(SyncItem::Kind::changed) : std::nullopt;
+}
+
+} // namespace
+
+qsizetype SyncPlan::count(SyncItem::Kind kind) const
+{
+    return std::count_if(
+        items.cbegin(), items.cend(), [kind](const SyncItem &item) { return item.kind == kind; });
+}
+
+QList<SyncItem> SyncPlan::transfers() const
+{
+    QList<SyncItem> chosen;
+    for (const SyncItem &item : items)
+        if (item.kind == SyncItem::Kind::newFile || item.kind == SyncItem::Kind::changed)
+            chosen.append(item);
+    return chosen;
+}
+
+QString SyncPlan::comparisonNote() const
+{
+    const QString times = timeTolerance == 0
+        ? tr("Compared by size and exact modification time.")
+        : tr("The server gives modification times only to the minute, possibly in its own "
+             "time zone: times within a minute count as the same.");
+    return times + u' '
+        + (comparesContent ? QString()
+                           : tr("Contents are not compared: this server offers no way to "
+                                "compare them without downloading."));
+}
+
+SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction)
+{
+    SyncPlan plan;
+    plan.direction = direction;
+    const bool upload = direction == SyncDirection::upload;
+    const bool exactTimes = std::all_of(remote.files.cbegin(), remote.files.cend(),
+        [](const RemoteTree::File &file) { return file.modifiedIsExact; });
+    plan.timeTolerance = exactTimes ? 0 : 60;
+    for (const QString &path : local.symbolicLinks)
+        plan.left.append({path, tr("Symbolic link on this computer; links are not followed")});
+    for (const QString &path : local.specialFiles)
+        plan.left.append({path, tr("Not a file or folder")});
+    for (const RemoteTree::Left &link : remote.symbolicLinks)
+        plan.left.append(
+            {link.shownPath(), tr("Symbolic link on the server; links are not followed")});
+    for (const RemoteTree::Left &name : remote.refusedNames)
+        plan.left.append({name.shownPath(),
+            tr("A name from the server that is not one path segment; it was not used")});
+
+    const Side localEntries = localSide(local);
+    const Side remoteEntries = remoteSide(remote);
+    const Side &source = upload ? localEntries : remoteEntries;
+    const Side &destination = upload ? remoteEntries : localEntries;
+    const QHash<QString, QString> destinationFolded = foldedPaths(destination);
+    const QHash<QString, QString> sourceFolded = foldedPaths(source);
+
+    // A clash holds everything below it on both sides.
+    QList<QString> held;
+    const auto isHeld = [&held](const QString &path) {
+        return std::any_of(held.cbegin(), held.cend(),
+            [&path](const QString &top) { return isInside(path, top); });
+    };
+    for (const QString &path : sortedPaths(source)) {
+        if (isHeld(path))
+            continue;
+        const SideEntry &entry = source.value(path);
+        if (entry.kind == SideEntry::Kind::other)
+            continue;
+        const bool isFolder = entry.kind == SideEntry::Kind::folder;
+        const auto there = destination.constFind(path);
+        if (there == destination.cend()) {
+            const QString other = destinationFolded.value(path.toCaseFolded());
+            if (!other.isEmpty()) {
+                plan.items.append({path, SyncItem::Kind::caseClash, isFolder, entry.size,
+                    destination.value(other).size, other});
+                held.append(path);
+                held.append(other);
+            } else if (isFolder) {
+                plan.foldersToMake.append(path);
+            } else {
+                plan.items.append({path, SyncItem::Kind::newFile, false, entry.size, {}, {}});
+            }
+            continue;
+        }
+        if (there->kind != entry.kind) {
+            plan.items.append({path, SyncItem::Kind::kindClash, isFolder, entry.size, there->size,
+                there->kind == SideEntry::Kind::folder ? tr("A folder is in the way")
+                    : there->kind == SideEntry::Kind::file
+                    ? tr("A file is in the way")
+                    : tr("A symbolic link or special file is in the way")});
+            held.append(path);
+            continue;
+        }
+        if (isFolder)
+            continue;
+        if (const std::optional<SyncItem::Kind> kind
+            = fileDifference(entry, *there, plan.timeTolerance))
+            plan.items.append({path, *kind, false, entry.size, there->size, {}});
+        else
+            ++plan.unchanged;
+    }
+    for (const QString &path : sortedPaths(destination)) {
+        const SideEntry &entry = destination.value(path);
+        if (source.contains(path) || isHeld(path) || held.contains(path)
+            || entry.kind == SideEntry::Kind::other)
+            continue;
+        if (sourceFolded.contains(path.toCaseFolded()))
+            continue;
+        plan.items.append({path, SyncItem::Kind::onlyOnDestination,
+            entry.kind == SideEntry::Kind::folder, {}, entry.size, {}});
+    }
+    std::stable_sort(plan.items.begin(), plan.items.end(),
+        [](const SyncItem &a, const SyncItem &b) { return a.relativePath < b.relativePath; });
+    return plan;
+}
+
+} // namespace Orvanta

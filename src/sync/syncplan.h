@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "folders/localtree.h"
+#include "folders/transferbatch.h"
+#include "remote/remotetree.h"
+
+namespace Orvanta {
+
+/// Upload makes the server like the local folder; download the other way.
+enum class SyncDirection { upload, download };
+
+/// @brief One difference between the source tree and the destination tree.
+struct SyncItem
+{
+    enum class Kind {
+        /// Only on the source: transferred.
+        newFile,
+        /// The source is newer, or differs in size at the same time: transferred.
+        changed,
+        /// Only on the destination: deleted only when asked.
+        onlyOnDestination,
+        /// The destination is newer and differs: left alone and reported.
+        conflict,
+        /// A name that differs only in case from one on the other side: left alone.
+        caseClash,
+        /// A folder on one side where the other has a file (or a link): left alone, and
+        /// nothing below it is transferred or deleted.
+        kindClash,
+    };
+
+    QString relativePath;
+    Kind kind = Kind::newFile;
+    bool isFolder = false;
+    std::optional<qint64> sourceBytes;
+    std::optional<qint64> destinationBytes;
+    /// For a clash: the other side's name, or what stands in the way.
+    QString detail;
+
+    friend bool operator==(const SyncItem &, const SyncItem &) = default;
+};
+
+/// @brief What a synchronisation would do, before anything moves.
+struct SyncPlan
+{
+    SyncDirection direction = SyncDirection::upload;
+    /// In path order, folders before what they hold.
+    QList<SyncItem> items;
+    /// Files equal on both sides, counted only.
+    qsizetype unchanged = 0;
+    /// Source folders missing on the destination, parents first: made before the files go.
+    QList<QString> foldersToMake;
+    /// Seconds two times may differ and still count as the same: 0 when the server gave
+    /// exact times, 60 when it gave only times read from a listing meant for people.
+    qint64 timeTolerance = 0;
+    /// Links, special files and refused names of both trees, with why.
+    QList<TransferBatch::LeftItem> left;
+    /// No content is compared: only sizes and times.
+    bool comparesContent = false;
+
+    qsizetype count(SyncItem::Kind kind) const;
+    /// The items that would be transferred (new and changed).
+    QList<SyncItem> transfers() const;
+    /// What the plan says about how times were compared, for the preview.
+    QString comparisonNote() const;
+};
+
+/// Compares the local and the remote tree for a synchronisation in @p direction. Pure.
+SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction);
+
+} // namespace Orvanta
