@@ -18,6 +18,7 @@ RemoteEntryListModel::RemoteEntryListModel(SessionManager *session, QObject *par
     : QAbstractTableModel(parent)
     , m_session(session)
     , m_rows(m_sorter.sorted(session->entries(), m_sortOrder))
+    , m_filteredPath(session->currentPath())
 {
     connect(session, &SessionManager::entriesChanged, this,
         &RemoteEntryListModel::handleEntriesChanged);
@@ -138,14 +139,51 @@ int RemoteEntryListModel::rowOfName(const QString &name) const
     return -1;
 }
 
-void RemoteEntryListModel::handleEntriesChanged()
+void RemoteEntryListModel::setNameFilter(const QString &text)
+{
+    if (text == m_nameFilter)
+        return;
+    m_nameFilter = text;
+    m_filteredPath = m_session ? m_session->currentPath() : QString();
+    showRows(shownRows());
+    Q_EMIT nameFilterChanged();
+}
+
+qsizetype RemoteEntryListModel::unfilteredCount() const
+{
+    return m_session ? m_session->entries().size() : 0;
+}
+
+QList<RemoteEntry> RemoteEntryListModel::shownRows() const
+{
+    if (!m_session)
+        return {};
+    QList<RemoteEntry> rows = m_session->entries();
+    if (!m_nameFilter.isEmpty())
+        rows.removeIf([this](const RemoteEntry &entry) {
+            return !entry.name.contains(m_nameFilter, Qt::CaseInsensitive);
+        });
+    return m_sorter.sorted(rows, m_sortOrder);
+}
+
+void RemoteEntryListModel::showRows(const QList<RemoteEntry> &rows)
 {
     Q_EMIT listingAboutToChange();
-    // Sorted first, the new listing lines up with the rows shown: a refresh is mostly
-    // insertions and removals in place.
-    applyKeyedDiff(m_rows, m_sorter.sorted(m_session->entries(), m_sortOrder), keyOf,
-        ListModelDiffSink<RemoteEntryListModel> {*this});
+    // Sorted first, the new rows line up with the rows shown: a refresh, or a filter that
+    // grows or shrinks, is mostly insertions and removals in place.
+    applyKeyedDiff(m_rows, rows, keyOf, ListModelDiffSink<RemoteEntryListModel> {*this});
     Q_EMIT listingChanged();
+}
+
+void RemoteEntryListModel::handleEntriesChanged()
+{
+    const bool filterLeftBehind
+        = !m_nameFilter.isEmpty() && m_session->currentPath() != m_filteredPath;
+    if (filterLeftBehind)
+        m_nameFilter.clear();
+    showRows(shownRows());
+    if (filterLeftBehind)
+        Q_EMIT nameFilterChanged();
 }
 
 } // namespace Orvanta

@@ -19,7 +19,10 @@ class SessionManager;
 /// Rows are keyed by RemoteEntry::id; a new listing arrives as row removals, insertions
 /// and moves (never a reset) and a new sort order as a layout change, so rows keep their
 /// selection where they can. listingAboutToChange and listingChanged bracket every new
-/// listing, for views that keep a selection by name.
+/// listing and every new name filter, for views that keep a selection by name.
+///
+/// A name filter shows only the entries whose name contains its text, ignoring case, in the
+/// same order; another folder starts without one.
 ///
 /// Roles, the same in every column: Qt::DisplayRole (the name; in the Size and Modified
 /// columns the text the view's column text function gives, so that what a view shows the
@@ -64,21 +67,34 @@ public:
     /// The first row showing an entry with this name, or -1.
     int rowOfName(const QString &name) const;
 
+    const QString &nameFilter() const { return m_nameFilter; }
+    void setNameFilter(const QString &text);
+    /// Whether a filter hides entries now or could (its text is not empty).
+    bool isFiltered() const { return !m_nameFilter.isEmpty(); }
+    /// How many entries the folder holds, shown or not.
+    qsizetype unfilteredCount() const;
+
 Q_SIGNALS:
     void listingAboutToChange();
     void listingChanged();
     void sortOrderChanged();
+    void nameFilterChanged();
 
 private:
     friend struct ListModelDiffSink<RemoteEntryListModel>;
 
     void handleEntriesChanged();
+    QList<RemoteEntry> shownRows() const;
+    void showRows(const QList<RemoteEntry> &rows);
 
     QPointer<SessionManager> m_session;
     EntrySorter m_sorter;
     EntrySortOrder m_sortOrder;
     QList<RemoteEntry> m_rows;
     ColumnText m_columnText;
+    QString m_nameFilter;
+    /// The folder the filter was typed in.
+    QString m_filteredPath;
 };
 
 } // namespace Orvanta

@@ -93,4 +93,54 @@ TEST(RemoteEntryListModelTest, FollowsTheListingRowByRowWithoutResets)
     EXPECT_EQ(reset.count(), 0);
 }
 
+TEST(RemoteEntryListModelTest, NameFilterKeepsFoldersFirstAndTheSortAndEndsInAnotherFolder)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::pyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    for (const char *name : {"Index.html", "index.php", "about.html", "logo.png"})
+        writeServerFile(server, QString::fromLatin1(name), "1");
+    writeServerFile(server, QStringLiteral("HTML/inside.txt"), "x");
+    writeServerFile(server, QStringLiteral("images/x.png"), "x");
+
+    TransferManager transfers;
+    SessionManager session(transfers);
+    RemoteEntryListModel model(&session);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QCoro::waitFor(session.connect(siteFor(server, QStringLiteral("S")), server.password()));
+    ASSERT_TRUE(session.isConnected()) << session.errorText().toStdString();
+
+    const struct
+    {
+        const char *text;
+        QStringList shown;
+    } cases[] = {
+        {"html", names({"HTML", "about.html", "Index.html"})},
+        {"INDEX", names({"Index.html", "index.php"})},
+        {".png", names({"logo.png"})},
+        {"nothing like it", {}},
+        {"", names({"HTML", "images", "about.html", "Index.html", "index.php", "logo.png"})},
+    };
+    for (const auto &test : cases) {
+        model.setNameFilter(QString::fromUtf8(test.text));
+        EXPECT_EQ(rowNames(model), test.shown) << test.text;
+        EXPECT_EQ(model.unfilteredCount(), 6) << test.text;
+    }
+
+    model.setNameFilter(QStringLiteral("html"));
+    model.sort(int(EntryColumn::name), Qt::DescendingOrder);
+    EXPECT_EQ(rowNames(model), names({"HTML", "Index.html", "about.html"})) << "sorted, filtered";
+    writeServerFile(server, QStringLiteral("contact.html"), "1");
+    QCoro::waitFor(session.refresh());
+    EXPECT_EQ(model.nameFilter(), QStringLiteral("html")) << "a refresh keeps the filter";
+    EXPECT_EQ(rowNames(model), names({"HTML", "Index.html", "contact.html", "about.html"}));
+
+    QSignalSpy filterChanged(&model, &RemoteEntryListModel::nameFilterChanged);
+    QCoro::waitFor(session.navigate(QStringLiteral("/images")));
+    EXPECT_TRUE(model.nameFilter().isEmpty()) << "another folder starts unfiltered";
+    EXPECT_EQ(filterChanged.count(), 1);
+    EXPECT_EQ(rowNames(model), names({"x.png"}));
+    EXPECT_EQ(reset.count(), 0);
+}
+
 } // namespace

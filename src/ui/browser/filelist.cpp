@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QClipboard>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include "folders/foldertransfers.h"
 #include "session/remoteentrylistmodel.h"
 #include "session/sessionmanager.h"
+#include "sites/serveraddress.h"
 #include "transfers/transfer.h"
 #include "transfers/transfermanager.h"
 #include "ui/browser/browsersettings.h"
@@ -364,6 +367,15 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
         [this, entry] { confirmDelete({entry}); });
     menu->addAction(Icons::symbol(QStringLiteral("pencil")), tr("Rename…"), this,
         [this, entry] { showRenameSheet(entry); });
+    menu->addSeparator();
+    const QString path = joined(m_environment.session.currentPath(), entry.nameOnServer());
+    menu->addAction(tr("Copy Path"), this, [path] { QGuiApplication::clipboard()->setText(path); });
+    if (const std::optional<Site> &site = m_environment.session.currentSite()) {
+        ServerAddress address = ServerAddress::of(*site);
+        address.path = path;
+        menu->addAction(tr("Copy Address"), this,
+            [text = address.toString()] { QGuiApplication::clipboard()->setText(text); });
+    }
     return menu;
 }
 

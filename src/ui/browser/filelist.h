@@ -25,7 +25,8 @@ class RenameSheet;
 /// the names across a refresh. A double-click or Return opens a folder or downloads a
 /// file; "Open" and "Open With…" edit a file in a local application; Delete deletes the selection
 /// after one confirmation, F2 renames, the Menu key and Shift+F10 open the row menu, typing jumps
-/// to a name. The row menu acts on the selection; the menu of the empty area offers a new folder.
+/// to a name. The row menu acts on the selection, and for one entry also copies its path or its
+/// address (never a password); the menu of the empty area offers a new folder.
 /// Local files and folders dropped on it are uploaded, as one batch, into the directory shown when
 /// they were dropped. A row's open alert and sheet stay while a reload keeps its entry and close
 /// when a reload drops it.

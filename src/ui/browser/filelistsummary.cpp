@@ -3,6 +3,8 @@
 #include "common/bytecountformatter.h"
 #include "common/countedtext.h"
 
+#include <QLocale>
+
 namespace Orvanta {
 
 namespace {
@@ -29,7 +31,7 @@ QString FileListSummary::directoryText(const QList<RemoteEntry> &entries)
 {
     const qsizetype folders = std::count_if(entries.begin(), entries.end(),
         [](const RemoteEntry &entry) { return entry.kind == RemoteEntry::Kind::directory; });
-    QString text = entries.size() == 1 ? tr("1 item") : tr("%1 items").arg(entries.size());
+    QString text = countedText(entries.size(), tr("1 item"), tr("%1 items"));
     if (folders == 1)
         text += tr(" (1 folder)");
     else if (folders > 1)
@@ -37,6 +39,13 @@ QString FileListSummary::directoryText(const QList<RemoteEntry> &entries)
     if (const std::optional<QString> size = totalSize(entries))
         text += tr(", ") + *size;
     return text;
+}
+
+QString FileListSummary::filteredText(qsizetype shown, qsizetype total)
+{
+    return tr("%1 of %2")
+        .arg(
+            QLocale().toString(qlonglong(shown)), countedText(total, tr("1 item"), tr("%1 items")));
 }
 
 QString FileListSummary::selectionText(const QList<RemoteEntry> &selected)

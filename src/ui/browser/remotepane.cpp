@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "ui/browser/filelist.h"
 #include "ui/transfers/folderbatchesview.h"
 #include "ui/browser/filelistsummary.h"
+#include "ui/browser/filterfield.h"
 #include "ui/browser/newfoldersheet.h"
 #include "ui/browser/pathbar.h"
 #include "ui/widgets/viewstyle.h"
@@ -79,8 +81,11 @@ RemotePane::RemotePane(const ViewEnvironment &environment, QWidget *parent)
         [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
     connect(m_fileList, &FileList::newFolderRequested, this, &RemotePane::showNewFolderSheet);
     connect(m_fileList, &FileList::selectionSummaryChanged, this, &RemotePane::updateStatusLine);
-    connect(&m_environment.session, &SessionManager::entriesChanged, this,
+    // After every listing and every filter; the rows shown are the model's by then.
+    connect(m_fileList->entryModel(), &RemoteEntryListModel::listingChanged, this,
         &RemotePane::updateStatusLine);
+    connect(m_filterField, &FilterField::finished, this,
+        [this] { m_fileList->setFocus(Qt::OtherFocusReason); });
     updateLayout();
     updateQueueVisibility();
     updateStatusLine();
@@ -112,6 +117,13 @@ QWidget *RemotePane::setupConnectedPage()
     layout->addWidget(m_pathBar);
     layout->addWidget(makeDivider(page));
     m_fileList = new FileList(m_environment, page);
+    m_filterField = new FilterField(m_fileList->entryModel(), page);
+    auto *filterRow = new QHBoxLayout;
+    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    filterRow->setContentsMargins(side, 4, side, 4);
+    filterRow->addWidget(m_filterField);
+    layout->addLayout(filterRow);
+    layout->addWidget(makeDivider(page));
     layout->addWidget(m_fileList, 1);
     layout->addWidget(makeDivider(page));
     m_statusLine = new QLabel(page);
@@ -119,7 +131,6 @@ QWidget *RemotePane::setupConnectedPage()
     m_statusLine->setTextFormat(Qt::PlainText);
     m_statusLine->setFont(TextStyle::caption(font()));
     m_statusLine->setForegroundRole(QPalette::PlaceholderText);
-    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     m_statusLine->setContentsMargins(side, 4, side, 4);
     layout->addWidget(m_statusLine);
     return page;
@@ -154,6 +165,12 @@ void RemotePane::setupActions()
     QAction *newFolder = addPaneAction(
         QStringLiteral("newFolderAction"), {QKeySequence(Qt::Key_F10)}, Qt::WindowShortcut);
     connect(newFolder, &QAction::triggered, this, &RemotePane::showNewFolderSheet);
+    QAction *filter
+        = addPaneAction(QStringLiteral("filterAction"), {QKeySequence::Find}, Qt::WindowShortcut);
+    connect(filter, &QAction::triggered, this, [this] {
+        m_filterField->setFocus(Qt::ShortcutFocusReason);
+        m_filterField->selectAll();
+    });
 }
 
 void RemotePane::showNewFolderSheet()
@@ -227,9 +244,14 @@ void RemotePane::rememberPanelHeights()
 void RemotePane::updateStatusLine()
 {
     const QList<RemoteEntry> selected = m_fileList->selectedEntries();
-    m_statusLine->setText(selected.isEmpty()
-            ? FileListSummary::directoryText(m_environment.session.entries())
-            : FileListSummary::selectionText(selected));
+    const RemoteEntryListModel &model = *m_fileList->entryModel();
+    if (!selected.isEmpty())
+        m_statusLine->setText(FileListSummary::selectionText(selected));
+    else if (model.isFiltered())
+        m_statusLine->setText(
+            FileListSummary::filteredText(model.rowCount(), model.unfilteredCount()));
+    else
+        m_statusLine->setText(FileListSummary::directoryText(m_environment.session.entries()));
 }
 
 } // namespace Orvanta

@@ -15,6 +15,7 @@ namespace Orvanta {
 class ConnectingView;
 class ConnectionBar;
 class FileList;
+class FilterField;
 class FolderBatchesView;
 class NewFolderSheet;
 class PathBar;
@@ -27,7 +28,7 @@ class TransferQueueView;
 /// between the page, Folders and the transfer panel can be dragged, and the panels keep the
 /// heights they were given, also in later runs. Its keys:
 /// Backspace and Alt+Up to the parent, F5 and Ctrl+R refresh, Ctrl+L types a path, F10 makes a new
-/// folder.
+/// folder, Ctrl+F types a filter.
 class RemotePane final : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     ConnectionBar *connectionBar() const { return m_connectionBar; }
     PathBar *pathBar() const { return m_pathBar; }
     FileList *fileList() const { return m_fileList; }
+    FilterField *filterField() const { return m_filterField; }
     QLabel *statusLine() const { return m_statusLine; }
     TransferQueueView *transferQueue() const { return m_transferQueue; }
     ConnectingView *connectingView() const { return m_connectingPage; }
@@ -72,6 +74,7 @@ private:
     ConnectionBar *m_connectionBar = nullptr;
     PathBar *m_pathBar = nullptr;
     FileList *m_fileList = nullptr;
+    FilterField *m_filterField = nullptr;
     QLabel *m_statusLine = nullptr;
     QSplitter *m_splitter = nullptr;
     TransferQueueView *m_transferQueue = nullptr;
