@@ -210,11 +210,13 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     EXPECT_EQ(menuTexts(QStringLiteral("a.txt")),
-        (QStringList {
-            QStringLiteral("Download…"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+        (QStringList {QStringLiteral("Download…"), QStringLiteral("Delete"),
+            QStringLiteral("Rename…"), QString(), QStringLiteral("Copy Path"),
+            QStringLiteral("Copy Address")}));
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
-        (QStringList {
-            QStringLiteral("Download…"), QStringLiteral("Delete"), QStringLiteral("Rename…")}));
+        (QStringList {QStringLiteral("Download…"), QStringLiteral("Delete"),
+            QStringLiteral("Rename…"), QString(), QStringLiteral("Copy Path"),
+            QStringLiteral("Copy Address")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
     triggerMenuItem(htmlName, QStringLiteral("Delete"));
