@@ -273,6 +273,7 @@ class Tools:
         self.parallel = self.find(build_dir, "parallelbench")
         self.parser = self.find(build_dir, "listingparserbench")
         self.sorter = self.find(build_dir, "entrysorterbench")
+        self.roundtrips = self.find(build_dir, "roundtripbench")
         for tool in ("curl", "lftp", "socat"):
             if not shutil.which(tool):
                 raise BenchFailure(f"{tool} is missing: run make deps")
@@ -742,6 +743,29 @@ def measure_parser(args, tools):
             raise BenchFailure("listingparserbench failed: " + streamed.stderr.decode(errors="replace"))
         table += "\n\n" + streamed.stdout.decode(errors="replace").strip()
     return table
+
+
+def round_trip_lines(args, tools):
+    """The commands a small file costs, each a round trip, from bench/roundtripbench.cpp."""
+    files = 3 if args.smoke else 50
+    result = subprocess.run([tools.roundtrips, "commands", str(files)], capture_output=True,
+                            timeout=COMMAND_TIMEOUT)
+    if result.returncode != 0:
+        raise BenchFailure("roundtripbench failed: " + result.stderr.decode(errors="replace"))
+    lines = ["", "## Commands a small file costs", "",
+             f"`roundtripbench commands {files}`: a folder of {files} files of 4 KiB downloaded "
+             "and uploaded as folder batches through the transfer queue (pyftpdlib, loopback); "
+             "every command the engine sends is counted, less the logins, the walks and the "
+             "goodbyes, and divided by the files. Each command is one round trip. `TYPE I` is "
+             "sent once per connection, with the login. Before the walk's listing gave each "
+             "download its size, a download cost 3 commands (SIZE, PASV, RETR) over FTP and "
+             "over FTP with TLS alike; an upload 2 (PASV, STOR).", "",
+             "| Transfer | commands a file | of which |", "|---|---:|---|"]
+    for line in result.stdout.decode(errors="replace").splitlines():
+        what, _, rest = line.partition(": ")
+        count, _, breakdown = rest.partition(" commands a file ")
+        lines.append(f"| {what} | {count} | {breakdown.strip('()')} |")
+    return lines
 
 
 def measure_sorting(args, tools):
@@ -1244,6 +1268,9 @@ def main():
                      sorting, window, parallel, relayed, args.out)
         with open(args.out, "a") as f:
             f.write("\n".join(sftpbench.report_lines(this, args, sftp, listing["Orvanta"])) + "\n")
+        step("commands a small file costs")
+        with open(args.out, "a") as f:
+            f.write("\n".join(round_trip_lines(args, tools)) + "\n")
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)

@@ -179,6 +179,7 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
             const PlannedFile planned {.localPath = localPath,
                 .remotePath = joinedRemotePath(remoteFolder, file.relativePath),
                 .size = file.size.value_or(0),
+                .listedSize = file.size,
                 .exists = exists,
                 .existingBytes
                 = exists ? std::optional(QFileInfo(localPath).size()) : std::nullopt};
@@ -271,6 +272,7 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
                 plan.files.append({.localPath = path,
                     .remotePath = joinedRemotePath(remoteFolder, name),
                     .size = QFileInfo(path).size(),
+                    .listedSize = std::nullopt,
                     .exists = exists,
                     .existingBytes = exists ? *existing : std::nullopt});
             } else if (kind == LocalEntryKind::folder) {
@@ -325,6 +327,7 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
                             .append({.localPath = path + u'/' + file.relativePath,
                                 .remotePath = joinedRemotePath(remoteRoot, file.relativePath),
                                 .size = file.size,
+                                .listedSize = std::nullopt,
                                 .exists = exists,
                                 .existingBytes = existingFiles.value(file.relativePath)});
                     }

@@ -23,6 +23,8 @@ struct PlannedFile
     QString localPath;
     QString remotePath;
     qint64 size = 0;
+    /// A download's size as the server's listing gave it; nothing when it gave none.
+    std::optional<qint64> listedSize;
     /// Something exists at the destination: the user is asked before it is replaced.
     bool exists = false;
     /// What the destination holds, when it is a file whose size is known.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -29,6 +30,9 @@ struct TransferOptions
     /// The limit the transfer's bytes are taken from, shared with other transfers; without
     /// one they move as fast as they go.
     std::shared_ptr<RateLimiter> rateLimiter;
+    /// A download's size in bytes as a listing gave it a moment ago: the server is not asked
+    /// again, and the download still fails when fewer bytes arrive.
+    std::optional<qint64> knownSize;
 };
 
 } // namespace Orvanta

@@ -45,6 +45,8 @@ struct Transfer
     /// Brought back from an earlier run: it waits for the user's Start, never starting by
     /// itself.
     bool waitsForStart = false;
+    /// A download's size as the listing it was chosen from gave it, in bytes.
+    std::optional<qint64> listedSize;
     /// The display name of the site the transfer runs against, as it was when queued.
     QString siteName;
 

@@ -593,8 +593,11 @@ QCoro::Task<bool> TransferManager::process(Transfer transfer, std::shared_ptr<Re
     options.continueDestination = transfer.continuesDestination;
     options.rateLimiter
         = transfer.direction == Transfer::Direction::download ? m_downloadLimit : m_uploadLimit;
-    if (transfer.direction == Transfer::Direction::download && !transfer.continuesDestination)
-        options.partialPath = partialPath(transfer);
+    if (transfer.direction == Transfer::Direction::download) {
+        if (!transfer.continuesDestination)
+            options.partialPath = partialPath(transfer);
+        options.knownSize = transfer.listedSize;
+    }
     const auto start = [transfer, client, onProgress, options] {
         return transfer.direction == Transfer::Direction::download
             ? client->download(

@@ -598,7 +598,8 @@ void Session::upload(const QString &localPath, const QString &remotePath,
 void Session::download(const QString &remotePath, const QString &localPath,
     const FTPClient::ProgressCallback &onProgress, const TransferOptions &options)
 {
-    const std::optional<qint64> total = remoteFileSize(remotePath);
+    const std::optional<qint64> total
+        = options.knownSize ? options.knownSize : remoteFileSize(remotePath);
     // The bytes go to a partial file beside the destination, which replaces the
     // destination only when the server confirms the transfer, so on any failure the
     // destination stays as it was.
