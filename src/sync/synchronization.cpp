@@ -167,6 +167,9 @@ SyncOutcome runSynchronization(RemoteClient &client, TransferManager &manager, c
     SyncOutcome outcome;
     QSet<QString> failedFolders;
     makeFolders(client, plan, localRoot, remoteRoot, outcome, failedFolders);
+    // The files go on the queue's connections; a server that serves one connection at a
+    // time would hold them behind this one. It opens again for the deletions.
+    resultOf(client.disconnect());
     transferFiles(manager, plan, localRoot, remoteRoot, failedFolders, outcome, onProgress);
     if (deleteOnlyOnDestination)
         Orvanta::deleteOnlyOnDestination(client, plan, localRoot, remoteRoot, outcome);

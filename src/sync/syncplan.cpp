@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "folders/batchplanning.h"
+
 namespace Orvanta {
 
 namespace {
@@ -133,8 +135,7 @@ SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDire
         plan.left.append(
             {link.shownPath(), tr("Symbolic link on the server; links are not followed")});
     for (const RemoteTree::Left &name : remote.refusedNames)
-        plan.left.append({name.shownPath(),
-            tr("A name from the server that is not one path segment; it was not used")});
+        plan.refused.append({name.shownPath(), refusalText(name.problem)});
 
     const Side localEntries = localSide(local);
     const Side remoteEntries = remoteSide(remote);

@@ -58,8 +58,10 @@ struct SyncPlan
     /// Seconds two times may differ and still count as the same: 0 when the server gave
     /// exact times, 60 when it gave only times read from a listing meant for people.
     qint64 timeTolerance = 0;
-    /// Links, special files and refused names of both trees, with why.
+    /// Links and special files of both trees, with why.
     QList<TransferBatch::LeftItem> left;
+    /// Names from the server that are not one path segment: never used.
+    QList<TransferBatch::LeftItem> refused;
     /// No content is compared: only sizes and times.
     bool comparesContent = false;
 

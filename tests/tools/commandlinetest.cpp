@@ -145,6 +145,35 @@ TEST(ParseCommandLine, HelpAndVersionAreRequestsOfTheirOwn)
     EXPECT_FALSE(parseCommandLine(words(u"--help --bogus"_s)));
 }
 
+TEST(ParseCommandLine, Sync)
+{
+    struct Case
+    {
+        const char *call;
+        SyncDirection direction;
+        bool deletes;
+        bool dryRun;
+        int parallel;
+    };
+    const Case cases[] = {
+        {"h sync site /www", SyncDirection::upload, false, false, 4},
+        {"--direction down --delete --parallel 8 h sync site /www", SyncDirection::download, true,
+            false, 8},
+        {"--dry-run --direction up h sync site /www", SyncDirection::upload, false, true, 4},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CommandLine> line
+            = parseCommandLine(words(QString::fromLatin1(c.call)));
+        ASSERT_TRUE(line) << c.call;
+        EXPECT_EQ(line->command, u"sync"_s) << c.call;
+        EXPECT_EQ(line->arguments, QStringList({u"site"_s, u"/www"_s})) << c.call;
+        EXPECT_EQ(line->direction, c.direction) << c.call;
+        EXPECT_EQ(line->deleteOnlyOnDestination, c.deletes) << c.call;
+        EXPECT_EQ(line->dryRun, c.dryRun) << c.call;
+        EXPECT_EQ(line->parallel, c.parallel) << c.call;
+    }
+}
+
 TEST(ParseCommandLine, FolderTransfers)
 {
     using Answer = TransferBatch::ConflictAnswer;
@@ -191,12 +220,22 @@ TEST(ParseCommandLine, FolderTransfers)
         {"--limit-rate 10MB h get -r a b",
             "--limit-rate takes bytes a second, with K, M or G for "
             "1024, 1024\u00b2 or 1024\u00b3 (500K, 10M), not \u201c10MB\u201d"},
-        {"--parallel 2 h get a b", "--parallel and --existing are for get -r and put -r"},
+        {"--parallel 2 h get a b", "--parallel is for get -r, put -r and sync"},
         {"h get -r pub b",
-            "get -r and put -r take the remote folder from the root, starting with \u201c/\u201d"},
+            "get -r, put -r and sync take the remote folder from the root, starting with "
+            "\u201c/\u201d"},
         {"h put -r /a b",
-            "get -r and put -r take the remote folder from the root, starting with \u201c/\u201d"},
-        {"--existing replace h put a b", "--parallel and --existing are for get -r and put -r"},
+            "get -r, put -r and sync take the remote folder from the root, starting with "
+            "\u201c/\u201d"},
+        {"h sync site pub",
+            "get -r, put -r and sync take the remote folder from the root, starting with "
+            "\u201c/\u201d"},
+        {"--existing replace h put a b", "--existing is for get -r and put -r"},
+        {"--existing replace h sync a /b", "--existing is for get -r and put -r"},
+        {"--direction sideways h sync a /b",
+            "--direction takes up or down, not \u201csideways\u201d"},
+        {"--dry-run h put -r a /b", "--direction, --delete and --dry-run are for sync"},
+        {"--delete h get -r /a b", "--direction, --delete and --dry-run are for sync"},
     };
     for (const auto &[call, message] : refused) {
         QString problem;
@@ -230,14 +269,16 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
 {
     EXPECT_EQ(usageText().toStdString(),
         "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
-        "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] [--limit-rate RATE] "
-        "[--sftp] [--identity FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
+        "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] "
+        "[--direction up|down] [--delete] [--dry-run] [--limit-rate RATE] [--sftp] [--identity "
+        "FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
         "HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
         "  get REMOTE LOCAL    download\n"
         "  put LOCAL REMOTE    upload\n"
         "  get -r REMOTE_DIR LOCAL_DIR  download a folder\n"
         "  put -r LOCAL_DIR REMOTE_DIR  upload a folder\n"
+        "  sync LOCAL_DIR REMOTE_DIR  synchronise a folder\n"
         "  mv OLD NEW          rename\n"
         "  rm PATH | rmdir PATH | mkdir PATH\n");
     const QString help = helpText(programDescription());

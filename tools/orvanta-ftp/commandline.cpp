@@ -27,6 +27,7 @@ const QHash<QString, Arity> &commandArities()
         {u"put"_s, {2, 2}},
         {u"get -r"_s, {2, 2}},
         {u"put -r"_s, {2, 2}},
+        {u"sync"_s, {2, 2}},
         {u"mv"_s, {2, 2}},
         {u"rm"_s, {1, 1}},
         {u"rmdir"_s, {1, 1}},
@@ -92,12 +93,17 @@ ProgramDescription makeDescription()
             u"trust exactly the certificate with this SHA-256 fingerprint (64 hex digits; "
             "colons and case are ignored)"_s},
         {{u"parallel"_s}, u"N"_s,
-            u"get -r and put -r: transfer N files at the same time, each on a connection of "
+            u"get -r, put -r and sync: transfer N files at the same time, each on a connection of "
             "its own (1 to 10, 4 unless given)"_s},
         {{u"existing"_s}, u"WHAT"_s,
             u"get -r and put -r: what to do with a file that exists at its destination: skip "
             "(unless given), replace, or resume (continue a shorter one where the server can, "
             "skip the others)"_s},
+        {{u"direction"_s}, u"up|down"_s,
+            u"sync: up makes REMOTE_DIR like LOCAL_DIR (unless given), down the other way"_s},
+        {{u"delete"_s}, {},
+            u"sync: delete what is only on the destination; without it nothing is deleted"_s},
+        {{u"dry-run"_s}, {}, u"sync: print what would be done, and change nothing"_s},
         {{u"limit-rate"_s}, u"RATE"_s,
             u"move at most RATE bytes a second, all files together; K, M and G multiply by "
             "1024 (500K, 10M)"_s},
@@ -131,6 +137,20 @@ ProgramDescription makeDescription()
             "REMOTE_DIR (from the root, as for get -r), which is made when missing, with the "
             "same rules as get -r. Special "
             "files (devices, sockets, pipes) are skipped."_s},
+        {u"sync LOCAL_DIR REMOTE_DIR"_s, u"synchronise a folder"_s,
+            u"Both folders are walked with the rules of get -r (REMOTE_DIR from the root) and "
+            "each file is compared by size and modification time; where the server lists "
+            "times only to the minute, times within a minute count as the same, and contents "
+            "are never compared. New files and changed ones (the source newer, or another size "
+            "at the same time) are transferred, --parallel at a time. A destination file that "
+            "is newer and differs is a conflict and left alone; one newer with the same size is "
+            "taken as an earlier copy. A name that differs only in case from one on the other "
+            "side, and a folder where the other side has a file, are reported and left alone "
+            "with all below them. What is only on the destination is deleted only with "
+            "--delete. With --dry-run the plan is printed on standard output, one line each: "
+            "\"+ PATH\" new, \"~ PATH\" changed, \"- PATH\" would be deleted, \"= PATH\" "
+            "only on the destination and kept, \"! PATH: why\" a conflict or clash; then the "
+            "counts. A run prints its summary on standard error."_s},
         {u"mv OLD NEW"_s, u"rename"_s, {}},
         {u"rm PATH | rmdir PATH | mkdir PATH"_s, {},
             u"rm removes the file PATH, rmdir removes the directory PATH, mkdir makes the "
@@ -324,6 +344,17 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
                               parser.value(u"limit-rate"_s)));
         line.limitRate = *rate;
     }
+    if (parser.isSet(u"direction"_s)) {
+        const QString direction = parser.value(u"direction"_s);
+        if (direction == u"up")
+            line.direction = SyncDirection::upload;
+        else if (direction == u"down")
+            line.direction = SyncDirection::download;
+        else
+            return refuse(u"--direction takes up or down, not \u201c%1\u201d"_s.arg(direction));
+    }
+    line.deleteOnlyOnDestination = parser.isSet(u"delete"_s);
+    line.dryRun = parser.isSet(u"dry-run"_s);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < 2)
         return std::nullopt;
@@ -376,12 +407,18 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
         return std::nullopt;
     // A folder's walk enters each folder by its path from the first: a relative one would
     // be taken from wherever the walk stands.
-    if (line.recursive && !line.arguments[line.command == u"get" ? 0 : 1].startsWith(u'/'))
-        return refuse(u"get -r and put -r take the remote folder from the root, starting with "
-                      "\u201c/\u201d"_s);
+    const bool sync = line.command == u"sync";
+    if ((line.recursive && !line.arguments[line.command == u"get" ? 0 : 1].startsWith(u'/'))
+        || (sync && !line.arguments[1].startsWith(u'/')))
+        return refuse(u"get -r, put -r and sync take the remote folder from the root, starting "
+                      "with \u201c/\u201d"_s);
     // Folder options on a single file would be silently meaningless.
-    if (!line.recursive && (parser.isSet(u"parallel"_s) || parser.isSet(u"existing"_s)))
-        return refuse(u"--parallel and --existing are for get -r and put -r"_s);
+    if (!line.recursive && !sync && parser.isSet(u"parallel"_s))
+        return refuse(u"--parallel is for get -r, put -r and sync"_s);
+    if (!line.recursive && parser.isSet(u"existing"_s))
+        return refuse(u"--existing is for get -r and put -r"_s);
+    if (!sync && (parser.isSet(u"direction"_s) || line.deleteOnlyOnDestination || line.dryRun))
+        return refuse(u"--direction, --delete and --dry-run are for sync"_s);
     return line;
 }
 

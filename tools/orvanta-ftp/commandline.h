@@ -11,6 +11,7 @@
 #include "common/remoteprotocol.h"
 #include "commandline/programdescription.h"
 #include "folders/transferbatch.h"
+#include "sync/syncplan.h"
 
 namespace Orvanta::Tool {
 
@@ -46,6 +47,12 @@ struct CommandLine
     int parallel = 4;
     /// What a folder transfer does with a file that exists at its destination.
     TransferBatch::ConflictAnswer existing = TransferBatch::ConflictAnswer::skip;
+    /// sync: which side is made like the other.
+    SyncDirection direction = SyncDirection::upload;
+    /// sync: delete what is only on the destination.
+    bool deleteOnlyOnDestination = false;
+    /// sync: print what would be done, and do nothing.
+    bool dryRun = false;
     /// Bytes a second at most; 0 without a limit.
     qint64 limitRate = 0;
 };

@@ -18,6 +18,7 @@
 #include "orvanta-ftp/interruption.h"
 #include "orvanta-ftp/passwordinput.h"
 #include "orvanta-ftp/progressbar.h"
+#include "orvanta-ftp/synccommand.h"
 #include "orvanta-ftp/treetransfer.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
@@ -80,6 +81,8 @@ void perform(const std::shared_ptr<RemoteClient> &client, const CommandLine &lin
                     u"standard output: "_s + QString::fromLocal8Bit(std::strerror(outputError)));
             }
         }));
+    } else if (command == u"sync") {
+        status = runSync(client, line);
     } else if (line.recursive) {
         status = runTreeTransfer(client, line);
     } else if (command == u"get" || command == u"put") {
