@@ -11,4 +11,9 @@ void RemoteClient::shutDown()
     Private::abortAllSockets();
 }
 
+bool RemoteClient::waitForShutDown(int milliseconds)
+{
+    return Private::waitForIoQueues(milliseconds);
+}
+
 } // namespace Orvanta

@@ -99,6 +99,9 @@ public:
     /// calls return at once, and every operation still waiting in any queue fails with
     /// notConnected without running.
     static void shutDown();
+    /// Waits up to @p milliseconds for the operations running when the engines were shut
+    /// down to end; whether all did.
+    static bool waitForShutDown(int milliseconds);
 
 protected:
     RemoteClient() = default;

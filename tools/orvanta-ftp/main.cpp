@@ -9,6 +9,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// How long the exit waits for the engine's threads once their connections are cut.
+constexpr int shutDownWait = 5000;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
@@ -31,5 +38,8 @@ int main(int argc, char **argv)
     // A connection still waiting for a server's greeting (one opened beside the others for
     // files that went elsewhere) ends now rather than holding the exit until it times out.
     RemoteClient::shutDown();
+    // What still waits on such a connection hears that it ended, and ends too.
+    RemoteClient::waitForShutDown(shutDownWait);
+    QCoreApplication::processEvents();
     return status;
 }
