@@ -94,7 +94,7 @@ std::optional<SavedTransfer> decodeTransfer(const QJsonValue &value)
     if (uuid.isNull() || !directionValue || !statusValue || !protocol || !security
         || *statusValue == Transfer::Status::completed
         || *statusValue == Transfer::Status::transferring || !localPath->startsWith(u'/')
-        || portNumber < 1 || portNumber > 65535 || portNumber != qint64(portNumber))
+        || portNumber < 1 || portNumber > 65535 || portNumber != double(qint64(portNumber)))
         return std::nullopt;
     SavedTransfer saved;
     saved.transfer = Transfer(QUrl::fromLocalFile(*localPath), *remotePath, *directionValue,
@@ -124,7 +124,7 @@ std::optional<QList<SavedTransfer>> decodeQueueFile(const QByteArray &bytes)
     if (!transfers.isArray())
         return std::nullopt;
     QList<SavedTransfer> decoded;
-    for (const QJsonValue &value : transfers.toArray()) {
+    for (const auto &value : transfers.toArray()) {
         std::optional<SavedTransfer> saved = decodeTransfer(value);
         if (!saved)
             return std::nullopt;

@@ -64,8 +64,9 @@ TEST(SftpClient, ThePathsItCannotSendAreRefusedBeforeConnecting)
     configuration.port = 1;
     const std::shared_ptr<SFTPClient> client = SFTPClient::create(configuration);
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    for (QFuture<void> refused : {client->changeDirectory(withNul), client->makeDirectory(withNul),
-             client->remove(withNul, false), client->rename(QStringLiteral("a"), withNul)}) {
+    for (const QFuture<void> &refused :
+        {client->changeDirectory(withNul), client->makeDirectory(withNul),
+            client->remove(withNul, false), client->rename(QStringLiteral("a"), withNul)}) {
         const std::optional<FTPError> error = ftpErrorOf(refused);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->errorCase(), FTPError::Case::invalidArgument);
