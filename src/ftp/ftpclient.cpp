@@ -170,7 +170,7 @@ QFuture<void> FTPClient::rename(const QString &from, const QString &to)
     });
 }
 
-QFuture<void> FTPClient::changePermissions(const QString &path, int mode)
+QFuture<void> FTPClient::setPermissions(const QString &path, int mode)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), path, mode] {
         checkArgument(QLatin1String("SITE CHMOD"), pathRole(), path);

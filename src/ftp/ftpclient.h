@@ -49,9 +49,8 @@ public:
     QFuture<void> makeDirectory(const QString &path) override;
     QFuture<void> remove(const QString &path, bool isDirectory) override;
     QFuture<void> rename(const QString &from, const QString &to) override;
-    /// SITE CHMOD with the permission bits of @p mode (0 to 07777, sent in octal); a server
-    /// that refuses it fails with permissionsRefused.
-    QFuture<void> changePermissions(const QString &path, int mode);
+    /// SITE CHMOD with the permission bits of @p mode, sent in octal.
+    QFuture<void> setPermissions(const QString &path, int mode) override;
     QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<void> download(const QString &remotePath, const QString &localPath,

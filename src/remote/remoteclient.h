@@ -80,6 +80,10 @@ public:
     virtual QFuture<void> makeDirectory(const QString &path) = 0;
     virtual QFuture<void> remove(const QString &path, bool isDirectory) = 0;
     virtual QFuture<void> rename(const QString &from, const QString &to) = 0;
+    /// Sets the permission bits of @p path to @p mode (0 to 07777; another value fails with
+    /// invalidArgument, sending nothing). A server that does not allow changing permissions
+    /// at all (FTP without SITE CHMOD) fails with FTPError::permissionsRefused.
+    virtual QFuture<void> setPermissions(const QString &path, int mode) = 0;
     virtual QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {})
         = 0;

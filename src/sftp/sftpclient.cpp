@@ -229,6 +229,17 @@ QFuture<void> SFTPClient::rename(const QString &from, const QString &to)
     });
 }
 
+QFuture<void> SFTPClient::setPermissions(const QString &path, int mode)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, mode] {
+        checkPath(path);
+        if (mode < 0 || mode > 07777)
+            throw FTPError::invalidArgument(
+                QStringLiteral("%1 is not a permission mode").arg(mode, 0, 8));
+        self->ensureSession().setPermissions(path, quint32(mode));
+    });
+}
+
 QFuture<void> SFTPClient::upload(const QString &localPath, const QString &remotePath,
     ProgressCallback onProgress, TransferOptions options)
 {

@@ -231,20 +231,20 @@ TEST(ScriptedReplies, SimpleOperationsSendExactLines)
             [](FTPClient &c) { return c.rename(QStringLiteral("old"), QStringLiteral("new")); },
             {"550 No such file"}, {"RNFR old"}, QStringLiteral("Server error: 550 No such file")},
         {"chmod",
-            [](FTPClient &c) { return c.changePermissions(QStringLiteral("cgi bin/a.sh"), 0755); },
+            [](FTPClient &c) { return c.setPermissions(QStringLiteral("cgi bin/a.sh"), 0755); },
             {"200 SITE CHMOD command ok."}, {"SITE CHMOD 755 cgi bin/a.sh"}, {}},
         {"chmod in octal, padded",
-            [](FTPClient &c) { return c.changePermissions(QStringLiteral("f"), 04); }, {"200 OK"},
+            [](FTPClient &c) { return c.setPermissions(QStringLiteral("f"), 04); }, {"200 OK"},
             {"SITE CHMOD 004 f"}, {}},
         {"chmod not offered",
-            [](FTPClient &c) { return c.changePermissions(QStringLiteral("f"), 0644); },
+            [](FTPClient &c) { return c.setPermissions(QStringLiteral("f"), 0644); },
             {"500 Unknown SITE command."}, {"SITE CHMOD 644 f"},
             QStringLiteral("The server does not allow changing permissions.")},
         {"chmod refused for the file",
-            [](FTPClient &c) { return c.changePermissions(QStringLiteral("f"), 0644); },
+            [](FTPClient &c) { return c.setPermissions(QStringLiteral("f"), 0644); },
             {"550 Permission denied."}, {"SITE CHMOD 644 f"},
             QStringLiteral("The server does not allow changing permissions.")},
-        {"chmod busy", [](FTPClient &c) { return c.changePermissions(QStringLiteral("f"), 0644); },
+        {"chmod busy", [](FTPClient &c) { return c.setPermissions(QStringLiteral("f"), 0644); },
             {"450 Try later"}, {"SITE CHMOD 644 f"}, QStringLiteral("Server error: 450 Try later")},
     };
     for (const auto &c : cases) {
@@ -271,7 +271,7 @@ TEST(ScriptedReplies, AModeBeyondThePermissionBitsIsRefusedBeforeConnecting)
     const RefusingPort closed;
     const auto client = FTPClient::create(QStringLiteral("127.0.0.1"), closed.port(), {}, {});
     for (const int mode : {010000, -1}) {
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changePermissions(QStringLiteral("f"), mode))),
+        EXPECT_EQ(descriptionOf(ftpErrorOf(client->setPermissions(QStringLiteral("f"), mode))),
             QStringLiteral("Invalid argument: %1 is not a permission mode").arg(mode, 0, 8));
     }
 }

@@ -166,13 +166,13 @@ TEST_P(RealServerTest, SiteChmodSetsTheModeOnDisk)
     const QString path = remoteRoot() + QStringLiteral("/cgi.sh");
     ASSERT_TRUE(writeFile(path, "#!/bin/sh\n"));
     for (const int mode : {0755, 0640, 0700}) {
-        EXPECT_DONE(m_client->changePermissions(QStringLiteral("cgi.sh"), mode));
+        EXPECT_DONE(m_client->setPermissions(QStringLiteral("cgi.sh"), mode));
         struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, mode_t(mode)) << std::oct << mode;
     }
     const std::optional<FTPError> missing
-        = ftpErrorOf(m_client->changePermissions(QStringLiteral("gone.sh"), 0755));
+        = ftpErrorOf(m_client->setPermissions(QStringLiteral("gone.sh"), 0755));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->errorCase(), FTPError::Case::permissionsRefused);
 }

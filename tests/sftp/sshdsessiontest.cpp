@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "remote/ftperror.h"
 #include "remote/transfercancellation.h"
 #include "sftp/private/sftpsession.h"
@@ -292,6 +294,30 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     EXPECT_EQ(link->nameOnServer(), QStringLiteral("docs-link"));
     for (const RemoteEntry &entry : all)
         EXPECT_NE(entry.name, QStringLiteral(".")) << "the folder itself is never listed";
+}
+
+TEST_F(SshdTest, SetsPermissionsOfFilesAndFolders)
+{
+    ASSERT_TRUE(writeFile(root(QStringLiteral("cgi.sh")), "#!/bin/sh\n"));
+    ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("uploads"))));
+    SftpSession session(keySettings());
+    const struct
+    {
+        const char *path;
+        quint32 mode;
+    } cases[] = {{"cgi.sh", 0755}, {"cgi.sh", 0600}, {"uploads", 0777}, {"uploads", 0750}};
+    for (const auto &c : cases) {
+        session.setPermissions(QString::fromLatin1(c.path), c.mode);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(root(QString::fromLatin1(c.path)).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;
+    }
+    const FTPError missing
+        = failureOf([&] { session.setPermissions(QStringLiteral("gone.sh"), 0644); });
+    EXPECT_TRUE(missing.errorDescription().contains(u"gone.sh"))
+        << missing.errorDescription().toStdString();
 }
 
 TEST_F(SshdTest, MakesRenamesChangesIntoAndRemovesFolders)

@@ -188,6 +188,11 @@ QFuture<void> FakeSshClient::rename(const QString &, const QString &)
     return succeedWhenConnected();
 }
 
+QFuture<void> FakeSshClient::setPermissions(const QString &, int)
+{
+    return succeedWhenConnected();
+}
+
 QFuture<void> FakeSshClient::upload(
     const QString &, const QString &, ProgressCallback, TransferOptions)
 {

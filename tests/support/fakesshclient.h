@@ -79,6 +79,7 @@ public:
     QFuture<void> makeDirectory(const QString &path) override;
     QFuture<void> remove(const QString &path, bool isDirectory) override;
     QFuture<void> rename(const QString &from, const QString &to) override;
+    QFuture<void> setPermissions(const QString &path, int mode) override;
     QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<void> download(const QString &remotePath, const QString &localPath,

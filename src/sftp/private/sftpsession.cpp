@@ -303,6 +303,13 @@ void SftpSession::rename(const QString &from, const QString &to)
         call(SftpWriter(Sftp::rename).u32(id).path(source).path(absolutePath(to)), id), source);
 }
 
+void SftpSession::setPermissions(const QString &path, quint32 mode)
+{
+    const QString target = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    expectOk(call(SftpWriter(Sftp::setstat).u32(id).path(target).attributes(mode), id), target);
+}
+
 bool SftpSession::peerHasClosed()
 {
     if (!m_connection)

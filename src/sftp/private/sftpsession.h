@@ -70,6 +70,8 @@ public:
     void makeDirectory(const QString &path);
     void remove(const QString &path, bool isDirectory);
     void rename(const QString &from, const QString &to);
+    /// SETSTAT with the permissions alone, nothing else of the file touched.
+    void setPermissions(const QString &path, quint32 mode);
     /// The file's attributes (a link followed); nothing when the server has no such file.
     std::optional<SftpAttributes> attributes(const QString &path);
     void upload(const QString &localPath, const QString &remotePath,
