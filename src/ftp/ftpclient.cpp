@@ -137,6 +137,14 @@ QFuture<RemoteTree> FTPClient::walkTree(
         });
 }
 
+QFuture<QString> FTPClient::startFolder()
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        self->ensureSession();
+        return QStringLiteral("/");
+    });
+}
+
 QFuture<void> FTPClient::changeDirectory(const QString &path)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {

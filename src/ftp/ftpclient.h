@@ -45,6 +45,8 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    /// Always "/": the folder a login starts in over FTP is not asked for.
+    QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
     QFuture<void> makeDirectory(const QString &path) override;
     QFuture<void> remove(const QString &path, bool isDirectory) override;

@@ -76,6 +76,9 @@ public:
     virtual QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {})
         = 0;
+    /// The folder a new session opens in: the login's home where the protocol names one,
+    /// else "/". Connects when there is no connection yet.
+    virtual QFuture<QString> startFolder() = 0;
     virtual QFuture<void> changeDirectory(const QString &path) = 0;
     virtual QFuture<void> makeDirectory(const QString &path) = 0;
     virtual QFuture<void> remove(const QString &path, bool isDirectory) = 0;

@@ -137,8 +137,16 @@ QCoro::Task<> SessionManager::connect(
                 untrusted = UntrustedServer {site, *offered};
         }
     }
+    QString startFolder = QStringLiteral("/");
+    if (!failure && stillPending(self, client)) {
+        try {
+            startFolder = co_await client->startFolder();
+        } catch (...) {
+            failure = failureText(std::current_exception());
+        }
+    }
     if (!failure && stillPending(self, client))
-        failure = co_await failureOf(client->changeDirectory(QStringLiteral("/")));
+        failure = co_await failureOf(client->changeDirectory(startFolder));
     std::optional<ServerIdentity> identity;
     if (!failure && stillPending(self, client))
         identity = co_await client->serverIdentity();
@@ -166,7 +174,7 @@ QCoro::Task<> SessionManager::connect(
     setCurrentSite(site);
     m_transferManager.setClient(client);
     // The old listing stays until the new one replaces it.
-    setCurrentPath(QStringLiteral("/"));
+    setCurrentPath(startFolder);
     setIsConnected(true);
     co_await finishWithListing(client);
     if (stillCurrent(self, client)) {

@@ -196,6 +196,12 @@ QFuture<RemoteTree> SFTPClient::walkTree(
         });
 }
 
+QFuture<QString> SFTPClient::startFolder()
+{
+    return runOnIoQueue(
+        *m_queue, [self = shared_from_this()] { return self->ensureSession().homePath(); });
+}
+
 QFuture<void> SFTPClient::changeDirectory(const QString &path)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {

@@ -42,6 +42,8 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    /// The login's home, as the server resolves "." at login.
+    QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
     QFuture<void> makeDirectory(const QString &path) override;
     QFuture<void> remove(const QString &path, bool isDirectory) override;

@@ -91,6 +91,7 @@ TEST_F(SessionSshTest, AnUnknownHostKeyIsOfferedForTrustAndTrustingRemembersIt)
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->fingerprint, offeredFingerprint);
     EXPECT_EQ(key->knownHostsFile, m_ownFile);
+    EXPECT_EQ(m_session.currentPath(), m_server->home);
     ASSERT_EQ(m_session.entries().size(), 1);
 
     // Remembered: the next connect needs no trust of its own.

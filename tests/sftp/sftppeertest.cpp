@@ -102,6 +102,22 @@ TEST_F(SftpPeerTest, LogsInWithAPasswordOrKeyboardInteractiveAnswers)
     }
 }
 
+TEST_F(SftpPeerTest, AServerThatNamesNoAbsoluteHomeStartsTheSessionAtTheTop)
+{
+    for (const QString &mode : {QStringLiteral("no-home"), QStringLiteral("relative-home")}) {
+        SCOPED_TRACE(mode.toStdString());
+        SftpPeerProcess peer(mode);
+        ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+        ASSERT_TRUE(QDir(peer.rootPath()).mkpath(QStringLiteral("pub")));
+        SftpSession session(settingsFor(peer, m_home.path()));
+        EXPECT_EQ(session.homePath(), QStringLiteral("/"));
+        EXPECT_EQ(session.currentPath(), QStringLiteral("/"));
+        // Relative paths still resolve against it.
+        session.changeDirectory(QStringLiteral("pub"));
+        EXPECT_EQ(session.currentPath(), QStringLiteral("/pub"));
+    }
+}
+
 TEST_F(SftpPeerTest, NamesThatCannotBePathsAreListedAsTheyAreButDotNamesAndBadBytesNever)
 {
     SftpPeerProcess peer(QStringLiteral("hostile-names"));

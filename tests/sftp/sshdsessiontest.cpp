@@ -126,6 +126,7 @@ TEST_F(SshdTest, LogsInWithTheAgentAKeyFileOrAnEncryptedKeyAndItsPassphrase)
         if (!c.failure) {
             SftpSession session(settings);
             EXPECT_EQ(session.currentPath(), QDir(root()).canonicalPath());
+            EXPECT_EQ(session.homePath(), QDir(root()).canonicalPath());
             EXPECT_EQ(session.hostKey().fingerprint, s_server->hostKey().fingerprint);
         } else {
             const FTPError error = failureOf([&] { SftpSession session(settings); });

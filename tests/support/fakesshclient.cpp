@@ -168,6 +168,14 @@ QFuture<void> FakeSshClient::succeedWhenConnected()
     return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->ensureConnected(); });
 }
 
+QFuture<QString> FakeSshClient::startFolder()
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        self->ensureConnected();
+        return self->m_server->home;
+    });
+}
+
 QFuture<void> FakeSshClient::changeDirectory(const QString &)
 {
     return succeedWhenConnected();

@@ -35,6 +35,8 @@ public:
     std::optional<KeyboardInteractiveRequest> keyboardInteractive;
     QList<QString> keyboardAnswers;
     QList<RemoteEntry> entries;
+    /// The login's home, where a session starts.
+    QString home = QStringLiteral("/home/pi");
 
     /// The configurations connects were asked with, in order.
     QList<ConnectionConfiguration> connects() const;
@@ -75,6 +77,7 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
     QFuture<void> makeDirectory(const QString &path) override;
     QFuture<void> remove(const QString &path, bool isDirectory) override;

@@ -122,7 +122,14 @@ class Sftp:
 
     def answer(self, kind, request, reader):
         if kind == REALPATH:
-            _, shown = self.local(reader.string())
+            asked = reader.string()
+            if asked == b"." and self.mode == "no-home":
+                self.status(request, FAILURE, b"no home here")
+                return
+            if asked == b"." and self.mode == "relative-home":
+                self.send(NAME, u32(request) + u32(1) + string(b"home") + string(b"") + u32(0))
+                return
+            _, shown = self.local(asked)
             self.send(NAME, u32(request) + u32(1) + string(shown.encode()) + string(b"")
                       + u32(0))
         elif kind in (STAT, LSTAT):

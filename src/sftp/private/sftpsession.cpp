@@ -75,7 +75,15 @@ void SftpSession::startSftp()
         close();
         throw;
     }
-    m_currentPath = realPath(QStringLiteral("."));
+    try {
+        m_homePath = realPath(QStringLiteral("."));
+    } catch (const FTPError &) {
+        // A server that names no home still serves absolute paths; a broken connection does not.
+        if (!m_connection)
+            throw;
+        m_homePath = QStringLiteral("/");
+    }
+    m_currentPath = m_homePath;
 }
 
 QString SftpSession::absolutePath(const QString &path) const

@@ -57,6 +57,8 @@ public:
     /// The socket under the connection; -1 once closed.
     int descriptor() const noexcept;
     const QString &currentPath() const noexcept { return m_currentPath; }
+    /// The folder the server gave as the login's home; "/" when it gave no absolute one.
+    const QString &homePath() const noexcept { return m_homePath; }
     /// @p path made absolute against the current folder.
     QString absolutePath(const QString &path) const;
 
@@ -108,6 +110,7 @@ private:
     QString m_host;
     qint64 m_port = 22;
     QString m_currentPath;
+    QString m_homePath;
 };
 
 } // namespace Orvanta::Private
