@@ -11,7 +11,9 @@ export ORVANTA_CTEST_JOBS=${ORVANTA_CTEST_JOBS:-$(nproc)}
 suppressions="$here/tests/sanitizer-suppressions"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+# The slow unwinder gives whole stacks through OpenSSL, which has no frame pointers, so that
+# its per-thread state (lsan.supp) is told from a leak of ours in every test that uses TLS or SSH.
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
 # The throwaway home is set before the bus starts, so that anything the bus itself starts
 # (a second keyring daemon by activation, say) also lives there and never in the user's home.
