@@ -1,6 +1,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,6 +40,19 @@ int openFileDescriptors()
             .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
         open += entry.symLinkTarget().contains(QStringLiteral("anon_inode:[eventfd]")) ? 0 : 1;
     return open;
+}
+
+Snapshot snapshotOf(const QString &root)
+{
+    Snapshot snapshot;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        snapshot.insert(QDir(root).relativeFilePath(path),
+            it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
+    }
+    return snapshot;
 }
 
 } // namespace Orvanta::Testing

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 namespace Orvanta::Testing {
@@ -21,5 +22,10 @@ QByteArray patterned(qint64 size, char seed);
 /// The process's open sockets and files, for leak checks. The event descriptor each I/O
 /// thread brings is left out: the engine's pool starts threads as its queues need them.
 int openFileDescriptors();
+
+/// Every entry below a folder by its relative path: folders as "<folder>", files as their
+/// bytes.
+using Snapshot = QMap<QString, QByteArray>;
+Snapshot snapshotOf(const QString &root);
 
 } // namespace Orvanta::Testing

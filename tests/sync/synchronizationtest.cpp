@@ -1,8 +1,6 @@
 // Synchronisation against the real servers: one tree holding every kind of difference,
 // planned, carried out and checked on both disks, in both directions, with and without
 // deleting what is only on the destination.
-#include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -21,22 +19,6 @@ using namespace Orvanta::Testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using Snapshot = QMap<QString, QByteArray>;
-
-/// Every entry below @p root: folders as "<folder>", files as their bytes.
-Snapshot snapshotOf(const QString &root)
-{
-    Snapshot snapshot;
-    QDirIterator it(
-        root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        snapshot.insert(QDir(root).relativeFilePath(path),
-            it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
-    }
-    return snapshot;
-}
 
 /// A time well in the past, on a whole minute, so that listings to the minute show it as it is.
 QDateTime baseTime()

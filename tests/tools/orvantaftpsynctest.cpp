@@ -1,8 +1,6 @@
 // orvanta-ftp sync against the real servers and a hostile scripted one: the dry run prints
 // the plan and changes nothing, the run moves only what differs and deletes only with
 // --delete, and names that are not one path segment are refused.
-#include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -19,21 +17,6 @@ using namespace Orvanta::Testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using Snapshot = QMap<QString, QByteArray>;
-
-Snapshot snapshotOf(const QString &root)
-{
-    Snapshot snapshot;
-    QDirIterator it(
-        root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        snapshot.insert(QDir(root).relativeFilePath(path),
-            it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
-    }
-    return snapshot;
-}
 
 class OrvantaFtpSync : public testing::TestWithParam<FtpServerProcess::Kind>
 {
