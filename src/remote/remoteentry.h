@@ -23,6 +23,11 @@ struct RemoteEntry
     /// The server gave the modification time itself, in UTC to the second (MLSD); otherwise
     /// it was read from a listing meant for people, to the minute or the day at best.
     bool modifiedIsExact = false;
+    /// The permission bits (0777 and the set-id and sticky bits) where the server gave them.
+    std::optional<int> permissions {};
+    /// Owner and group as the server names them; empty where it names none.
+    QString owner {};
+    QString group {};
 
     /// The name followed directly by the kind's raw value ("docsdirectory").
     QString id() const;

@@ -339,23 +339,24 @@ std::optional<qint64> Session::remoteFileSize(const QString &path)
     }
 }
 
-bool Session::supportsRestStream()
+const ServerFeatures &Session::features()
 {
-    if (!m_supportsRestStream) {
-        bool offered = false;
+    if (!m_features) {
         try {
-            const QString features = command(QStringLiteral("FEAT"), {211});
-            for (const QString &line : features.split(u'\n'))
-                offered
-                    = offered || line.trimmed().compare(u"REST STREAM", Qt::CaseInsensitive) == 0;
+            m_features = ServerFeatures::fromReply(command(QStringLiteral("FEAT"), {211}));
         } catch (const FTPError &error) {
             // A server without FEAT says so with an error reply; anything else ends here.
             if (error.errorCase() != FTPError::Case::serverError)
                 throw;
+            m_features = ServerFeatures();
         }
-        m_supportsRestStream = offered;
     }
-    return *m_supportsRestStream;
+    return *m_features;
+}
+
+bool Session::supportsRestStream()
+{
+    return features().parameters(u"REST").compare(u"STREAM", Qt::CaseInsensitive) == 0;
 }
 
 bool Session::continuesAfter(qint64 kept, std::optional<qint64> total)

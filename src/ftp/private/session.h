@@ -13,6 +13,7 @@
 #include "ftp/ftpclient.h"
 #include "ftp/private/connection.h"
 #include "ftp/private/replyreader.h"
+#include "ftp/private/serverfeatures.h"
 #include "ftp/private/tlscontext.h"
 #include "remote/certificateinfo.h"
 #include "remote/exchangeline.h"
@@ -75,7 +76,9 @@ public:
         const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
-    /// Whether FEAT lists REST STREAM; asked once per connection.
+    /// What FEAT offers; asked once per connection. A server without FEAT offers nothing.
+    const ServerFeatures &features();
+    /// Whether FEAT lists REST STREAM.
     bool supportsRestStream();
     /// Whether a transfer onto a destination holding @p kept bytes of a source of @p total
     /// has anything left to send; throws transferFailed when it cannot be continued.
@@ -155,7 +158,7 @@ private:
     /// The certificate the control connection accepted; every data connection must
     /// present the same one.
     std::optional<CertificateInfo> m_certificate;
-    std::optional<bool> m_supportsRestStream;
+    std::optional<ServerFeatures> m_features;
 };
 
 } // namespace Orvanta::Private
