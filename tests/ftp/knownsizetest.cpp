@@ -17,6 +17,8 @@ struct KnownSizeCase
 {
     const char *name;
     QByteArray sent;
+    /// The answer to the SIZE a short download asks; null when none is asked.
+    const char *sizeReply;
     /// The error's description; empty for none.
     QString error;
 };
@@ -25,7 +27,8 @@ class KnownSizeDownload : public testing::TestWithParam<KnownSizeCase>
 {
 };
 
-// A size the listing gave spares the SIZE round trip, and still tells a download cut short.
+// A size the listing gave spares the SIZE round trip, and still tells a download cut short
+// from a file that shrank since it was listed.
 TEST_P(KnownSizeDownload, AsksNoSizeAndChecksWhatArrives)
 {
     const KnownSizeCase &c = GetParam();
@@ -43,6 +46,8 @@ TEST_P(KnownSizeDownload, AsksNoSizeAndChecksWhatArrives)
                 conn.sendData(c.sent);
                 conn.closeData();
                 conn.reply("226 Done");
+                if (c.sizeReply)
+                    conn.answer(c.sizeReply);
             }
             conn.serveUntilClosed();
         },
@@ -51,14 +56,19 @@ TEST_P(KnownSizeDownload, AsksNoSizeAndChecksWhatArrives)
                           client.download(QStringLiteral("f.txt"), destination, {}, options))),
                 expectedDescription(c.error));
         });
-    EXPECT_EQ(commands, afterLogin({"PASV", "RETR f.txt", "QUIT"}));
+    EXPECT_EQ(commands,
+        c.sizeReply ? afterLogin({"PASV", "RETR f.txt", "SIZE f.txt", "QUIT"})
+                    : afterLogin({"PASV", "RETR f.txt", "QUIT"}));
     EXPECT_EQ(readFile(destination), c.error.isEmpty() ? c.sent : QByteArray("old"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KnownSizeDownload,
-    testing::Values(KnownSizeCase {"Whole", "hello", {}},
-        KnownSizeCase {"CutShort", "hel",
-            QStringLiteral("Transfer failed: The data connection closed after 3 of 5 bytes")}),
+    testing::Values(KnownSizeCase {"Whole", "hello", nullptr, {}},
+        KnownSizeCase {"CutShort", "hel", "213 5",
+            QStringLiteral("Transfer failed: The data connection closed after 3 of 5 bytes")},
+        KnownSizeCase {"CutShortSizeRefused", "hel", "550 No",
+            QStringLiteral("Transfer failed: The data connection closed after 3 of 5 bytes")},
+        KnownSizeCase {"ShrankSinceListed", "hel", "213 3", {}}),
     [](const testing::TestParamInfo<KnownSizeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -599,7 +599,7 @@ void Session::upload(const QString &localPath, const QString &remotePath,
 void Session::download(const QString &remotePath, const QString &localPath,
     const FTPClient::ProgressCallback &onProgress, const TransferOptions &options)
 {
-    const std::optional<qint64> total
+    std::optional<qint64> total
         = options.knownSize ? options.knownSize : remoteFileSize(remotePath);
     // The bytes go to a partial file beside the destination, which replaces the
     // destination only when the server confirms the transfer, so on any failure the
@@ -661,7 +661,12 @@ void Session::download(const QString &remotePath, const QString &localPath,
         throw;
     }
     // A data connection that ended short of the size the server gave was cut, even when
-    // the server, having handed everything to its own side, reports success.
+    // the server, having handed everything to its own side, reports success. A size from a
+    // listing may be older than the file: the server is asked then, and a file that shrank
+    // to what arrived is whole.
+    if (total && received < *total && options.knownSize
+        && remoteFileSize(remotePath) == std::optional(received))
+        total = received;
     if (total && received < *total)
         throw FTPError::transferFailed(
             QStringLiteral("The data connection closed after %1 of %2 bytes")

@@ -37,12 +37,16 @@ QString siteName(const SessionManager &session)
     return session.currentSite() ? session.currentSite()->name : QString();
 }
 
-/// A transfer against the site shown now, which its row names.
-Transfer transferOnSite(const SessionManager &session, const QUrl &local, const QString &remote,
-    Transfer::Direction direction)
+/// A download of @p entry; the size its row gave spares the server a SIZE. A link's listed
+/// size is the link's own, not that of the file it names, so a link is asked. The row names the
+/// site shown now.
+Transfer downloadOf(const SessionManager &session, const QString &localPath,
+    const QString &remotePath, const RemoteEntry &entry)
 {
-    Transfer transfer(local, remote, direction);
+    Transfer transfer(QUrl::fromLocalFile(localPath), remotePath, Transfer::Direction::download);
     transfer.siteName = siteName(session);
+    if (!entry.isSymbolicLink)
+        transfer.listedSize = entry.size;
     return transfer;
 }
 
@@ -513,11 +517,10 @@ void FileList::download(const RemoteEntry &entry)
     TransferManager &transfers = m_environment.transferManager;
     const SessionManager &session = m_environment.session;
     m_environment.dialogs.chooseSaveLocation(window(), proposedSaveName(entry.nameOnServer()),
-        [&transfers, &session, remotePath](std::optional<QString> localPath) {
+        [&transfers, &session, remotePath, entry](std::optional<QString> localPath) {
             if (!localPath || localPath->isEmpty())
                 return;
-            transfers.enqueue(transferOnSite(session, QUrl::fromLocalFile(*localPath), remotePath,
-                Transfer::Direction::download));
+            transfers.enqueue(downloadOf(session, *localPath, remotePath, entry));
         });
 }
 
@@ -541,8 +544,8 @@ void FileList::downloadIntoFolder(const QList<RemoteEntry> &entries)
             }
             for (const RemoteEntry &file : entries) {
                 const QString local = joined(*folder, proposedSaveName(file.nameOnServer()));
-                transfers.enqueue(transferOnSite(session, QUrl::fromLocalFile(local),
-                    joined(directory, file.nameOnServer()), Transfer::Direction::download));
+                transfers.enqueue(
+                    downloadOf(session, local, joined(directory, file.nameOnServer()), file));
             }
         });
 }

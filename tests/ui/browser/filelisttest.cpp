@@ -705,6 +705,21 @@ TEST_F(FileListTest, SeveralSelectedDownloadIntoOneFolderAndTheStatusLineCounts)
     EXPECT_EQ(status->text(), QStringLiteral("7 items (2 folders), ") + formatByteCount(2018));
 }
 
+// The size the row gave goes with the download, which still arrives whole.
+TEST_F(FileListTest, ADownloadCarriesTheListedSize)
+{
+    QTemporaryDir local;
+    m_dialogs.answer = local.filePath(QStringLiteral("saved.txt"));
+    focusList();
+    click(QStringLiteral("file2.txt"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(m_transfers.transfers().size(), 1);
+    EXPECT_EQ(m_transfers.transfers().first().listedSize, std::optional<qint64>(2000));
+    ASSERT_TRUE(eventually([&] { return m_transfers.transfers().first().isFinished(); }));
+    EXPECT_EQ(m_transfers.transfers().first().status, Transfer::Status::completed);
+    EXPECT_EQ(readFile(*m_dialogs.answer), QByteArray(2000, 'x'));
+}
+
 TEST_F(FileListTest, HiddenFilesShowOnlyWhenAskedFor)
 {
     EXPECT_FALSE(shownNames().contains(QStringLiteral(".hidden")));
