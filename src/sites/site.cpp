@@ -11,7 +11,7 @@ size_t qHash(const Site &site, size_t seed) noexcept
         site.color.has_value(), site.color.value_or(SiteColor::blue), int(site.security),
         site.pinnedCertificate.has_value(),
         site.pinnedCertificate ? qHash(*site.pinnedCertificate) : size_t(0), int(site.protocol),
-        site.identityFile);
+        site.identityFile, site.folderPairs);
 }
 
 } // namespace Orvanta

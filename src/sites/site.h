@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
@@ -9,6 +10,7 @@
 #include "common/certificatefingerprint.h"
 #include "common/connectionsecurity.h"
 #include "common/remoteprotocol.h"
+#include "sites/folderpair.h"
 #include "sites/sitecolor.h"
 
 namespace Orvanta {
@@ -30,6 +32,8 @@ struct Site
     RemoteProtocol protocol = RemoteProtocol::ftp;
     /// For SFTP, the private key to log in with besides the agent's; empty: the default keys.
     QString identityFile;
+    /// The folders synchronised with this site, the one used last first.
+    QList<FolderPair> folderPairs;
 
     friend bool operator==(const Site &, const Site &) = default;
 };

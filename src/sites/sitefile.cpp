@@ -15,6 +15,10 @@ namespace Orvanta {
 namespace {
 
 const QString colorKey = QStringLiteral("color");
+const QString directionKey = QStringLiteral("direction");
+const QString folderPairsKey = QStringLiteral("folderPairs");
+const QString localPathKey = QStringLiteral("localPath");
+const QString remotePathKey = QStringLiteral("remotePath");
 const QString hostKey = QStringLiteral("host");
 const QString idKey = QStringLiteral("id");
 const QString identityFileKey = QStringLiteral("identityFile");
@@ -129,6 +133,50 @@ std::optional<std::optional<CertificateFingerprint>> readPinnedCertificate(
     return fingerprint;
 }
 
+std::optional<FolderPair> readFolderPair(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const std::optional<QString> remotePath = readString(object, remotePathKey);
+    const std::optional<QString> localPath = readString(object, localPathKey);
+    const std::optional<QString> direction = readString(object, directionKey);
+    if (!remotePath || !localPath || !direction)
+        return std::nullopt;
+    const std::optional<FolderPair::Direction> parsed = folderPairDirectionFromRawValue(*direction);
+    if (!parsed)
+        return std::nullopt;
+    return FolderPair {*remotePath, *localPath, *parsed};
+}
+
+/// A file written before sites remembered folder pairs lacks the key; absent and null both
+/// mean none.
+std::optional<QList<FolderPair>> readFolderPairs(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(folderPairsKey);
+    if (value.isUndefined() || value.isNull())
+        return QList<FolderPair>();
+    if (!value.isArray())
+        return std::nullopt;
+    QList<FolderPair> pairs;
+    for (const QJsonValue &item : value.toArray()) {
+        std::optional<FolderPair> pair = readFolderPair(item);
+        if (!pair)
+            return std::nullopt;
+        pairs.append(std::move(*pair));
+    }
+    return pairs;
+}
+
+QJsonArray folderPairsArray(const QList<FolderPair> &pairs)
+{
+    QJsonArray array;
+    for (const FolderPair &pair : pairs)
+        array.append(QJsonObject {{directionKey, rawValue(pair.direction)},
+            {localPathKey, pair.localPath}, {remotePathKey, pair.remotePath}});
+    return array;
+}
+
 std::optional<Site> readSite(const QJsonValue &value)
 {
     if (!value.isObject())
@@ -145,11 +193,12 @@ std::optional<Site> readSite(const QJsonValue &value)
         = readPinnedCertificate(object);
     const std::optional<RemoteProtocol> protocol = readProtocol(object);
     const std::optional<QString> identityFile = readIdentityFile(object);
+    std::optional<QList<FolderPair>> folderPairs = readFolderPairs(object);
     if (!id || !name || !host || !port || !username || !color || !security || !pinned || !protocol
-        || !identityFile)
+        || !identityFile || !folderPairs)
         return std::nullopt;
-    return Site {
-        *id, *name, *host, *port, *username, *color, *security, *pinned, *protocol, *identityFile};
+    return Site {*id, *name, *host, *port, *username, *color, *security, *pinned, *protocol,
+        *identityFile, std::move(*folderPairs)};
 }
 
 } // namespace
@@ -180,6 +229,8 @@ QByteArray encodeSiteFile(const QList<Site> &sites)
         QJsonObject object;
         if (site.color)
             object.insert(colorKey, rawValue(*site.color));
+        if (!site.folderPairs.isEmpty())
+            object.insert(folderPairsKey, folderPairsArray(site.folderPairs));
         object.insert(hostKey, site.host);
         object.insert(idKey, site.id.toString(QUuid::WithoutBraces).toUpper());
         if (!site.identityFile.isEmpty())

@@ -15,7 +15,7 @@ std::optional<QList<Site>> decodeSiteFile(const QByteArray &bytes);
 
 /// Writes the site file, indented, the members of every site in ascending key order,
 /// "color" only for a site that has one and "pinnedCertificate" only for a site with a
-/// trusted certificate.
+/// trusted certificate, "folderPairs" only for a site that remembers some.
 QByteArray encodeSiteFile(const QList<Site> &sites);
 
 } // namespace Orvanta

@@ -45,10 +45,10 @@ TEST(SiteFileTest, TheDocumentedExampleLoads)
     const QList<Site> expected = {
         {QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s), u"Build server"_s,
             u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::plain,
-            std::nullopt, RemoteProtocol::ftp, {}},
+            std::nullopt, RemoteProtocol::ftp, {}, {}},
         {QUuid::fromString(u"1F0A6C9B-73E2-4B58-A1D4-0C8E5B2F9A16"_s), u"Archive"_s,
             u"198.51.100.7"_s, 2121, u""_s, std::nullopt, ConnectionSecurity::plain, std::nullopt,
-            RemoteProtocol::ftp, {}},
+            RemoteProtocol::ftp, {}, {}},
     };
     EXPECT_EQ(*sites, expected);
 }
@@ -110,6 +110,16 @@ TEST(SiteFileTest, AnyBadPartMakesTheWholeFileUnreadable)
         {"protocol as a number", fileWith(R"("protocol": 2)")},
         {"key file as a number", fileWith(R"("identityFile": 1)")},
         {"key file as an array", fileWith(R"("identityFile": ["k"])")},
+        {"folder pairs as an object", fileWith(R"("folderPairs": {})")},
+        {"folder pair as a string", fileWith(R"("folderPairs": ["/pub"])")},
+        {"folder pair without a direction",
+            fileWith(R"("folderPairs": [{"localPath": "/l", "remotePath": "/r"}])")},
+        {"folder pair with an unknown direction",
+            fileWith(
+                R"("folderPairs": [{"direction": "both", "localPath": "/l", "remotePath": "/r"}])")},
+        {"folder pair with a numeric path",
+            fileWith(
+                R"("folderPairs": [{"direction": "upload", "localPath": 1, "remotePath": "/r"}])")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +142,7 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
     };
     const QUuid id = QUuid::fromString(u"8C3B8F5E-2D41-4A77-9E0B-6F1C2A9D4E53"_s);
     const Site plain {id, u"n"_s, u"h"_s, 21, u"u"_s, std::nullopt, ConnectionSecurity::plain,
-        std::nullopt, RemoteProtocol::ftp, {}};
+        std::nullopt, RemoteProtocol::ftp, {}, {}};
     const QString digits = u"0123456789abcdef"_s.repeated(4);
     auto with = [&](auto change) {
         Site site = plain;
@@ -177,6 +187,16 @@ TEST(SiteFileTest, ReadsWhatTheFormatAllows)
                 s.identityFile = u"/home/ann/.ssh/id_ed25519"_s;
             })},
         {"null key file", fileWith(R"("identityFile": null)"), plain},
+        {"no folder pairs", fileWith(R"("folderPairs": [])"), plain},
+        {"null folder pairs", fileWith(R"("folderPairs": null)"), plain},
+        {"folder pairs in order",
+            fileWith(R"("folderPairs": [{"direction": "download", "localPath": "/home/a/w", )"
+                     R"("remotePath": "/www", "note": 1}, {"direction": "upload", )"
+                     R"("localPath": "/l", "remotePath": "/"}])"),
+            with([](Site &s) {
+                s.folderPairs = {{u"/www"_s, u"/home/a/w"_s, FolderPair::Direction::download},
+                    {u"/"_s, u"/l"_s, FolderPair::Direction::upload}};
+            })},
         {"escaped texts", fileWith(R"("name": "a\/b \u00e9\ud83d\udd11")"),
             with([](Site &s) { s.name = u"a/b \u00e9\U0001F511"_s; })},
     };
@@ -195,13 +215,14 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
     const QList<Site> sites = {
         {QUuid::fromString(u"8c3b8f5e-2d41-4a77-9e0b-6f1c2a9d4e53"_s), u"Build \"server\""_s,
             u"192.0.2.10"_s, 21, u"deploy"_s, SiteColor::green, ConnectionSecurity::implicitTLS,
-            CertificateFingerprint::fromText(u"AB"_s.repeated(32)), RemoteProtocol::ftp, {}},
+            CertificateFingerprint::fromText(u"AB"_s.repeated(32)), RemoteProtocol::ftp, {}, {}},
         {QUuid::fromString(u"1f0a6c9b-73e2-4b58-a1d4-0c8e5b2f9a16"_s), u"Archive"_s,
             u"198.51.100.7"_s, std::numeric_limits<qint64>::max(), u""_s, std::nullopt,
-            ConnectionSecurity::plain, std::nullopt, RemoteProtocol::ftp, {}},
+            ConnectionSecurity::plain, std::nullopt, RemoteProtocol::ftp, {}, {}},
         {QUuid::fromString(u"0d5e3a71-9c24-4f0b-8e6a-2b7c1d9f4a38"_s), u"Pi"_s, u"pi.local"_s, 22,
             u"pi"_s, std::nullopt, ConnectionSecurity::requireTLS, std::nullopt,
-            RemoteProtocol::sftp, u"/home/ann/.ssh/id_ed25519"_s},
+            RemoteProtocol::sftp, u"/home/ann/.ssh/id_ed25519"_s,
+            {{u"/var/www"_s, u"/home/ann/site"_s, FolderPair::Direction::upload}}},
     };
     const QByteArray written = encodeSiteFile(sites);
     const QByteArray expected = R"([
@@ -226,6 +247,13 @@ TEST(SiteFileTest, WritesSortedMembersUpperCaseIdsAndOptionalMembersOnlyWhenSet)
         "username": ""
     },
     {
+        "folderPairs": [
+            {
+                "direction": "upload",
+                "localPath": "/home/ann/site",
+                "remotePath": "/var/www"
+            }
+        ],
         "host": "pi.local",
         "id": "0D5E3A71-9C24-4F0B-8E6A-2B7C1D9F4A38",
         "identityFile": "/home/ann/.ssh/id_ed25519",

@@ -50,13 +50,14 @@ TEST(SiteTest, DefaultsAreANewIdAndEmptyFieldsOnPort21WithTLSRequired)
 TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
 {
     const Site base {QUuid::createUuid(), u"Build"_s, u"192.0.2.10"_s, 21, u"deploy"_s,
-        SiteColor::green, ConnectionSecurity::requireTLS, std::nullopt, RemoteProtocol::ftp, {}};
+        SiteColor::green, ConnectionSecurity::requireTLS, std::nullopt, RemoteProtocol::ftp, {},
+        {}};
     Site copy = base;
     EXPECT_EQ(copy, base);
     EXPECT_EQ(qHash(copy, 7), qHash(base, 7));
 
     const QList<Site> variants = [&] {
-        QList<Site> list(10, base);
+        QList<Site> list(11, base);
         list[0].id = QUuid::createUuid();
         list[1].name = u"build"_s;
         list[2].host = u"192.0.2.11"_s;
@@ -67,6 +68,7 @@ TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
         list[7].pinnedCertificate = CertificateFingerprint::fromText(u"00"_s.repeated(32));
         list[8].protocol = RemoteProtocol::sftp;
         list[9].identityFile = u"/k"_s;
+        list[10].folderPairs = {{u"/r"_s, u"/l"_s, FolderPair::Direction::upload}};
         return list;
     }();
     for (const Site &variant : variants)
@@ -75,6 +77,27 @@ TEST(SiteTest, EveryFieldTakesPartInEqualityAndEqualSitesHashAlike)
     Site uncoloured = base;
     uncoloured.color.reset();
     EXPECT_NE(uncoloured, base);
+}
+
+TEST(FolderPairTest, TheLastUsedComesFirstReplacingTheSameFoldersAndTheOldestGoesPastTheCap)
+{
+    using Direction = FolderPair::Direction;
+    const FolderPair site {u"/www"_s, u"/home/a/site"_s, Direction::upload};
+    const FolderPair logs {u"/logs"_s, u"/home/a/logs"_s, Direction::download};
+    QList<FolderPair> pairs = withFolderPairFirst({}, site);
+    pairs = withFolderPairFirst(pairs, logs);
+    EXPECT_EQ(pairs, (QList<FolderPair> {logs, site}));
+    // The same folders the other way round take the old pair's place at the front.
+    const FolderPair siteDown {site.remotePath, site.localPath, Direction::download};
+    pairs = withFolderPairFirst(pairs, siteDown);
+    EXPECT_EQ(pairs, (QList<FolderPair> {siteDown, logs}));
+    EXPECT_EQ(withoutFolderPair(pairs, site), QList<FolderPair> {logs});
+
+    for (int i = 0; i < maximumFolderPairs; ++i)
+        pairs = withFolderPairFirst(pairs, {u"/r%1"_s.arg(i), u"/l"_s, Direction::upload});
+    ASSERT_EQ(pairs.size(), maximumFolderPairs);
+    EXPECT_EQ(pairs.first().remotePath, u"/r%1"_s.arg(maximumFolderPairs - 1));
+    EXPECT_FALSE(pairs.contains(logs)) << "the pair used longest ago went";
 }
 
 } // namespace
