@@ -46,6 +46,21 @@ RemoteEntry symbolicLink(RemoteEntry entry)
     return entry;
 }
 
+/// The entry without what the permission field and the owner and group columns give, which
+/// the permission table checks on its own.
+RemoteEntry withoutOwnership(RemoteEntry entry)
+{
+    entry.permissions.reset();
+    entry.owner.clear();
+    entry.group.clear();
+    return entry;
+}
+
+std::optional<RemoteEntry> withoutOwnership(const std::optional<RemoteEntry> &entry)
+{
+    return entry ? std::optional<RemoteEntry>(withoutOwnership(*entry)) : std::nullopt;
+}
+
 constexpr auto file = RemoteEntry::Kind::file;
 constexpr auto directory = RemoteEntry::Kind::directory;
 
@@ -80,8 +95,8 @@ TEST_P(UnixLine, ParsesAsListed)
 {
     const LineCase &c = GetParam();
     const QList<RemoteEntry> entries = parseListing(c.line.toUtf8());
-    const std::optional<RemoteEntry> actual
-        = entries.isEmpty() ? std::nullopt : std::optional<RemoteEntry>(entries.first());
+    const std::optional<RemoteEntry> actual = withoutOwnership(
+        entries.isEmpty() ? std::nullopt : std::optional<RemoteEntry>(entries.first()));
     EXPECT_LE(entries.size(), 1);
     EXPECT_EQ(describe(actual).toStdString(), describe(c.expected).toStdString());
     EXPECT_EQ(actual, c.expected);
@@ -132,6 +147,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnixLine,
         LineCase {"missing group shifts the date and drops a one-word name",
             u"-rw-r--r-- 1 owner 1 Jan 5 2019 f"_s, std::nullopt},
         LineCase {"total line matches neither form", u"total 42"_s, std::nullopt}));
+
+struct PermissionCase
+{
+    const char *field;
+    std::optional<int> mode;
+};
+
+// The permission field read into mode bits, with set-id and sticky letters in either case;
+// a place holding what it cannot hold leaves the mode unknown but the entry stays.
+TEST(UnixLinePermissions, ModeOwnerAndGroupAsListed)
+{
+    const PermissionCase cases[] = {
+        {"-rw-r--r--", 0644},
+        {"drwxr-xr-x", 0755},
+        {"----------", 0},
+        {"-rwxrwxrwx", 0777},
+        {"-rwsr-xr-x", 04755},
+        {"-rwSr--r--", 04644},
+        {"-rwxr-sr-x", 02755},
+        {"-rw-r-Sr--", 02644},
+        {"drwxrwxrwt", 01777},
+        {"drwxrwxrwT", 01776},
+        {"-rwsr-sr-t", 07755},
+        {"lrwxrwxrwx", 0777},
+        {"-rwxr-xr-s", std::nullopt},
+        {"-rwtr--r--", std::nullopt},
+        {"-r-wr--r--", std::nullopt},
+        {"-rw-r--r-?", std::nullopt},
+        {"-rw-r--r-X", std::nullopt},
+    };
+    for (const PermissionCase &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QList<RemoteEntry> entries = parseListing(
+            QByteArray(c.field) + " 1 jörg web-team 12 Jan 5 2019 name with space\r\n");
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].permissions, c.mode);
+        EXPECT_EQ(entries[0].owner, u"jörg"_s);
+        EXPECT_EQ(entries[0].group, u"web-team"_s);
+        EXPECT_EQ(entries[0].name, u"name with space"_s);
+    }
+    // Ten clusters that are not ten code units are still a Unix line, of unknown mode.
+    const QList<RemoteEntry> clusters
+        = parseListing(u"-rw-r--r-\u00E9\u0301 1 o g 1 Jan 5 2019 f"_s.toUtf8());
+    ASSERT_EQ(clusters.size(), 1);
+    EXPECT_EQ(clusters[0].permissions, std::nullopt);
+    // Names shared from line to line stay each line's own.
+    const QList<RemoteEntry> two = parseListing("-rw-r--r-- 1 ann web 1 Jan 5 2019 a\n"
+                                                "-rw-r--r-- 1 bob web 1 Jan 5 2019 b\n");
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(std::pair(two[0].owner, two[0].group), std::pair(u"ann"_s, u"web"_s));
+    EXPECT_EQ(std::pair(two[1].owner, two[1].group), std::pair(u"bob"_s, u"web"_s));
+    // DOS lines name neither.
+    const QList<RemoteEntry> dos = parseListing("10-15-23 02:30PM 12 report.txt");
+    ASSERT_EQ(dos.size(), 1);
+    EXPECT_EQ(dos[0].permissions, std::nullopt);
+    EXPECT_TRUE(dos[0].owner.isEmpty() && dos[0].group.isEmpty());
+}
 
 // Lines in the DOS form.
 class DOSLine : public ::testing::TestWithParam<LineCase>
@@ -330,6 +402,14 @@ TEST_P(CapturedListing, GivesTheServedDirectory)
     for (const QByteArray &listing : {bytes, crlf}) {
         QList<RemoteEntry> entries = parseListing(listing);
         ASSERT_EQ(entries.size(), 8);
+        EXPECT_EQ(entries[0].permissions, 0755);
+        EXPECT_EQ(entries[1].permissions, 0644);
+        EXPECT_EQ(entries[3].permissions, 0777);
+        for (RemoteEntry &e : entries) {
+            EXPECT_FALSE(e.owner.isEmpty());
+            EXPECT_EQ(e.group, e.owner); // both servers list a group named as the owner
+            e = withoutOwnership(e);
+        }
         // The one entry listed with a time of day gets a year that depends on today.
         const RemoteEntry recent = entries.takeAt(4);
         EXPECT_EQ(recent.name, u"recent.txt"_s);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "remote/ftperror.h"
 #include "remote/namesegment.h"
 #include "sftp/private/sftpsession.h"
@@ -115,6 +118,16 @@ TEST_F(SftpPeerTest, AServerThatNamesNoAbsoluteHomeStartsTheSessionAtTheTop)
         // Relative paths still resolve against it.
         session.changeDirectory(QStringLiteral("pub"));
         EXPECT_EQ(session.currentPath(), QStringLiteral("/pub"));
+        // Names without a long form are owned by the numbers the attributes carry.
+        session.changeDirectory(QStringLiteral("/"));
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(peer.rootPath() + QStringLiteral("/pub")).constData(), 02750),
+            0);
+        const QList<RemoteEntry> listed = session.list(true);
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0].permissions, 02750);
+        EXPECT_EQ(listed[0].owner, QString::number(::getuid()));
+        EXPECT_EQ(listed[0].group, QString::number(::getgid()));
     }
 }
 

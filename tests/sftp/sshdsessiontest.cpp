@@ -270,6 +270,7 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     ASSERT_TRUE(writeFile(root(QStringLiteral(".profile")), "x"));
     ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("docs"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("docs"), root(QStringLiteral("docs-link"))));
+    ASSERT_EQ(::chmod(root(QStringLiteral("notes.txt")).toLocal8Bit().constData(), 04710), 0);
     SftpSession session(keySettings());
     const QList<RemoteEntry> visible = session.list(false);
     const QList<RemoteEntry> all = session.list(true);
@@ -287,6 +288,10 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     EXPECT_EQ(notes->kind, RemoteEntry::Kind::file);
     EXPECT_EQ(notes->size, 5);
     EXPECT_EQ(notes->modified, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC));
+    // The mode from the attributes, the names from the long form sshd writes.
+    EXPECT_EQ(notes->permissions, 04710);
+    EXPECT_EQ(notes->owner, QStringLiteral("root"));
+    EXPECT_EQ(notes->group, QStringLiteral("root"));
     EXPECT_EQ(find(visible, QStringLiteral("docs"))->kind, RemoteEntry::Kind::directory);
     const std::optional<RemoteEntry> link = find(visible, QStringLiteral("docs-link"));
     ASSERT_TRUE(link);

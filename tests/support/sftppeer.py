@@ -32,8 +32,9 @@ def string(data):
 
 
 def attributes(info):
-    flags, body = 0x1 | 0x4 | 0x8, b""
-    body += struct.pack(">Q", info.st_size) + u32(info.st_mode)
+    # With the owner's and group's numbers: the long form of a listed name is left empty.
+    flags, body = 0x1 | 0x2 | 0x4 | 0x8, b""
+    body += struct.pack(">Q", info.st_size) + u32(info.st_uid) + u32(info.st_gid) + u32(info.st_mode)
     body += u32(int(info.st_atime)) + u32(int(info.st_mtime))
     return u32(flags) + body
 

@@ -149,6 +149,80 @@ bool isDOSTime(QStringView time)
     return hour && *hour <= 23;
 }
 
+/// The mode bits of the nine characters after the type ("rwxr-sr-t"); nothing when one of
+/// them is not what its place allows.
+std::optional<int> modeOf(QStringView field)
+{
+    if (field.size() != 10)
+        return std::nullopt;
+    // Per class (owner, group, others): the execute place also carries set-id or sticky,
+    // lower case with execute, upper case without.
+    constexpr int specialBits[3] = {04000, 02000, 01000};
+    constexpr char16_t specialLetters[3] = {u's', u's', u't'};
+    int mode = 0;
+    for (int who = 0; who < 3; ++who) {
+        const QStringView part = field.sliced(1 + who * 3, 3);
+        const int shift = 6 - who * 3;
+        if (part[0] == u'r')
+            mode |= 04 << shift;
+        else if (part[0] != u'-')
+            return std::nullopt;
+        if (part[1] == u'w')
+            mode |= 02 << shift;
+        else if (part[1] != u'-')
+            return std::nullopt;
+        const char16_t execute = part[2].unicode();
+        if (execute == u'x')
+            mode |= 01 << shift;
+        else if (execute == specialLetters[who])
+            mode |= (01 << shift) | specialBits[who];
+        else if (execute == specialLetters[who] - 0x20)
+            mode |= specialBits[who];
+        else if (execute != u'-')
+            return std::nullopt;
+    }
+    return mode;
+}
+
+/// The last owner and group seen: a listing names few, so each line's copy shares the text.
+struct OwnerNames
+{
+    QString owner;
+    QString group;
+};
+
+const QString &sharedName(QString &last, QStringView name)
+{
+    if (QStringView(last) != name)
+        last = name.toString();
+    return last;
+}
+
+std::optional<RemoteEntry> parseUnixLine(QStringView line, OwnerNames &names)
+{
+    const FieldViews<unixFieldCount> split = splitFields<unixFieldCount>(line);
+    if (split.count != unixFieldCount)
+        return std::nullopt;
+    const Graphemes permissions = graphemes(split.fields[0]);
+    if (permissions.count != 10 || permissions.first.size() != 1
+        || !QStringView(u"-dlswpbcr").contains(permissions.first[0]))
+        return std::nullopt;
+    const QStringView name = split.remainder;
+    if (name.isEmpty() || isDotName(name))
+        return std::nullopt;
+    RemoteEntry entry;
+    entry.name = name.toString();
+    entry.kind
+        = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
+    entry.isSymbolicLink = permissions.first[0] == u'l';
+    entry.permissions = modeOf(split.fields[0]);
+    entry.owner = sharedName(names.owner, split.fields[2]);
+    entry.group = sharedName(names.group, split.fields[3]);
+    entry.size = parseDecimalInteger(split.fields[4]);
+    entry.modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
+    return entry;
+}
+
 bool isDirectoryMarker(QStringView field)
 {
     // Upper-casing may change the length (ß), so compare the upper-cased text itself.
@@ -182,24 +256,8 @@ bool looksLikeDate(QStringView text)
 
 std::optional<RemoteEntry> parseUnixListingLine(QStringView line)
 {
-    const FieldViews<unixFieldCount> split = splitFields<unixFieldCount>(line);
-    if (split.count != unixFieldCount)
-        return std::nullopt;
-    const Graphemes permissions = graphemes(split.fields[0]);
-    if (permissions.count != 10 || permissions.first.size() != 1
-        || !QStringView(u"-dlswpbcr").contains(permissions.first[0]))
-        return std::nullopt;
-    const QStringView name = split.remainder;
-    if (name.isEmpty() || isDotName(name))
-        return std::nullopt;
-    RemoteEntry entry;
-    entry.name = name.toString();
-    entry.kind
-        = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
-    entry.isSymbolicLink = permissions.first[0] == u'l';
-    entry.size = parseDecimalInteger(split.fields[4]);
-    entry.modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
-    return entry;
+    OwnerNames names;
+    return parseUnixLine(line, names);
 }
 
 std::optional<RemoteEntry> parseDOSListingLine(QStringView line)
@@ -271,6 +329,7 @@ QList<RemoteEntry> ListingStream::parseLines(QByteArrayView bytes)
         return {};
     }
     QList<RemoteEntry> entries;
+    OwnerNames names;
     const qsizetype size = text.size();
     qsizetype start = 0;
     while (start <= size) {
@@ -279,7 +338,7 @@ QList<RemoteEntry> ListingStream::parseLines(QByteArrayView bytes)
             ++end;
         const QString line = trimHorizontalWhitespace(QStringView(text).sliced(start, end - start));
         if (!line.isEmpty()) {
-            if (std::optional<RemoteEntry> entry = parseUnixListingLine(line))
+            if (std::optional<RemoteEntry> entry = parseUnixLine(line, names))
                 entries.append(std::move(*entry));
             else if (std::optional<RemoteEntry> dosEntry = parseDOSListingLine(line))
                 entries.append(std::move(*dosEntry));

@@ -46,7 +46,9 @@ private:
     bool m_error = false;
 };
 
-/// One trimmed line of the Unix form ("-rw-r--r-- 1 owner group 42 Mar 7 14:30 name").
+/// One trimmed line of the Unix form ("-rw-r--r-- 1 owner group 42 Mar 7 14:30 name"); the
+/// mode comes from the permission field when every place of it reads, owner and group as
+/// listed.
 std::optional<RemoteEntry> parseUnixListingLine(QStringView line);
 
 /// One trimmed line of the DOS form ("10-15-23 02:30PM <DIR> name").

@@ -1,6 +1,7 @@
 #include "sftp/private/sftpsession.h"
 
 #include <deque>
+#include <utility>
 
 #include <QDateTime>
 
@@ -12,10 +13,48 @@ namespace {
 
 constexpr quint32 protocolVersion = 3;
 
-RemoteEntry entryOf(const QString &name, const SftpAttributes &attributes)
+/// The third and fourth words of a name's long form ("-rw-r--r-- 1 ann web 42 Mar 7 14:30
+/// a.txt"), which servers fill with the owner's and group's names; nothing when the long
+/// form is not of that shape or the words are not UTF-8.
+std::optional<std::pair<QString, QString>> ownerAndGroupOf(QByteArrayView longName)
+{
+    QByteArrayView words[4];
+    int count = 0;
+    qsizetype i = 0;
+    const qsizetype size = longName.size();
+    while (count < 4) {
+        while (i < size && (longName[i] == ' ' || longName[i] == '\t'))
+            ++i;
+        const qsizetype start = i;
+        while (i < size && longName[i] != ' ' && longName[i] != '\t')
+            ++i;
+        if (start == i)
+            return std::nullopt;
+        words[count++] = longName.sliced(start, i - start);
+    }
+    if (words[0].size() != 10)
+        return std::nullopt;
+    std::optional<QString> owner = decodedName(words[2]);
+    std::optional<QString> group = decodedName(words[3]);
+    if (!owner || !group)
+        return std::nullopt;
+    return std::pair(std::move(*owner), std::move(*group));
+}
+
+RemoteEntry entryOf(const QString &name, QByteArrayView longName, const SftpAttributes &attributes)
 {
     RemoteEntry entry;
     entry.name = name;
+    if (attributes.permissions)
+        entry.permissions = int(*attributes.permissions & 07777);
+    if (std::optional<std::pair<QString, QString>> names = ownerAndGroupOf(longName)) {
+        entry.owner = std::move(names->first);
+        entry.group = std::move(names->second);
+    } else if (attributes.uid && attributes.gid) {
+        // A server that gives no names in the long form has the numbers alone.
+        entry.owner = QString::number(*attributes.uid);
+        entry.group = QString::number(*attributes.gid);
+    }
     entry.isSymbolicLink = attributes.isSymbolicLink();
     entry.kind = attributes.isDirectory() ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
     if (attributes.size)
@@ -251,7 +290,7 @@ void SftpSession::listFolder(
                 QList<RemoteEntry> entries;
                 for (quint32 i = 0; i < count; ++i) {
                     const QByteArrayView name = reader.string();
-                    reader.string();
+                    const QByteArrayView longName = reader.string();
                     const SftpAttributes attributes = reader.attributes();
                     // A name that is not UTF-8 could not be sent back as it came.
                     const std::optional<QString> decoded = decodedName(name);
@@ -259,7 +298,7 @@ void SftpSession::listFolder(
                         continue;
                     if (!includeHidden && decoded->startsWith(u'.'))
                         continue;
-                    entries.append(entryOf(*decoded, attributes));
+                    entries.append(entryOf(*decoded, longName, attributes));
                 }
                 listed += entries.size();
                 if (listed > maximumListingEntries)

@@ -149,8 +149,8 @@ SftpAttributes SftpReader::attributes()
     if (flags & sizeFlag)
         attributes.size = u64();
     if (flags & ownerFlag) {
-        u32();
-        u32();
+        attributes.uid = u32();
+        attributes.gid = u32();
     }
     if (flags & permissionsFlag)
         attributes.permissions = u32();

@@ -66,6 +66,8 @@ struct SftpAttributes
     std::optional<quint64> size;
     std::optional<quint32> permissions;
     std::optional<quint32> modified;
+    std::optional<quint32> uid;
+    std::optional<quint32> gid;
 
     bool isDirectory() const;
     bool isSymbolicLink() const;
