@@ -189,6 +189,27 @@ QFuture<void> FTPClient::setPermissions(const QString &path, int mode)
     });
 }
 
+QFuture<QDateTime> FTPClient::modificationTime(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkArgument(QLatin1String("MDTM"), pathRole(), path);
+        return self->ensureSession().modificationTime(path);
+    });
+}
+
+QFuture<void> FTPClient::setModificationTime(const QString &path, const QDateTime &time)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, time] {
+        checkArgument(QLatin1String("MFMT"), pathRole(), path);
+        // MFMT carries four digits of year.
+        const int year = time.toUTC().date().year();
+        if (!time.isValid() || year < 1 || year > 9999)
+            throw FTPError::invalidArgument(
+                QStringLiteral("MFMT cannot carry the time %1").arg(time.toString(Qt::ISODate)));
+        self->ensureSession().setModificationTime(path, time);
+    });
+}
+
 QFuture<void> FTPClient::upload(const QString &localPath, const QString &remotePath,
     ProgressCallback onProgress, TransferOptions options)
 {

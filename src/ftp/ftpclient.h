@@ -53,6 +53,10 @@ public:
     QFuture<void> rename(const QString &from, const QString &to) override;
     /// SITE CHMOD with the permission bits of @p mode, sent in octal.
     QFuture<void> setPermissions(const QString &path, int mode) override;
+    /// MDTM, where FEAT lists it.
+    QFuture<QDateTime> modificationTime(const QString &path) override;
+    /// MFMT, where FEAT lists it; times from year 1 to 9999.
+    QFuture<void> setModificationTime(const QString &path, const QDateTime &time) override;
     QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<void> download(const QString &remotePath, const QString &localPath,

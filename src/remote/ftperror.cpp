@@ -35,6 +35,8 @@ QString prefix(FTPError::Case errorCase)
         return QStringLiteral("Host key changed: ");
     case FTPError::Case::permissionsRefused:
         return QStringLiteral("The server does not allow changing permissions.");
+    case FTPError::Case::notOffered:
+        return QStringLiteral("Not offered by the server: ");
     }
     Q_UNREACHABLE();
     return {};
@@ -116,6 +118,11 @@ FTPError FTPError::cancelled()
 FTPError FTPError::permissionsRefused()
 {
     return FTPError(Case::permissionsRefused, QString());
+}
+
+FTPError FTPError::notOffered(const QString &what)
+{
+    return FTPError(Case::notOffered, what);
 }
 
 FTPError FTPError::connectionClosed()

@@ -40,6 +40,9 @@ public:
         changedHostKey,
         /// The server refused to change a file's permissions (SITE CHMOD).
         permissionsRefused,
+        /// The server does not offer what the operation needs (a command FEAT does not
+        /// list); nothing was sent for it.
+        notOffered,
     };
 
     static FTPError connectionFailed(const QString &message);
@@ -62,10 +65,13 @@ public:
     /// message names both fingerprints and the file.
     static FTPError changedHostKey(const HostKeyInfo &offered, const HostKeyInfo &known);
     static FTPError permissionsRefused();
+    /// @p what names what is missing, in words, with the command ("setting a file's
+    /// modification time (MFMT)").
+    static FTPError notOffered(const QString &what);
 
     Case errorCase() const noexcept { return m_case; }
-    /// The payload: a message or a whole reply text; empty for notConnected, cancelled and
-    /// connectionClosed.
+    /// The payload: a message or a whole reply text; empty for notConnected, cancelled,
+    /// connectionClosed and permissionsRefused.
     const QString &message() const noexcept { return m_message; }
     /// The fixed prefix of the case followed directly by the payload.
     QString errorDescription() const;

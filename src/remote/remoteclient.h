@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -87,6 +88,15 @@ public:
     /// invalidArgument, sending nothing). A server that does not allow changing permissions
     /// at all (FTP without SITE CHMOD) fails with FTPError::permissionsRefused.
     virtual QFuture<void> setPermissions(const QString &path, int mode) = 0;
+    /// The modification time of the file @p path as the server gives it now, in UTC to the
+    /// second. Fails with FTPError::notOffered where the server cannot give it (FTP without
+    /// MDTM), and invalidResponse where its answer is not a time.
+    virtual QFuture<QDateTime> modificationTime(const QString &path) = 0;
+    /// Sets the modification time of the file @p path to @p time, to the second. Fails with
+    /// FTPError::notOffered where the server cannot set it (FTP without MFMT), and
+    /// invalidArgument, sending nothing, for a time that is not valid or that the protocol
+    /// cannot carry.
+    virtual QFuture<void> setModificationTime(const QString &path, const QDateTime &time) = 0;
     virtual QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {})
         = 0;

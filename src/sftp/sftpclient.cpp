@@ -246,6 +246,26 @@ QFuture<void> SFTPClient::setPermissions(const QString &path, int mode)
     });
 }
 
+QFuture<QDateTime> SFTPClient::modificationTime(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkPath(path);
+        return self->ensureSession().modificationTime(path);
+    });
+}
+
+QFuture<void> SFTPClient::setModificationTime(const QString &path, const QDateTime &time)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, time] {
+        checkPath(path);
+        const qint64 seconds = time.toSecsSinceEpoch();
+        if (!time.isValid() || seconds < 0 || seconds > qint64(UINT32_MAX))
+            throw FTPError::invalidArgument(
+                QStringLiteral("SFTP cannot carry the time %1").arg(time.toString(Qt::ISODate)));
+        self->ensureSession().setModificationTime(path, quint32(seconds));
+    });
+}
+
 QFuture<void> SFTPClient::upload(const QString &localPath, const QString &remotePath,
     ProgressCallback onProgress, TransferOptions options)
 {

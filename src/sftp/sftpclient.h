@@ -49,6 +49,11 @@ public:
     QFuture<void> remove(const QString &path, bool isDirectory) override;
     QFuture<void> rename(const QString &from, const QString &to) override;
     QFuture<void> setPermissions(const QString &path, int mode) override;
+    /// The file's attributes (STAT).
+    QFuture<QDateTime> modificationTime(const QString &path) override;
+    /// SETSTAT with the access time set to the same moment; times from 1970 to 2106, as
+    /// SFTP version 3 carries them.
+    QFuture<void> setModificationTime(const QString &path, const QDateTime &time) override;
     QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<void> download(const QString &remotePath, const QString &localPath,

@@ -279,6 +279,34 @@ TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
     }
 }
 
+TEST_P(RealServerTest, ModificationTimesAreReadAndSetWhereTheServerOffersThem)
+{
+    const QString path = remoteRoot() + QStringLiteral("/page.html");
+    const QDateTime written(QDate(2021, 6, 5), QTime(4, 3, 2), QTimeZone::utc());
+    ASSERT_TRUE(writeFile(path, "<p>", written));
+    QFuture<QDateTime> read = m_client->modificationTime(QStringLiteral("page.html"));
+    EXPECT_DONE(read);
+    EXPECT_EQ(read.result(), written);
+
+    const QDateTime wanted(QDate(2019, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    const std::optional<FTPError> set
+        = ftpErrorOf(m_client->setModificationTime(QStringLiteral("page.html"), wanted));
+    const QDateTime onDisk = QFileInfo(path).lastModified().toUTC();
+    if (GetParam().kind == FtpServerProcess::Kind::pyftpdlib) {
+        EXPECT_FALSE(set) << set->what();
+        EXPECT_EQ(onDisk, wanted);
+    } else {
+        // vsftpd offers MDTM but not MFMT.
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->errorCase(), FTPError::Case::notOffered);
+        EXPECT_EQ(onDisk, written);
+    }
+    const std::optional<FTPError> missing
+        = ftpErrorOf(m_client->modificationTime(QStringLiteral("gone.html")));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->errorCase(), FTPError::Case::serverError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RealServerTest,
     testing::Values(ServerCase {FtpServerProcess::Kind::pyftpdlib, "127.0.0.1"},
         ServerCase {FtpServerProcess::Kind::vsftpd, "127.0.0.1"}),

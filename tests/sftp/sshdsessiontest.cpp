@@ -292,6 +292,7 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     EXPECT_EQ(notes->permissions, 04710);
     EXPECT_EQ(notes->owner, QStringLiteral("root"));
     EXPECT_EQ(notes->group, QStringLiteral("root"));
+    EXPECT_TRUE(notes->modifiedIsExact);
     EXPECT_EQ(find(visible, QStringLiteral("docs"))->kind, RemoteEntry::Kind::directory);
     const std::optional<RemoteEntry> link = find(visible, QStringLiteral("docs-link"));
     ASSERT_TRUE(link);
@@ -324,6 +325,21 @@ TEST_F(SshdTest, SetsPermissionsOfFilesAndFolders)
         = failureOf([&] { session.setPermissions(QStringLiteral("gone.sh"), 0644); });
     EXPECT_TRUE(missing.errorDescription().contains(u"gone.sh"))
         << missing.errorDescription().toStdString();
+}
+
+TEST_F(SshdTest, ReadsAndSetsModificationTimes)
+{
+    const QDateTime written(QDate(2021, 6, 5), QTime(4, 3, 2), Qt::UTC);
+    ASSERT_TRUE(writeFile(root(QStringLiteral("page.html")), "<p>", written));
+    SftpSession session(keySettings());
+    EXPECT_EQ(session.modificationTime(QStringLiteral("page.html")), written);
+    const QDateTime wanted(QDate(2019, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    session.setModificationTime(QStringLiteral("page.html"), quint32(wanted.toSecsSinceEpoch()));
+    EXPECT_EQ(QFileInfo(root(QStringLiteral("page.html"))).lastModified().toUTC(), wanted);
+    EXPECT_EQ(readFile(root(QStringLiteral("page.html"))), QByteArray("<p>"));
+    const FTPError missing = failureOf([&] { session.modificationTime(QStringLiteral("gone")); });
+    EXPECT_EQ(missing.errorCase(), FTPError::Case::serverError);
+    EXPECT_TRUE(missing.errorDescription().contains(u"gone"));
 }
 
 TEST_F(SshdTest, MakesRenamesChangesIntoAndRemovesFolders)

@@ -201,6 +201,19 @@ QFuture<void> FakeSshClient::setPermissions(const QString &, int)
     return succeedWhenConnected();
 }
 
+QFuture<QDateTime> FakeSshClient::modificationTime(const QString &)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()]() -> QDateTime {
+        self->ensureConnected();
+        throw FTPError::serverError(QStringLiteral("the test server holds no files"));
+    });
+}
+
+QFuture<void> FakeSshClient::setModificationTime(const QString &, const QDateTime &)
+{
+    return succeedWhenConnected();
+}
+
 QFuture<void> FakeSshClient::upload(
     const QString &, const QString &, ProgressCallback, TransferOptions)
 {

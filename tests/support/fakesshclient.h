@@ -83,6 +83,8 @@ public:
     QFuture<void> remove(const QString &path, bool isDirectory) override;
     QFuture<void> rename(const QString &from, const QString &to) override;
     QFuture<void> setPermissions(const QString &path, int mode) override;
+    QFuture<QDateTime> modificationTime(const QString &path) override;
+    QFuture<void> setModificationTime(const QString &path, const QDateTime &time) override;
     QFuture<void> upload(const QString &localPath, const QString &remotePath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<void> download(const QString &remotePath, const QString &localPath,

@@ -13,8 +13,10 @@
 #include "ftp/private/commandargument.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/loggedline.h"
+#include "ftp/private/machinelisting.h"
 #include "ftp/private/passivereply.h"
 #include "ftp/private/sizereply.h"
+#include "ftp/private/timereply.h"
 #include "remote/engine/ioqueue.h"
 #include "remote/engine/localtransferfile.h"
 #include "remote/ftperror.h"
@@ -328,6 +330,25 @@ void Session::changePermissions(const QString &path, int mode)
             throw FTPError::permissionsRefused();
         throw;
     }
+}
+
+QDateTime Session::modificationTime(const QString &path)
+{
+    if (!features().offers(u"MDTM"))
+        throw FTPError::notOffered(QStringLiteral("a file's modification time (MDTM)"));
+    const QString reply = command(QStringLiteral("MDTM ") + path, {213});
+    const std::optional<QDateTime> time = parseTimeReply(reply);
+    if (!time)
+        throw FTPError::invalidResponse(
+            QStringLiteral("MDTM gave no time of the form YYYYMMDDHHMMSS: ") + reply);
+    return *time;
+}
+
+void Session::setModificationTime(const QString &path, const QDateTime &time)
+{
+    if (!features().offers(u"MFMT"))
+        throw FTPError::notOffered(QStringLiteral("setting a file's modification time (MFMT)"));
+    command(QStringLiteral("MFMT ") + machineTime(time) + u' ' + path, {213});
 }
 
 std::optional<qint64> Session::remoteFileSize(const QString &path)

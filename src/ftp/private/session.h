@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -74,6 +75,11 @@ public:
         const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
     void download(const QString &remotePath, const QString &localPath,
         const FTPClient::ProgressCallback &onProgress, const TransferOptions &options);
+    /// MDTM's time of the file; notOffered where FEAT does not list MDTM, invalidResponse
+    /// for a reply that is not a time.
+    QDateTime modificationTime(const QString &path);
+    /// MFMT with the time to the second; notOffered where FEAT does not list MFMT.
+    void setModificationTime(const QString &path, const QDateTime &time);
     /// The size SIZE reports, or nothing on any failure.
     std::optional<qint64> remoteFileSize(const QString &path);
     /// What FEAT offers; asked once per connection. A server without FEAT offers nothing.

@@ -59,8 +59,11 @@ RemoteEntry entryOf(const QString &name, QByteArrayView longName, const SftpAttr
     entry.kind = attributes.isDirectory() ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
     if (attributes.size)
         entry.size = qint64(qMin<quint64>(*attributes.size, quint64(LLONG_MAX)));
-    if (attributes.modified)
+    if (attributes.modified) {
+        // SFTP gives the time itself, in seconds since 1970.
         entry.modified = QDateTime::fromSecsSinceEpoch(qint64(*attributes.modified), Qt::UTC);
+        entry.modifiedIsExact = true;
+    }
     return entry;
 }
 
@@ -355,6 +358,30 @@ void SftpSession::setPermissions(const QString &path, quint32 mode)
     const QString target = absolutePath(path);
     const quint32 id = m_channel ? m_channel->nextId() : 0;
     expectOk(call(SftpWriter(Sftp::setstat).u32(id).path(target).attributes(mode), id), target);
+}
+
+QDateTime SftpSession::modificationTime(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    const std::optional<SftpAttributes> found = attributes(absolute);
+    if (!found)
+        throw FTPError::serverError(absolute + QStringLiteral(": No such file"));
+    if (!found->modified)
+        throw FTPError::invalidResponse(
+            QStringLiteral("The server gave no modification time for ") + absolute);
+    return QDateTime::fromSecsSinceEpoch(qint64(*found->modified), Qt::UTC);
+}
+
+void SftpSession::setModificationTime(const QString &path, quint32 secondsSince1970)
+{
+    const QString target = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    expectOk(call(SftpWriter(Sftp::setstat)
+                      .u32(id)
+                      .path(target)
+                      .timeAttributes(secondsSince1970, secondsSince1970),
+                 id),
+        target);
 }
 
 bool SftpSession::peerHasClosed()

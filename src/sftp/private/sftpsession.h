@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -74,6 +75,12 @@ public:
     void rename(const QString &from, const QString &to);
     /// SETSTAT with the permissions alone, nothing else of the file touched.
     void setPermissions(const QString &path, quint32 mode);
+    /// The file's modification time (a link followed); the server's refusal for a file it
+    /// does not have, invalidResponse when it gives no time.
+    QDateTime modificationTime(const QString &path);
+    /// SETSTAT with the access and modification times both @p secondsSince1970, nothing
+    /// else of the file touched.
+    void setModificationTime(const QString &path, quint32 secondsSince1970);
     /// The file's attributes (a link followed); nothing when the server has no such file.
     std::optional<SftpAttributes> attributes(const QString &path);
     void upload(const QString &localPath, const QString &remotePath,

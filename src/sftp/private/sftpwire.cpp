@@ -92,6 +92,11 @@ SftpWriter &SftpWriter::attributes(std::optional<quint32> permissions)
     return u32(permissionsFlag).u32(*permissions);
 }
 
+SftpWriter &SftpWriter::timeAttributes(quint32 accessed, quint32 modified)
+{
+    return u32(timesFlag).u32(accessed).u32(modified);
+}
+
 QByteArray SftpWriter::packet() const
 {
     QByteArray whole;

@@ -87,6 +87,8 @@ public:
     SftpWriter &path(const QString &text);
     /// Attributes with only the permissions set, or none at all.
     SftpWriter &attributes(std::optional<quint32> permissions = std::nullopt);
+    /// Attributes with only the access and modification times set, in seconds since 1970.
+    SftpWriter &timeAttributes(quint32 accessed, quint32 modified);
 
     /// The packet as it goes on the channel: its length, then the body.
     QByteArray packet() const;
