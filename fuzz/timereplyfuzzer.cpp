@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString reply
         = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     if (const std::optional<QDateTime> time = Orvanta::Private::parseTimeReply(reply)) {
-        if (!time->isValid() || !reply.startsWith(u"213 " + Orvanta::Private::machineTime(*time)))
+        if (!time->isValid()
+            || !reply.startsWith(QStringLiteral("213 ") + Orvanta::Private::machineTime(*time)))
             __builtin_trap();
     }
     return 0;
