@@ -57,16 +57,57 @@ FTPClient::~FTPClient()
 Private::Session &FTPClient::ensureSession(
     const std::function<void()> &onGreeting, TransferCancellation *cancellation)
 {
+    if (m_session && m_session->isOpen() && m_session->peerHasClosed())
+        m_closedWhileIdle = true;
+    if (m_closedWhileIdle)
+        return reopenSession(onGreeting, cancellation);
     if (!m_session) {
         m_session = std::make_unique<Private::Session>(
             m_configuration, m_socketTimeout, onGreeting, cancellation);
+        m_folderTrail.clear();
         return *m_session;
     }
-    if (m_session->isOpen() && m_session->peerHasClosed())
-        throw FTPError::connectionClosed();
     if (onGreeting)
         onGreeting();
     return *m_session;
+}
+
+// Nothing was sent on the connection since its last answer, so nothing is lost by opening
+// another: the operation goes on there, in the folder the old one was in.
+Private::Session &FTPClient::reopenSession(
+    const std::function<void()> &onGreeting, TransferCancellation *cancellation)
+{
+    m_session.reset();
+    // A failed attempt leaves the next operation to try again, never to open a session
+    // elsewhere than in that folder.
+    try {
+        m_session = std::make_unique<Private::Session>(
+            m_configuration, m_socketTimeout, onGreeting, cancellation);
+    } catch (const FTPError &error) {
+        if (error.errorCase() != FTPError::Case::connectionFailed)
+            throw;
+        throw FTPError::connectionFailed(
+            QStringLiteral("the server closed the idle connection, and connecting again failed: ")
+            + error.message());
+    }
+    m_closedWhileIdle = false;
+    try {
+        for (const QString &folder : std::as_const(m_folderTrail))
+            m_session->changeDirectory(folder);
+    } catch (const FTPError &) {
+        // Never left in another folder than the one relative paths mean.
+        m_session->quit();
+        throw;
+    }
+    return *m_session;
+}
+
+void FTPClient::changeDirectoryOn(Private::Session &session, const QString &path)
+{
+    session.changeDirectory(path);
+    if (path.startsWith(u'/'))
+        m_folderTrail.clear();
+    m_folderTrail.append(path);
 }
 
 // Every body holds its own reference to the client, so the client outlives the body even
@@ -102,6 +143,7 @@ QFuture<void> FTPClient::disconnect()
             self->m_session->quit();
             self->m_session.reset();
         }
+        self->m_closedWhileIdle = false;
     });
 }
 
@@ -129,8 +171,8 @@ QFuture<RemoteTree> FTPClient::walkTree(
             Private::Session &session = self->ensureSession();
             return walkRemoteTree(
                 root, limits,
-                [&session](const QString &folder) {
-                    session.changeDirectory(folder);
+                [&self, &session](const QString &folder) {
+                    self->changeDirectoryOn(session, folder);
                     return session.list(true);
                 },
                 onFolder);
@@ -149,7 +191,7 @@ QFuture<void> FTPClient::changeDirectory(const QString &path)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
         checkArgument(QLatin1String("CWD"), pathRole(), path);
-        self->ensureSession().changeDirectory(path);
+        self->changeDirectoryOn(self->ensureSession(), path);
     });
 }
 
@@ -258,7 +300,11 @@ QFuture<bool> FTPClient::supportsResume()
 QFuture<bool> FTPClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {
-        return self->m_session && !self->m_session->peerHasClosed();
+        if (!self->m_session || !self->m_session->isOpen())
+            return false;
+        // Told now, the next operation still opens it again.
+        self->m_closedWhileIdle = self->m_session->peerHasClosed();
+        return !self->m_closedWhileIdle;
     });
 }
 

@@ -70,11 +70,16 @@ private:
     friend class Private::ClientFactory;
 
     FTPClient(Configuration configuration, std::chrono::milliseconds socketTimeout);
-    /// The current Session, started (connect and login) when there is none. Fails with
-    /// connectionClosed, sending nothing, when the server has closed it meanwhile. I/O
-    /// queue only.
+    /// The current Session, started (connect and login) when there is none, and started
+    /// again, once, when the server has closed it while it was idle (an idle timeout, a
+    /// dropped socket). I/O queue only.
     Private::Session &ensureSession(
         const std::function<void()> &onGreeting = {}, TransferCancellation *cancellation = nullptr);
+    /// A new Session in place of the one the server closed, in the folder that one was in.
+    Private::Session &reopenSession(
+        const std::function<void()> &onGreeting, TransferCancellation *cancellation);
+    /// CWD on @p session, remembered for a reopened session.
+    void changeDirectoryOn(Private::Session &session, const QString &path);
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 
@@ -83,6 +88,10 @@ private:
     const std::shared_ptr<Private::IoQueue> m_queue;
     /// Read and written only by bodies on the I/O queue.
     std::unique_ptr<Private::Session> m_session;
+    /// The server closed the session while it was idle: the next operation opens it again.
+    bool m_closedWhileIdle = false;
+    /// The CWD arguments since the last absolute one: where the session is.
+    QList<QString> m_folderTrail;
 };
 
 } // namespace Orvanta

@@ -107,8 +107,10 @@ public:
     /// server at most once per connection).
     virtual QFuture<bool> supportsResume() = 0;
     /// Whether the connection is open and the server has not closed it; sends nothing.
-    /// A connection found closed is ended here, so the next operation fails with
-    /// notConnected until disconnect().
+    /// A connection found closed is ended here. Every operation that finds that the server
+    /// closed the connection while it was idle (an idle timeout, a dropped socket) opens it
+    /// again first, once, in the folder it was in; one closed after a failure on this side
+    /// fails with notConnected until disconnect().
     virtual QFuture<bool> isConnectionOpen() = 0;
 
     /// Ends all network work of the process for good, for every engine, when the

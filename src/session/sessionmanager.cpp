@@ -442,15 +442,7 @@ QCoro::Task<std::optional<QString>> SessionManager::onServer(
         if (!stillCurrent(self, client))
             co_return std::nullopt;
     }
-    std::optional<Failure> failure = co_await attempt(operation());
-    if (failure && failure->closedBeforeSending && stillCurrent(self, client)) {
-        setIsConnectionLost(true);
-        if (const std::optional<QString> reconnectFailure = co_await reconnect(client))
-            co_return reconnectFailure;
-        if (!stillCurrent(self, client))
-            co_return std::nullopt;
-        failure = co_await attempt(operation());
-    }
+    const std::optional<Failure> failure = co_await attempt(operation());
     if (!failure)
         co_return std::nullopt;
     if (failure->mayHaveLostConnection && stillCurrent(self, client)) {
@@ -475,9 +467,9 @@ QCoro::Task<std::optional<SessionManager::Failure>> SessionManager::attempt(QFut
             // The sentence around it says what was asked; the server's reply says why not.
             if (error.errorCase() == FTPError::Case::serverError)
                 failure->text = error.message();
-            failure->closedBeforeSending = error.errorCase() == FTPError::Case::connectionClosed;
             failure->mayHaveLostConnection = error.errorCase() == FTPError::Case::notConnected
-                || error.errorCase() == FTPError::Case::connectionFailed;
+                || error.errorCase() == FTPError::Case::connectionFailed
+                || error.errorCase() == FTPError::Case::authenticationFailed;
         } catch (...) { }
     }
     co_return failure;

@@ -208,18 +208,17 @@ private:
     /// ""Name" (host:port)", or the address alone for a site without a name.
     static QString siteLabel(const Site &site);
 
-    /// A failure's text (a server's refusal as its reply alone), and whether the
-    /// connection had been closed before anything of the operation was sent.
+    /// A failure's text (a server's refusal as its reply alone), and whether it may have
+    /// cost the connection.
     struct Failure
     {
         QString text;
-        bool closedBeforeSending = false;
         bool mayHaveLostConnection = false;
     };
     /// Runs an operation on the server. When the connection is known to be lost, it first
-    /// connects again (once); when the operation finds it closed before sending anything,
-    /// it connects again and sends it once more. A failure that may have cost the
-    /// connection is checked, so that the next action knows.
+    /// connects again (once); one the server closed while idle the engine opens again
+    /// itself. A failure that may have cost the connection (a reconnect refused at the
+    /// login too) is checked, so that the next action knows.
     /// The operation is held by the caller, which awaits it.
     QCoro::Task<std::optional<QString>> onServer(
         ClientPointer client, const std::function<QFuture<void>()> &operation);

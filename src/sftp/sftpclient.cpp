@@ -120,15 +120,49 @@ std::shared_ptr<RemoteClient> SFTPClient::sibling() const
 Private::SftpSession &SFTPClient::ensureSession(
     const std::function<void()> &onGreeting, TransferCancellation *cancellation)
 {
+    if (m_session && m_session->isOpen() && m_session->peerHasClosed())
+        m_reopenIn = m_session->currentPath();
+    if (m_reopenIn)
+        return reopenSession(onGreeting, cancellation);
     if (!m_session) {
         m_session = std::make_unique<Private::SftpSession>(
             Private::sshSettingsFor(m_configuration, m_timeout, cancellation), onGreeting);
         return *m_session;
     }
-    if (m_session->isOpen() && m_session->peerHasClosed())
-        throw FTPError::connectionClosed();
     if (onGreeting)
         onGreeting();
+    return *m_session;
+}
+
+// Nothing was sent on the connection since its last answer, so nothing is lost by opening
+// another: the operation goes on there, in the folder the old one was in.
+Private::SftpSession &SFTPClient::reopenSession(
+    const std::function<void()> &onGreeting, TransferCancellation *cancellation)
+{
+    const QString folder = *m_reopenIn;
+    m_session.reset();
+    // A failed attempt leaves the next operation to try again, never to open a session
+    // elsewhere than in that folder.
+    try {
+        m_session = std::make_unique<Private::SftpSession>(
+            Private::sshSettingsFor(m_configuration, m_timeout, cancellation), onGreeting);
+    } catch (const FTPError &error) {
+        if (error.errorCase() != FTPError::Case::connectionFailed)
+            throw;
+        throw FTPError::connectionFailed(
+            QStringLiteral("the server closed the idle connection, and connecting again failed: ")
+            + error.message());
+    }
+    m_reopenIn.reset();
+    if (m_session->currentPath() != folder) {
+        try {
+            m_session->changeDirectory(folder);
+        } catch (const FTPError &) {
+            // Never left in another folder than the one relative paths mean.
+            m_session->close();
+            throw;
+        }
+    }
     return *m_session;
 }
 
@@ -158,7 +192,10 @@ QFuture<std::optional<ServerIdentity>> SFTPClient::serverIdentity()
 
 QFuture<void> SFTPClient::disconnect()
 {
-    return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->m_session.reset(); });
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        self->m_session.reset();
+        self->m_reopenIn.reset();
+    });
 }
 
 QFuture<QList<RemoteEntry>> SFTPClient::list(bool includeHidden)
@@ -315,7 +352,13 @@ QFuture<bool> SFTPClient::supportsResume()
 QFuture<bool> SFTPClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {
-        return self->m_session && !self->m_session->peerHasClosed();
+        if (!self->m_session || !self->m_session->isOpen())
+            return false;
+        // Told now, the next operation still opens it again.
+        if (!self->m_session->peerHasClosed())
+            return true;
+        self->m_reopenIn = self->m_session->currentPath();
+        return false;
     });
 }
 

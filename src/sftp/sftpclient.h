@@ -67,10 +67,13 @@ private:
     friend class Private::SftpClientFactory;
 
     SFTPClient(Configuration configuration, std::chrono::milliseconds timeout);
-    /// The current session, started when there is none. Fails with connectionClosed when
-    /// the server has closed it meanwhile. I/O queue only.
+    /// The current session, started when there is none, and started again, once, when the
+    /// server has closed it while it was idle. I/O queue only.
     Private::SftpSession &ensureSession(
         const std::function<void()> &onGreeting = {}, TransferCancellation *cancellation = nullptr);
+    /// A new session in place of the one the server closed, in the folder that one was in.
+    Private::SftpSession &reopenSession(
+        const std::function<void()> &onGreeting, TransferCancellation *cancellation);
     void runTransfer(const std::function<void(Private::SftpSession &)> &transfer);
 
     const Configuration m_configuration;
@@ -78,6 +81,9 @@ private:
     const std::shared_ptr<Private::IoQueue> m_queue;
     /// Read and written only by bodies on the I/O queue.
     std::unique_ptr<Private::SftpSession> m_session;
+    /// The folder of the session the server closed while it was idle, which the next
+    /// operation opens again.
+    std::optional<QString> m_reopenIn;
 };
 
 } // namespace Orvanta

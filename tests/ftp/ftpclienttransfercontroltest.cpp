@@ -381,15 +381,21 @@ TEST(ResumeAgainstServers, AFailedDownloadKeepsItsPartAndTheNextAttemptContinues
 
 // --- A connection the server closed while idle ----------------------------------------
 
-TEST(ScriptedClosedConnection, IsNoticedBeforeAnythingIsSent)
+// The next operation opens the connection again, once, in the folder it was in (the last
+// absolute CWD and the relative ones after it), whether the check or the operation finds it
+// closed.
+TEST(ScriptedClosedConnection, TheNextOperationReconnectsInTheSameFolder)
 {
     const struct
     {
         const char *name;
         QByteArray farewell;
+        bool checkedFirst;
     } cases[] = {
-        {"idle timeout", "421 Timeout."},
-        {"end of stream", ""},
+        {"idle timeout", "421 Timeout.", false},
+        {"idle timeout, checked", "421 Timeout.", true},
+        {"dropped socket", "", false},
+        {"dropped socket, checked", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,48 +405,69 @@ TEST(ScriptedClosedConnection, IsNoticedBeforeAnythingIsSent)
             conn.login();
             if (conn.index() == 0) {
                 conn.answer("250 OK");
+                conn.answer("250 OK");
+                conn.answer("250 OK");
                 if (!farewell.isEmpty())
                     conn.reply(farewell);
                 closed.release();
                 return;
             }
-            conn.answer("250 Again");
+            for (const char *answer : {"250 OK", "250 OK", "257 Made"})
+                conn.answer(answer);
             conn.serveUntilClosed();
         });
         const auto client = clientOf(peer);
-        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/a"))));
+        for (const char *folder : {"/old", "/a", "b"})
+            EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QString::fromUtf8(folder))));
         ASSERT_TRUE(closed.try_acquire_for(20s));
         ASSERT_TRUE(peer.waitForHandled(1));
-        EXPECT_FALSE(client->isConnectionOpen().result());
+        if (c.checkedFirst) {
+            EXPECT_FALSE(client->isConnectionOpen().result());
+        }
 
-        EXPECT_EQ(descriptionOf(ftpErrorOf(client->changeDirectory(QStringLiteral("/b")))),
-            QStringLiteral("Not connected to the server."));
-        EXPECT_FALSE(ftpErrorOf(client->disconnect()));
-        EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/c"))));
+        EXPECT_FALSE(ftpErrorOf(client->makeDirectory(QStringLiteral("x"))));
         ftpErrorOf(client->disconnect());
         ASSERT_TRUE(peer.waitForHandled(2));
-        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /a"}));
-        EXPECT_EQ(peer.commands(1), afterLogin({"CWD /c", "QUIT"}));
+        EXPECT_EQ(peer.commands(0), afterLogin({"CWD /old", "CWD /a", "CWD b"}));
+        EXPECT_EQ(peer.commands(1), afterLogin({"CWD /a", "CWD b", "MKD x", "QUIT"}));
     }
 }
 
-TEST(ScriptedClosedConnection, AnOperationFindingItClosedFailsWithConnectionClosed)
+// A refused reconnect fails the operation with its reason, and the next one tries again;
+// a folder that is gone fails it too, and nothing runs in another folder after that.
+TEST(ScriptedClosedConnection, AFailedReconnectNeverRunsElsewhere)
 {
     std::binary_semaphore closed(0);
     ScriptedFtpPeer peer([&closed](ScriptedFtpConnection &conn) {
+        if (conn.index() == 1) {
+            conn.reply("220 Hello");
+            conn.answer("530 No more logins");
+            return;
+        }
         conn.login();
-        conn.answer("250 OK");
-        conn.reply("421 Timeout.");
-        closed.release();
+        if (conn.index() == 0) {
+            conn.answer("250 OK");
+            conn.reply("421 Timeout.");
+            closed.release();
+            return;
+        }
+        conn.answer("550 /a: No such directory");
+        conn.serveUntilClosed();
     });
     const auto client = clientOf(peer);
     EXPECT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/a"))));
     ASSERT_TRUE(closed.try_acquire_for(20s));
     ASSERT_TRUE(peer.waitForHandled(1));
-    const std::optional<FTPError> error = ftpErrorOf(client->list());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorCase(), FTPError::Case::connectionClosed);
-    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /a"}));
+
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->makeDirectory(QStringLiteral("x")))),
+        QStringLiteral("Authentication failed: 530 No more logins"));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->makeDirectory(QStringLiteral("x")))),
+        QStringLiteral("Server error: 550 /a: No such directory"));
+    EXPECT_EQ(descriptionOf(ftpErrorOf(client->makeDirectory(QStringLiteral("x")))),
+        QStringLiteral("Not connected to the server."));
+    ftpErrorOf(client->disconnect());
+    ASSERT_TRUE(peer.waitForHandled(3));
+    EXPECT_EQ(peer.commands(2), afterLogin({"CWD /a", "QUIT"}));
 }
 
 } // namespace

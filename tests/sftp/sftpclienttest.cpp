@@ -2,7 +2,9 @@
 // reaching a transfer that waits on a silent server.
 #include <thread>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -70,6 +72,34 @@ TEST(SftpClient, ThePathsItCannotSendAreRefusedBeforeConnecting)
         const std::optional<FTPError> error = ftpErrorOf(refused);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->errorCase(), FTPError::Case::invalidArgument);
+    }
+}
+
+// The next operation opens the connection again, once, in the folder it was in, whether the
+// check or the operation itself finds it closed.
+TEST(SftpClient, AConnectionTheServerClosedWhileIdleIsOpenedAgainInItsFolder)
+{
+    for (const bool checkedFirst : {true, false}) {
+        SCOPED_TRACE(checkedFirst ? "checked first" : "found by the operation");
+        SftpPeerProcess peer(QStringLiteral("closes-idle"));
+        ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+        ASSERT_TRUE(writeFile(peer.rootPath() + QStringLiteral("/idle/inside.txt"), "x"));
+        const std::shared_ptr<SFTPClient> client
+            = Private::SftpClientFactory::create(configurationFor(peer), longTimeout);
+        ASSERT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/idle"))).has_value());
+        const QString closed = QFileInfo(peer.rootPath()).dir().filePath(QStringLiteral("closed-idle"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(closed); }, 10000));
+        if (checkedFirst) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isConnectionOpen().result(); }, 10000));
+        }
+
+        QFuture<QList<RemoteEntry>> listing = client->list();
+        const std::optional<FTPError> failure = ftpErrorOf(listing);
+        ASSERT_FALSE(failure.has_value()) << failure->errorDescription().toStdString();
+        ASSERT_EQ(listing.result().size(), 1);
+        EXPECT_EQ(listing.result().first().name, QStringLiteral("inside.txt"));
+        EXPECT_TRUE(client->isConnectionOpen().result());
+        ftpErrorOf(client->disconnect());
     }
 }
 

@@ -65,8 +65,12 @@ class Reader:
 
 
 class Sftp:
+    sessions = 0
+
     def __init__(self, channel, root, mode):
         self.channel, self.root, self.mode = channel, root, mode
+        Sftp.sessions += 1
+        self.first = Sftp.sessions == 1
         self.handles, self.next_handle = {}, 0
         self.held_reads = []
 
@@ -140,6 +144,13 @@ class Sftp:
             if self.mode == "lying-size" and stat.S_ISREG(info.st_mode):
                 size = 1000000
             self.send(ATTRS, u32(request) + file_attributes(info.st_mode, size, int(info.st_mtime)))
+            if self.mode == "closes-idle" and self.first and path.endswith("/idle"):
+                # The first session ends once it has answered for the folder "idle", as a
+                # server ending an idle connection; the marker beside the root says so.
+                transport = self.channel.get_transport()
+                transport.sock.shutdown(socket.SHUT_RDWR)
+                transport.close()
+                open(os.path.join(os.path.dirname(self.root), "closed-idle"), "w").close()
         elif kind == OPENDIR:
             path, _ = self.local(reader.string())
             names = sorted(os.listdir(path))

@@ -388,9 +388,12 @@ bool SftpSession::peerHasClosed()
 {
     if (!m_connection)
         return true;
-    // Nothing is owed on an idle connection: any input, or its end, means it is over.
-    if (ssh_is_connected(m_connection->session()) && ssh_channel_is_open(m_connection->channel())
-        && !ssh_channel_is_eof(m_connection->channel()) && !m_channel->hasInput())
+    // Nothing is owed on an idle connection: any input, or its end, means it is over. The
+    // poll for input comes first, since it is what reads the end of the connection.
+    const bool input = m_channel->hasInput();
+    if (!input && ssh_is_connected(m_connection->session())
+        && ssh_channel_is_open(m_connection->channel())
+        && !ssh_channel_is_eof(m_connection->channel()))
         return false;
     close();
     return true;
