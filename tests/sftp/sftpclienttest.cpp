@@ -87,10 +87,12 @@ TEST(SftpClient, AConnectionTheServerClosedWhileIdleIsOpenedAgainInItsFolder)
         const std::shared_ptr<SFTPClient> client
             = Private::SftpClientFactory::create(configurationFor(peer), longTimeout);
         ASSERT_FALSE(ftpErrorOf(client->changeDirectory(QStringLiteral("/idle"))).has_value());
-        const QString closed = QFileInfo(peer.rootPath()).dir().filePath(QStringLiteral("closed-idle"));
+        const QString closed
+            = QFileInfo(peer.rootPath()).dir().filePath(QStringLiteral("closed-idle"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(closed); }, 10000));
         if (checkedFirst) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isConnectionOpen().result(); }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !client->isConnectionOpen().result(); }, 10000));
         }
 
         QFuture<QList<RemoteEntry>> listing = client->list();
