@@ -414,7 +414,7 @@ RemovalPlan planRemoval(RemoteClient &client, const QString &remoteFolder,
         for (const RemoteTree::File &file : std::as_const(tree.files))
             filesOf[parentOf(file.relativePath)].append(file.relativePath);
         for (const RemoteTree::Left &link : std::as_const(tree.symbolicLinks)) {
-            const QString name = symbolicLinkName(link.name);
+            const QString name = link.nameOnServer();
             if (const NameSegmentProblem problem = nameSegmentProblem(name);
                 problem != NameSegmentProblem::none)
                 refuse(joinedRelativePath(entry.name, link.shownPath()), problem);

@@ -18,8 +18,11 @@ struct RemoteEntry
     Kind kind = Kind::file;
     std::optional<qint64> size {};
     std::optional<QDateTime> modified {};
-    /// A symbolic link, listed as a file named "name -> target" (or by its own name alone).
+    /// A symbolic link, listed as a file (never followed).
     bool isSymbolicLink = false;
+    /// The name is a listing's "name -> target" (a link in an FTP LIST line) rather than the
+    /// link's own name alone, which SFTP and MLSD give exactly, arrows and all.
+    bool nameCarriesLinkTarget = false;
     /// The server gave the modification time itself, in UTC to the second (MLSD); otherwise
     /// it was read from a listing meant for people, to the minute or the day at best.
     bool modifiedIsExact = false;
@@ -32,7 +35,7 @@ struct RemoteEntry
     /// The name followed directly by the kind's raw value ("docsdirectory").
     QString id() const;
     /// The name to send back to the server and to name a local copy with: a symbolic
-    /// link's own name, without the arrow and target the listing shows.
+    /// link's own name, without the arrow and target an FTP listing shows.
     QString nameOnServer() const;
 
     friend bool operator==(const RemoteEntry &, const RemoteEntry &) = default;

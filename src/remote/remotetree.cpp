@@ -35,10 +35,10 @@ RemoteTree walkRemoteTree(const QString &root, const TreeLimits &limits,
         RemoteTree found;
         for (const RemoteEntry &entry : entries) {
             const QString path = joinedRelativePath(folder.relativePath, entry.name);
-            // A link's listed name carries its target ("a -> ../b"); nothing is built from it.
+            // A link is never followed; an FTP listing's name of one carries its target too.
             if (entry.isSymbolicLink) {
-                found.symbolicLinks.append(
-                    {folder.relativePath, entry.name, NameSegmentProblem::none});
+                found.symbolicLinks.append({folder.relativePath, entry.name,
+                    NameSegmentProblem::none, entry.nameCarriesLinkTarget});
             } else if (const NameSegmentProblem problem = nameSegmentProblem(entry.name);
                        problem != NameSegmentProblem::none) {
                 found.refusedNames.append({folder.relativePath, entry.name, problem});
@@ -76,6 +76,11 @@ qint64 RemoteTree::totalBytes() const
 QString RemoteTree::Left::shownPath() const
 {
     return shownName(joinedRelativePath(folder, name));
+}
+
+QString RemoteTree::Left::nameOnServer() const
+{
+    return nameCarriesLinkTarget ? symbolicLinkName(name) : name;
 }
 
 QString joinedRelativePath(const QString &parent, const QString &name)

@@ -31,9 +31,13 @@ struct RemoteTree
         QString folder;
         QString name;
         NameSegmentProblem problem = NameSegmentProblem::none;
+        /// As RemoteEntry's: a link's name is "name -> target" as an FTP listing shows it.
+        bool nameCarriesLinkTarget = false;
 
         /// The folder and the name, for showing only: never a path to use.
         QString shownPath() const;
+        /// A link's own name, as RemoteEntry::nameOnServer gives it.
+        QString nameOnServer() const;
     };
 
     QList<QString> folders;

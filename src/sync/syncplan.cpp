@@ -47,8 +47,8 @@ Side remoteSide(const RemoteTree &tree)
     for (const RemoteTree::File &file : tree.files)
         side.insert(file.relativePath, {SideEntry::Kind::file, file.size, file.modified});
     for (const RemoteTree::Left &link : tree.symbolicLinks)
-        side.insert(joinedRelativePath(link.folder, symbolicLinkName(link.name)),
-            {SideEntry::Kind::other, {}, {}});
+        side.insert(
+            joinedRelativePath(link.folder, link.nameOnServer()), {SideEntry::Kind::other, {}, {}});
     return side;
 }
 

@@ -129,6 +129,7 @@ RemoteEntry linkNamed(const QString &listedName)
 {
     RemoteEntry link = fileNamed(listedName);
     link.isSymbolicLink = true;
+    link.nameCarriesLinkTarget = true;
     return link;
 }
 

@@ -43,6 +43,7 @@ RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qin
 RemoteEntry symbolicLink(RemoteEntry entry)
 {
     entry.isSymbolicLink = true;
+    entry.nameCarriesLinkTarget = true;
     return entry;
 }
 

@@ -271,6 +271,7 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("docs"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("docs"), root(QStringLiteral("docs-link"))));
     ASSERT_EQ(::chmod(root(QStringLiteral("notes.txt")).toLocal8Bit().constData(), 04710), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("docs"), root(QStringLiteral("a -> b"))));
     SftpSession session(keySettings());
     const QList<RemoteEntry> visible = session.list(false);
     const QList<RemoteEntry> all = session.list(true);
@@ -299,6 +300,12 @@ TEST_F(SshdTest, ListsNamesSizesTimesKindsAndLinksWithoutFollowingThem)
     EXPECT_TRUE(link->isSymbolicLink);
     EXPECT_EQ(link->kind, RemoteEntry::Kind::file);
     EXPECT_EQ(link->nameOnServer(), QStringLiteral("docs-link"));
+    // SFTP names are exact: a link's name with an arrow in it is its whole name.
+    const std::optional<RemoteEntry> arrowed = find(visible, QStringLiteral("a -> b"));
+    ASSERT_TRUE(arrowed);
+    EXPECT_TRUE(arrowed->isSymbolicLink);
+    session.remove(arrowed->nameOnServer(), false);
+    EXPECT_FALSE(QFileInfo(root(QStringLiteral("a -> b"))).isSymLink());
     for (const RemoteEntry &entry : all)
         EXPECT_NE(entry.name, QStringLiteral(".")) << "the folder itself is never listed";
 }

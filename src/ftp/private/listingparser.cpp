@@ -215,6 +215,7 @@ std::optional<RemoteEntry> parseUnixLine(QStringView line, OwnerNames &names)
     entry.kind
         = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
     entry.isSymbolicLink = permissions.first[0] == u'l';
+    entry.nameCarriesLinkTarget = entry.isSymbolicLink;
     entry.permissions = modeOf(split.fields[0]);
     entry.owner = sharedName(names.owner, split.fields[2]);
     entry.group = sharedName(names.group, split.fields[3]);

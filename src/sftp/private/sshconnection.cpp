@@ -141,6 +141,10 @@ void SshConnection::configure()
     const long microseconds = long(m_settings.timeout.count() % 1000) * 1000;
     set(SSH_OPTIONS_TIMEOUT, &seconds);
     set(SSH_OPTIONS_TIMEOUT_USEC, &microseconds);
+    // Requests are small and each waits for its answer: without this, a request that goes
+    // out in two segments waits for the server's delayed acknowledgement (40 ms) each time.
+    const int noDelay = 1;
+    set(SSH_OPTIONS_NODELAY, &noDelay);
     // The engine reads no host-key files through libssh: it checks them itself.
     const int off = 0;
     set(SSH_OPTIONS_STRICTHOSTKEYCHECK, &off);
