@@ -103,5 +103,9 @@ int main(int argc, char **argv)
         orvanta.newWindow();
     else
         orvanta.openAddress(*address);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The engines' threads end before the process takes down what they may still touch
+    // (OpenSSL's state goes at exit).
+    Orvanta::RemoteClient::waitForShutDown(5000);
+    return status;
 }
