@@ -83,6 +83,32 @@ QUuid FolderTransfers::upload(
     return id;
 }
 
+QUuid FolderTransfers::synchronize(
+    const SynchronizationRequest &request, const QString &name, const QString &siteName)
+{
+    TransferBatch batch;
+    batch.kind = request.direction == Transfer::Direction::upload ? TransferBatch::Kind::upload
+                                                                  : TransferBatch::Kind::download;
+    batch.synchronizes = true;
+    batch.name = name;
+    batch.siteName = siteName;
+    batch.localFolder = request.localFolder;
+    batch.remoteFolder = request.remoteFolder;
+    batch.folderCount = request.foldersToMake.size();
+    batch.deletionsPlanned = request.deletions.size();
+    const QUuid id = addBatch(batch);
+    if (!startWork(id, request.direction))
+        return id;
+    if (!request.deletions.isEmpty())
+        m_pendingDeletions.insert(id,
+            {m_work.value(id).origin, request.direction, request.localFolder, request.remoteFolder,
+                request.deletions});
+    if (!request.files.isEmpty())
+        openTransferConnectionAlongside(id);
+    runSynchronizationFolders(id, request);
+    return id;
+}
+
 QUuid FolderTransfers::prepareRemoval(
     const QString &remoteFolder, const QList<RemoteEntry> &entries)
 {
@@ -179,6 +205,74 @@ QCoro::Task<> FolderTransfers::runUpload(QUuid id, QStringList localPaths, QStri
     BatchPlan plan = co_await planning;
     if (self)
         self->offerPlan(id, std::move(plan));
+}
+
+QCoro::Task<> FolderTransfers::runSynchronizationFolders(QUuid id, SynchronizationRequest request)
+{
+    QPointer<FolderTransfers> self(this);
+    const Work work = m_work.value(id);
+    QFuture<SynchronizationFolders> making
+        = QtConcurrent::run([client = work.client, stop = work.stop, request] {
+              return makeSynchronizationFolders(*client, request, *stop);
+          });
+    SynchronizationFolders made = co_await making;
+    if (!self || !self->isActive(id) || !self->m_work.contains(id))
+        co_return;
+    self->changeBatch(id, [&made](TransferBatch &batch) { batch.refused.append(made.refused); });
+    // The files replace what the destination holds: the preview showed them as changed.
+    self->m_work[id].files = std::move(made.files);
+    self->queueFiles(id);
+}
+
+QCoro::Task<> FolderTransfers::runDeletions(QUuid id)
+{
+    QPointer<FolderTransfers> self(this);
+    const PendingDeletions pending = m_pendingDeletions.take(id);
+    const bool remote = pending.direction == Transfer::Direction::upload;
+    Work work;
+    work.origin = pending.origin;
+    work.direction = pending.direction;
+    if (remote) {
+        const std::shared_ptr<RemoteClient> origin = pending.origin.lock();
+        if (!origin || m_transferManager.client() != origin) {
+            fail(id, tr("The connection changed before the deletions; nothing was deleted."));
+            co_return;
+        }
+        work.client = origin->sibling();
+    }
+    m_work.insert(id, work);
+    // Runs on the worker thread: it only copies the guard and posts the count.
+    auto onRemoved = [self, id](qsizetype removed) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, removed] {
+                if (self)
+                    self->changeBatch(id, [removed](TransferBatch &batch) {
+                        if (batch.state == TransferBatch::State::running)
+                            batch.deleted = std::max(batch.deleted, removed);
+                    });
+            },
+            Qt::QueuedConnection);
+    };
+    QFuture<RemovalOutcome> removing = QtConcurrent::run(
+        [client = work.client, stop = work.stop, pending, onRemoved] {
+            if (!client)
+                return removeLocalEntries(pending.localFolder, pending.deletions, onRemoved, *stop);
+            QList<RemovalStep> steps;
+            for (const SynchronizationRequest::Deletion &deletion : pending.deletions)
+                steps.append({joinedRemotePath(pending.remoteFolder, deletion.relativePath),
+                    deletion.isFolder});
+            return removeTree(*client, steps, onRemoved, *stop);
+        });
+    const RemovalOutcome outcome = co_await removing;
+    if (!self || !self->isActive(id))
+        co_return;
+    self->endWork(id);
+    self->changeBatch(id, [&outcome](TransferBatch &batch) { batch.deleted = outcome.removed; });
+    if (outcome.failure)
+        self->fail(id, *outcome.failure);
+    else
+        self->finishIfDone(id);
 }
 
 void FolderTransfers::offerPlan(const QUuid &id, BatchPlan plan)
@@ -341,11 +435,17 @@ void FolderTransfers::finishIfDone(const QUuid &id)
     if (!owner || owner->state != TransferBatch::State::running || m_work.contains(id)
         || owner->filesCompleted + owner->filesFailed < owner->filesTotal())
         return;
-    if (owner->filesFailed == 0)
-        finish(id, TransferBatch::State::completed);
-    else
+    if (m_pendingDeletions.contains(id)) {
+        runDeletions(id);
+        return;
+    }
+    if (owner->filesFailed > 0)
         finish(id, TransferBatch::State::failed,
             tr("%1 of %2 files failed").arg(owner->filesFailed).arg(owner->filesTotal()));
+    else if (owner->synchronizes && !owner->refused.isEmpty())
+        finish(id, TransferBatch::State::failed, tr("Some folders could not be made"));
+    else
+        finish(id, TransferBatch::State::completed);
 }
 
 QCoro::Task<> FolderTransfers::runRemovalWalk(
@@ -425,7 +525,9 @@ void FolderTransfers::endWork(const QUuid &id)
     if (work == m_work.cend())
         return;
     *work->stop = true;
-    work->client->disconnect();
+    // A synchronisation's local deletions need no connection.
+    if (work->client)
+        work->client->disconnect();
     m_work.erase(work);
 }
 
@@ -553,6 +655,7 @@ void FolderTransfers::finish(
 {
     if (!isActive(id))
         return;
+    m_pendingDeletions.remove(id);
     changeBatch(id, [state, &error](TransferBatch &batch) {
         batch.state = state;
         batch.error = std::move(error);

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include "folders/batchplanning.h"
+#include "folders/synchronizationsteps.h"
 #include "folders/transferbatch.h"
 #include "remote/remoteentry.h"
 #include "remote/remotetree.h"
@@ -58,6 +59,12 @@ public:
     /// @p remoteFolder, making the folders that are missing (empty ones too).
     QUuid upload(
         const QStringList &localPaths, const QString &remoteFolder, const QString &siteName = {});
+    /// Carries out a synchronisation chosen in its preview as one batch: makes the missing
+    /// folders, queues the files (replacing what the destination holds, as the preview
+    /// showed) and, once they are done, deletes the request's deletions, nothing else.
+    /// @p name names the batch's row.
+    QUuid synchronize(
+        const SynchronizationRequest &request, const QString &name, const QString &siteName = {});
     /// Counts what the @p entries of @p remoteFolder hold and waits for confirmRemoval(),
     /// which deletes the entries with everything below them.
     QUuid prepareRemoval(const QString &remoteFolder, const QList<RemoteEntry> &entries);
@@ -121,6 +128,16 @@ private:
         std::shared_ptr<ReadyFiles> ready = std::make_shared<ReadyFiles>();
     };
 
+    /// A synchronisation's deletions, waiting for its files.
+    struct PendingDeletions
+    {
+        std::weak_ptr<RemoteClient> origin;
+        Transfer::Direction direction = Transfer::Direction::upload;
+        QString localFolder;
+        QString remoteFolder;
+        QList<SynchronizationRequest::Deletion> deletions;
+    };
+
     QCoro::Task<> runDownload(
         QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder);
     QCoro::Task<> runUpload(QUuid id, QStringList localPaths, QString remoteFolder);
@@ -131,6 +148,9 @@ private:
     /// that the files' login goes on alongside the batch's (and a server that serves one
     /// connection at a time still serves the walk first).
     void openTransferConnectionAlongside(const QUuid &id);
+    QCoro::Task<> runSynchronizationFolders(QUuid id, SynchronizationRequest request);
+    /// Deletes a synchronisation's deletions once its files are done, then finishes it.
+    QCoro::Task<> runDeletions(QUuid id);
     QCoro::Task<> runRemovalWalk(QUuid id, QString remoteFolder, QList<RemoteEntry> entries);
     QCoro::Task<> runRemoval(QUuid id);
     /// Starts a batch's work on a sibling of the transfer manager's client; false when
@@ -172,6 +192,7 @@ private:
     QList<TransferBatch> m_batches;
     QHash<QUuid, Work> m_work;
     QHash<QUuid, TrackedFile> m_files;
+    QHash<QUuid, PendingDeletions> m_pendingDeletions;
 };
 
 } // namespace Orvanta

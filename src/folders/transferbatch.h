@@ -94,6 +94,12 @@ struct TransferBatch
     qsizetype removalFiles = 0;
     qsizetype removalFolders = 0;
     qsizetype removed = 0;
+    /// A synchronisation (a download or an upload): only the files that differ, then, when
+    /// the user asked, what is only on the destination deleted.
+    bool synchronizes = false;
+    /// A synchronisation's deletions once its files are done, and those done.
+    qsizetype deletionsPlanned = 0;
+    qsizetype deleted = 0;
 
     qsizetype filesTotal() const { return transferIds.size(); }
     /// Every entry a deletion deletes.

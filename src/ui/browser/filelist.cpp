@@ -26,6 +26,7 @@
 #include "ui/browser/filerow.h"
 #include "ui/widgets/icons.h"
 #include "ui/browser/renamesheet.h"
+#include "ui/sync/syncdialog.h"
 #include "ui/browser/savename.h"
 
 namespace Orvanta {
@@ -371,8 +372,14 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
         [this, entry] { confirmDelete({entry}); });
     menu->addAction(Icons::symbol(QStringLiteral("pencil")), tr("Rename…"), this,
         [this, entry] { showRenameSheet(entry); });
-    menu->addSeparator();
     const QString path = joined(m_environment.session.currentPath(), entry.nameOnServer());
+    if (isDirectory(entry)) {
+        QAction *synchronize
+            = menu->addAction(Icons::symbol(QStringLiteral("arrow.clockwise")), tr("Synchronize…"),
+                this, [this, path] { SyncDialog::openFor(m_environment, path, this); });
+        synchronize->setObjectName(QStringLiteral("synchronize"));
+    }
+    menu->addSeparator();
     menu->addAction(tr("Copy Path"), this, [path] { QGuiApplication::clipboard()->setText(path); });
     if (const std::optional<Site> &site = m_environment.session.currentSite()) {
         ServerAddress address = ServerAddress::of(*site);

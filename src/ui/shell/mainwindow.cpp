@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLayout>
 
 #include <QMenuBar>
@@ -31,6 +32,7 @@
 #include "ui/shell/dialogprovider.h"
 #include "ui/sites/siteeditorview.h"
 #include "ui/sites/sitespane.h"
+#include "ui/sync/syncdialog.h"
 
 namespace Orvanta {
 
@@ -59,6 +61,10 @@ MainWindow::MainWindow(const ViewEnvironment &environment, QWidget *parent)
     updateSaveAsSite();
     connect(&session, &SessionManager::isConnectedChanged, this, &MainWindow::updateUploads);
     connect(&session, &SessionManager::isConnectingChanged, this, &MainWindow::updateUploads);
+    connect(&m_environment.siteStore, &SiteStore::sitesChanged, this,
+        &MainWindow::updateSynchronizeAgain);
+    connect(
+        &session, &SessionManager::currentSiteChanged, this, &MainWindow::updateSynchronizeAgain);
     updateUploads();
     resize(1000, 640);
     restoreGeometry(LayoutSettings::windowGeometry());
@@ -125,6 +131,11 @@ void MainWindow::setupMenus()
     m_uploadFolder = file->addAction(tr("Upload Folder…"), this,
         [this] { m_content->remotePane()->fileList()->chooseFolderToUpload(); });
     m_uploadFolder->setObjectName(QStringLiteral("uploadFolder"));
+    m_synchronize = file->addAction(tr("Synchronize…"), this,
+        [this] { SyncDialog::openFor(m_environment, m_environment.session.currentPath(), this); });
+    m_synchronize->setObjectName(QStringLiteral("synchronize"));
+    m_synchronizeAgain = file->addMenu(tr("Synchronize Again"));
+    m_synchronizeAgain->setObjectName(QStringLiteral("synchronizeAgain"));
     file->addSeparator();
     QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::requestQuit);
     quit->setObjectName(QStringLiteral("quit"));
@@ -296,6 +307,32 @@ void MainWindow::updateUploads()
     const bool connected = session.isConnected() && !session.isConnecting();
     m_uploadFiles->setEnabled(connected);
     m_uploadFolder->setEnabled(connected);
+    m_synchronize->setEnabled(connected);
+    updateSynchronizeAgain();
+}
+
+void MainWindow::updateSynchronizeAgain()
+{
+    m_synchronizeAgain->clear();
+    const SessionManager &session = m_environment.session;
+    const std::optional<Site> &current = session.currentSite();
+    if (session.isConnected() && !session.isConnecting() && current) {
+        for (const Site &site : m_environment.siteStore.sites()) {
+            if (site.id != current->id)
+                continue;
+            for (const FolderPair &pair : site.folderPairs) {
+                const QString text = pair.direction == FolderPair::Direction::upload
+                    ? tr("%1 to %2").arg(QDir::toNativeSeparators(pair.localPath), pair.remotePath)
+                    : tr("%1 to %2").arg(pair.remotePath, QDir::toNativeSeparators(pair.localPath));
+                // A path may hold "&": it is shown, never taken for a shortcut.
+                m_synchronizeAgain->addAction(
+                    QString(text).replace(u'&', QStringLiteral("&&")), this, [this, pair] {
+                        SyncDialog::openFor(m_environment, pair.remotePath, this, pair);
+                    });
+            }
+        }
+    }
+    m_synchronizeAgain->setEnabled(!m_synchronizeAgain->isEmpty());
 }
 
 void MainWindow::showSaveAsSiteSheet()

@@ -9,6 +9,8 @@
 #include "sites/site.h"
 #include "ui/shell/viewenvironment.h"
 
+class QMenu;
+
 namespace Orvanta {
 
 class AboutView;
@@ -33,6 +35,8 @@ public:
     ~MainWindow() override;
 
     ContentView *contentView() const { return m_content; }
+    /// The File menu's entries for the pairs the connected site remembers.
+    QMenu *synchronizeAgainMenu() const { return m_synchronizeAgain; }
 
     void showNewSiteSheet();
     void showQuickConnectSheet();
@@ -88,6 +92,8 @@ private:
     std::optional<QuickConnection> unsavedQuickConnection() const;
     void updateSaveAsSite();
     void updateUploads();
+    /// One entry a folder pair the connected site remembers, each opening its comparison.
+    void updateSynchronizeAgain();
     /// Runs @p quit at once, or once the user has agreed to stop the transfers and to leave
     /// changes not uploaded.
     void confirmQuit(const std::function<void()> &quit);
@@ -103,6 +109,8 @@ private:
     QAction *m_saveAsSite = nullptr;
     QAction *m_uploadFiles = nullptr;
     QAction *m_uploadFolder = nullptr;
+    QAction *m_synchronize = nullptr;
+    QMenu *m_synchronizeAgain = nullptr;
     QPointer<AboutView> m_about;
     QPointer<ConnectionLogWindow> m_log;
     QPointer<EditingWindow> m_editing;

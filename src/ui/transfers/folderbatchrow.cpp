@@ -18,9 +18,11 @@ namespace Orvanta {
 
 namespace {
 
-QString iconName(TransferBatch::Kind kind)
+QString iconName(const TransferBatch &batch)
 {
-    switch (kind) {
+    if (batch.synchronizes)
+        return QStringLiteral("arrow.clockwise");
+    switch (batch.kind) {
     case TransferBatch::Kind::download:
         return QStringLiteral("arrow.down");
     case TransferBatch::Kind::upload:
@@ -86,6 +88,20 @@ QString filesText(const TransferBatch &batch)
         .arg(formatByteCount(batch.bytesDone), formatByteCount(batch.plannedBytes));
 }
 
+/// A synchronisation's deletions: " · 3 to delete", " · 3 deleted".
+QString deletionsText(const TransferBatch &batch)
+{
+    if (batch.deletionsPlanned == 0)
+        return {};
+    if (batch.isFinished())
+        return QStringLiteral(" · ")
+            + countedText(batch.deleted, FolderBatchRow::tr("1 entry deleted"),
+                FolderBatchRow::tr("%1 entries deleted"));
+    return QStringLiteral(" · ")
+        + countedText(batch.deletionsPlanned, FolderBatchRow::tr("1 entry to delete"),
+            FolderBatchRow::tr("%1 entries to delete"));
+}
+
 QString homeShortened(const QString &path)
 {
     const QString home = QDir::homePath();
@@ -109,7 +125,7 @@ FolderBatchRow::FolderBatchRow(const TransferBatch &batch, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);
     auto *line = new QHBoxLayout;
-    auto *icon = new SymbolLabel(iconName(batch.kind), QSize(16, 16), QPalette::WindowText, this);
+    auto *icon = new SymbolLabel(iconName(batch), QSize(16, 16), QPalette::WindowText, this);
     icon->setFixedWidth(20);
     line->addWidget(icon);
     m_name = new QLabel(this);
@@ -193,6 +209,8 @@ QString FolderBatchRow::statusText(const TransferBatch &batch)
     const bool removal = batch.kind == TransferBatch::Kind::removal;
     switch (batch.state) {
     case TransferBatch::State::preparing:
+        if (batch.synchronizes)
+            return tr("Making the folders…");
         if (!removal)
             return tr("Looking through the folders…");
         return batch.removalRoots > 1 ? tr("Counting what the items hold…")
@@ -202,13 +220,18 @@ QString FolderBatchRow::statusText(const TransferBatch &batch)
     case TransferBatch::State::running:
         if (removal)
             return tr("Deleting: %1 of %2 entries").arg(batch.removed).arg(batch.removalTotal());
-        return filesText(batch) + leftOutText(batch);
+        if (batch.deletionsPlanned > 0
+            && batch.filesCompleted + batch.filesFailed == batch.filesTotal())
+            return filesText(batch) + QStringLiteral(" · ")
+                + tr("Deleting: %1 of %2 entries").arg(batch.deleted).arg(batch.deletionsPlanned);
+        return filesText(batch) + leftOutText(batch) + deletionsText(batch);
     case TransferBatch::State::completed:
         if (removal)
             return tr("Deleted %n entries", nullptr, int(batch.removed));
-        return filesText(batch) + leftOutText(batch);
+        return filesText(batch) + leftOutText(batch) + deletionsText(batch);
     case TransferBatch::State::failed:
-        return batch.error.value_or(QString()) + (removal ? QString() : leftOutText(batch));
+        return batch.error.value_or(QString())
+            + (removal ? QString() : leftOutText(batch) + deletionsText(batch));
     case TransferBatch::State::cancelled:
         return tr("Cancelled");
     }

@@ -147,11 +147,14 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
         (QStringList {QStringLiteral("New Window"), QStringLiteral("New Site…"),
             QStringLiteral("Connect to Server…"), QStringLiteral("Save as Site…"),
             QStringLiteral("Upload Files…"), QStringLiteral("Upload Folder…"),
+            QStringLiteral("Synchronize…"), QStringLiteral("Synchronize Again"),
             QStringLiteral("Quit")}));
     EXPECT_EQ(action(window, "uploadFiles")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
     // Nowhere to upload to before a connection.
     EXPECT_FALSE(action(window, "uploadFiles")->isEnabled());
     EXPECT_FALSE(action(window, "uploadFolder")->isEnabled());
+    EXPECT_FALSE(action(window, "synchronize")->isEnabled());
+    EXPECT_FALSE(window->synchronizeAgainMenu()->isEnabled());
     EXPECT_EQ(action(window, "connectToServer")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     // Nothing to save while no quick connection is up.
     EXPECT_FALSE(action(window, "saveAsSite")->isEnabled());
