@@ -337,11 +337,20 @@ bool SyncPreviewModel::setData(const QModelIndex &index, const QVariant &value, 
         else
             unticked.insert(entry.path);
     };
-    if (line)
-        apply(section.lines[index.row()]);
-    else
+    if (!line) {
         for (const Line &entry : section.lines)
             apply(entry);
+    } else {
+        const Line &changed = section.lines[index.row()];
+        apply(changed);
+        // A folder is deleted only with all it holds: ticking it ticks its contents, and
+        // keeping anything inside keeps the folder.
+        if (section.group == Group::onlyOnDestination)
+            for (const Line &entry : section.lines)
+                if ((ticks && changed.isFolder && liesIn(entry.path, changed.path))
+                    || (!ticks && entry.isFolder && liesIn(changed.path, entry.path)))
+                    apply(entry);
+    }
     announceGroupChecks(section.group);
     Q_EMIT selectionChanged();
     return true;

@@ -274,4 +274,94 @@ TEST_F(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedA
     EXPECT_FALSE(again->isEnabled());
 }
 
+TEST_F(SyncDialogTest, ADownloadDeletesWhatIsOnlyHereOnlyWhenTickedAndNeverWhatWasUnticked)
+{
+    ASSERT_TRUE(writeFile(serverPath(u"fresh.txt"_s), "from the server"));
+    ASSERT_TRUE(writeFile(localPath(u"gone.txt"_s), "gone"));
+    ASSERT_TRUE(writeFile(localPath(u"kept.txt"_s), "kept"));
+    ASSERT_TRUE(writeFile(localPath(u"olddir/x.txt"_s), "x"));
+    m_session.refresh();
+
+    SyncDialog *dialog = compare(true);
+    ASSERT_NE(dialog, nullptr);
+    SyncPreviewModel *preview = dialog->preview();
+    EXPECT_EQ(dialog->deleteOption()->text(), u"Delete what is only on this computer"_s);
+    ASSERT_FALSE(dialog->deleteOption()->isChecked()) << "off until the user ticks it";
+    const QModelIndex onlyHere = preview->groupIndex(SyncPreviewModel::Group::onlyOnDestination);
+    EXPECT_EQ(onlyHere.data().toString(), u"Only on this computer: 4 entries, kept"_s);
+    EXPECT_FALSE(preview->flags(preview->index(0, 0, onlyHere)) & Qt::ItemIsUserCheckable);
+
+    dialog->deleteOption()->click();
+    EXPECT_EQ(onlyHere.data().toString(), u"Only on this computer: 4 entries, 4 to be deleted"_s);
+    EXPECT_EQ(linesOf(preview, SyncPreviewModel::Group::onlyOnDestination),
+        (QStringList {u"gone.txt"_s, u"kept.txt"_s, u"olddir/"_s, u"olddir/x.txt"_s}));
+    untick(dialog, SyncPreviewModel::Group::onlyOnDestination, u"kept.txt"_s);
+    EXPECT_EQ(onlyHere.data().toString(), u"Only on this computer: 4 entries, 3 to be deleted"_s);
+    EXPECT_EQ(onlyHere.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::PartiallyChecked);
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"syncSummary"_s)->text(),
+        u"1 file to download (%1) · 3 entries to delete"_s.arg(formatByteCount(15)));
+
+    dialog->synchronizeButton()->click();
+    const TransferBatch &batch = waitForOnlyBatch();
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(u""_s).toStdString();
+    EXPECT_EQ(batch.deleted, 3);
+    EXPECT_EQ(snapshotOf(m_local.path()),
+        (Snapshot {{u"fresh.txt"_s, "from the server"}, {u"kept.txt"_s, "kept"}}));
+    EXPECT_EQ(snapshotOf(serverPath({})), (Snapshot {{u"fresh.txt"_s, "from the server"}}));
+    const QList<FolderBatchRow *> rows
+        = m_window->contentView()->remotePane()->folderBatches()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first()->statusLabel()->text().contains(u"3 entries deleted"_s))
+        << rows.first()->statusLabel()->text().toStdString();
+}
+
+TEST_F(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
+{
+    struct Case
+    {
+        const char *what;
+        QString remoteFolder;
+        QString localFolder;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"no such local folder", u"/site"_s, localPath(u"missing"_s),
+            u"Could not read the folder on this computer: "_s},
+        {"no such server folder", u"/missing"_s, m_local.path(),
+            u"Could not read the folder on the server: "_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SyncDialog *dialog = SyncDialog::openFor(environment(), c.remoteFolder, m_window);
+        dialog->localFolderField()->setText(c.localFolder);
+        buttonWithText(dialog, u"Compare"_s)->click();
+        ASSERT_TRUE(eventually(
+            [&] { return dialog->comparison()->state() == SyncComparison::State::failed; }));
+        EXPECT_TRUE(dialog->errorLabel()->isVisible());
+        EXPECT_TRUE(dialog->errorLabel()->text().startsWith(c.error))
+            << dialog->errorLabel()->text().toStdString();
+        EXPECT_TRUE(buttonWithText(dialog, u"Compare"_s)->isVisible())
+            << "the choice is offered again";
+        dialog->close();
+    }
+
+    SyncDialog *dialog = SyncDialog::openFor(environment(), u"/site"_s, m_window);
+    dialog->localFolderField()->setText(m_local.path());
+    buttonWithText(dialog, u"Compare"_s)->click();
+    ASSERT_EQ(dialog->comparison()->state(), SyncComparison::State::walking);
+    QAbstractButton *stop = buttonWithText(dialog, u"Stop Comparing"_s);
+    ASSERT_TRUE(stop && stop->isVisible());
+    stop->click();
+    EXPECT_EQ(dialog->comparison()->state(), SyncComparison::State::cancelled);
+    EXPECT_TRUE(buttonWithText(dialog, u"Compare"_s)->isVisible());
+    // Compared again, it gets there.
+    buttonWithText(dialog, u"Compare"_s)->click();
+    ASSERT_TRUE(
+        eventually([&] { return dialog->comparison()->state() == SyncComparison::State::ready; }));
+    EXPECT_TRUE(dialog->previewView()->isVisible());
+    EXPECT_FALSE(dialog->synchronizeButton()->isEnabled()) << "two empty folders: nothing to do";
+    EXPECT_TRUE(m_folderTransfers.batches().isEmpty());
+}
+
 } // namespace
