@@ -331,6 +331,21 @@ QCoro::Task<> SessionManager::makeDirectory(QString name)
         co_await finishWithListing(client);
 }
 
+QCoro::Task<> SessionManager::setPermissions(QString directory, RemoteEntry entry, int mode)
+{
+    const ClientPointer client = m_client;
+    if (!client)
+        co_return;
+    setIsLoading(true);
+    const QString path = joinedRemotePath(directory, entry.nameOnServer());
+    const std::function<QFuture<void>()> change
+        = [client, path, mode] { return client->setPermissions(path, mode); };
+    const ErrorContext context {tr("Could Not Change Permissions"),
+        tr("Could not change the permissions of \"%1\" in %2").arg(entry.name, directory)};
+    if (co_await changeWorked(client, change, context))
+        co_await finishWithListing(client);
+}
+
 void SessionManager::setShowsHiddenFiles(bool shows)
 {
     if (m_showsHiddenFiles == shows)

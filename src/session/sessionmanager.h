@@ -172,6 +172,9 @@ public:
     QCoro::Task<> removeAll(QList<RemoteEntry> entries);
     /// Creates a folder of this name in the current directory (MKD), then lists it again.
     QCoro::Task<> makeDirectory(QString name);
+    /// Sets the permission bits of @p entry of the folder @p directory to @p mode, then
+    /// lists the current directory again; a refusal is the error, as for every change.
+    QCoro::Task<> setPermissions(QString directory, RemoteEntry entry, int mode);
     /// Returns at once, stopping a connect under way; the connection is ended and the state
     /// cleared on a later turn of the event loop, for whichever client is current then.
     void disconnect();

@@ -170,11 +170,39 @@ TEST_P(RealServerTest, SiteChmodSetsTheModeOnDisk)
         struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, mode_t(mode)) << std::oct << mode;
+        const std::optional<RemoteEntry> listed = entryNamed(listing(), QStringLiteral("cgi.sh"));
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->permissions, mode) << std::oct << mode;
+        EXPECT_FALSE(listed->owner.isEmpty());
     }
     const std::optional<FTPError> missing
         = ftpErrorOf(m_client->setPermissions(QStringLiteral("gone.sh"), 0755));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->errorCase(), FTPError::Case::permissionsRefused);
+}
+
+// vsftpd with chmod_enable=NO answers SITE CHMOD with 500: the refusal says so, and the
+// file keeps its mode.
+TEST(RefusingServer, SiteChmodIsRefusedAndTheModeStays)
+{
+    FtpServerProcess server(
+        FtpServerProcess::Kind::vsftpd, QStringLiteral("127.0.0.1"), std::nullopt, 0, false);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString path = server.rootPath() + QStringLiteral("/cgi.sh");
+    ASSERT_TRUE(writeFile(path, "#!/bin/sh\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const auto client
+        = FTPClient::create(server.host(), server.port(), server.user(), server.password());
+    const std::optional<FTPError> refused
+        = ftpErrorOf(client->setPermissions(QStringLiteral("cgi.sh"), 0755));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->errorCase(), FTPError::Case::permissionsRefused);
+    EXPECT_EQ(refused->errorDescription(),
+        QStringLiteral("The server does not allow changing permissions."));
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode_t(0644));
+    ftpErrorOf(client->disconnect());
 }
 
 TEST_P(RealServerTest, UploadAndDownloadByteForByte)

@@ -57,10 +57,11 @@ std::optional<quint16> listeningPortOf(qint64 pid, bool v6)
 } // namespace
 
 FtpServerProcess::FtpServerProcess(Kind kind, const QString &listenAddress,
-    const std::optional<Tls> &tls, int maxConnectionsPerAddress)
+    const std::optional<Tls> &tls, int maxConnectionsPerAddress, bool allowsChmod)
     : m_kind(kind)
     , m_tls(tls)
     , m_maxConnectionsPerAddress(maxConnectionsPerAddress)
+    , m_allowsChmod(allowsChmod)
     , m_host(listenAddress)
 {
     if (!m_dir.isValid()) {
@@ -125,6 +126,8 @@ void FtpServerProcess::startVsftpd()
     if (m_maxConnectionsPerAddress > 0)
         environment.insert(
             QStringLiteral("MAX_PER_IP"), QString::number(m_maxConnectionsPerAddress));
+    if (!m_allowsChmod)
+        environment.insert(QStringLiteral("CHMOD_ENABLE"), QStringLiteral("NO"));
     if (m_tls) {
         environment.insert(QStringLiteral("TLS_CERT"), m_tls->certificateFile);
         environment.insert(QStringLiteral("TLS_KEY"), m_tls->keyFile);

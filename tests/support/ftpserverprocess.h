@@ -28,9 +28,11 @@ public:
     };
 
     /// @p maxConnectionsPerAddress (vsftpd only, 0 for no limit): the server greets a
-    /// connection beyond it with 421 and closes it.
+    /// connection beyond it with 421 and closes it. Without @p allowsChmod (vsftpd only), the
+    /// server refuses SITE CHMOD.
     explicit FtpServerProcess(Kind kind, const QString &listenAddress = QStringLiteral("127.0.0.1"),
-        const std::optional<Tls> &tls = std::nullopt, int maxConnectionsPerAddress = 0);
+        const std::optional<Tls> &tls = std::nullopt, int maxConnectionsPerAddress = 0,
+        bool allowsChmod = true);
     ~FtpServerProcess();
 
     FtpServerProcess(const FtpServerProcess &) = delete;
@@ -56,6 +58,7 @@ private:
     Kind m_kind;
     std::optional<Tls> m_tls;
     int m_maxConnectionsPerAddress = 0;
+    bool m_allowsChmod = true;
     QString m_host;
     quint16 m_port = 0;
     bool m_running = false;

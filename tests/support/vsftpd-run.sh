@@ -7,7 +7,7 @@
 # With TLS_CERT and TLS_KEY set in the environment, logins and data require TLS and every
 # data connection must resume the control connection's TLS session; TLS_MAX=1.2 keeps the
 # server below TLS 1.3, TLS_IMPLICIT=1 speaks TLS from the first byte. MAX_PER_IP=N lets
-# at most N connections in from one address. The greeting names
+# at most N connections in from one address; CHMOD_ENABLE=NO refuses SITE CHMOD. The greeting names
 # WORKDIR, so that a client can tell this server from another one on the same port.
 set -euo pipefail
 work=$1 root=$2 port=$3 user=$4 password=$5 address=${6:-127.0.0.1}
@@ -48,6 +48,7 @@ dirmessage_enable=NO
 ftpd_banner=vsftpd in $work
 use_localtime=NO
 max_per_ip=${MAX_PER_IP:-0}
+chmod_enable=${CHMOD_ENABLE:-YES}
 $passive
 CONF
 

@@ -28,6 +28,7 @@
 #include "ui/browser/renamesheet.h"
 #include "ui/sync/syncdialog.h"
 #include "ui/browser/savename.h"
+#include "ui/properties/propertiesdialog.h"
 
 namespace Orvanta {
 
@@ -283,6 +284,10 @@ void FileList::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (modifiers == Qt::AltModifier && current.isValid()) {
+            showProperties(entryAt(current));
+            return;
+        }
         if (modifiers == Qt::NoModifier && current.isValid()) {
             activate(entryAt(current));
             return;
@@ -379,6 +384,12 @@ QMenu *FileList::createRowMenu(const QModelIndex &index)
                 this, [this, path] { SyncDialog::openFor(m_environment, path, this); });
         synchronize->setObjectName(QStringLiteral("synchronize"));
     }
+    QAction *properties
+        = menu->addAction(tr("Properties…"), this, [this, entry] { showProperties(entry); });
+    properties->setObjectName(QStringLiteral("properties"));
+    // Shown beside the item; the list itself handles the key.
+    properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    properties->setShortcutVisibleInContextMenu(true);
     menu->addSeparator();
     menu->addAction(tr("Copy Path"), this, [path] { QGuiApplication::clipboard()->setText(path); });
     if (const std::optional<Site> &site = m_environment.session.currentSite()) {
@@ -423,7 +434,7 @@ FileList::RowDialogs &FileList::dialogsFor(const RemoteEntry &entry)
         if (dialogs.entry.id() == entry.id())
             return dialogs;
     }
-    m_rowDialogs.append(RowDialogs {entry, {}, {}});
+    m_rowDialogs.append(RowDialogs {entry, {}, {}, {}});
     return m_rowDialogs.last();
 }
 
@@ -431,7 +442,8 @@ void FileList::forgetClosedDialogs()
 {
     // A dialog closes before it is deleted, so a hidden one counts as gone.
     m_rowDialogs.removeIf([](const RowDialogs &dialogs) {
-        return !isOpen(dialogs.deleteAlert) && !isOpen(dialogs.renameSheet);
+        return !isOpen(dialogs.deleteAlert) && !isOpen(dialogs.renameSheet)
+            && !isOpen(dialogs.properties);
     });
 }
 
@@ -517,6 +529,20 @@ void FileList::showRenameSheet(const RemoteEntry &entry)
     sheet->open();
 }
 
+void FileList::showProperties(const RemoteEntry &entry)
+{
+    RowDialogs &dialogs = dialogsFor(entry);
+    if (isOpen(dialogs.properties)) {
+        dialogs.properties->raise();
+        return;
+    }
+    auto *model = new PropertiesModel(m_environment.session, m_environment.transferManager, entry,
+        m_environment.session.currentPath());
+    auto *dialog = new PropertiesDialog(model, window());
+    dialogs.properties = dialog;
+    dialog->open();
+}
+
 void FileList::download(const RemoteEntry &entry)
 {
     // The directory is the one shown now, not the one shown when the dialog closes.
@@ -572,6 +598,8 @@ void FileList::closeDialogsOfVanishedEntries()
             dialogs.deleteAlert->close();
         if (dialogs.renameSheet)
             dialogs.renameSheet->close();
+        if (dialogs.properties)
+            dialogs.properties->close();
     }
     forgetClosedDialogs();
 }

@@ -16,6 +16,7 @@ namespace Orvanta {
 
 class EmptyStateView;
 class FileRow;
+class PropertiesDialog;
 class RemoteEntryListModel;
 class RenameSheet;
 
@@ -24,12 +25,12 @@ class RenameSheet;
 /// Click, Ctrl+click, Shift+click and Ctrl+A select, Escape clears; the selection follows
 /// the names across a refresh. A double-click or Return opens a folder or downloads a
 /// file; "Open" and "Open With…" edit a file in a local application; Delete deletes the selection
-/// after one confirmation, F2 renames, the Menu key and Shift+F10 open the row menu, typing jumps
-/// to a name. The row menu acts on the selection, and for one entry also copies its path or its
-/// address (never a password); the menu of the empty area offers a new folder.
-/// Local files and folders dropped on it are uploaded, as one batch, into the directory shown when
-/// they were dropped. A row's open alert and sheet stay while a reload keeps its entry and close
-/// when a reload drops it.
+/// after one confirmation, F2 renames, Alt+Return shows the properties, the Menu key and
+/// Shift+F10 open the row menu, typing jumps to a name. The row menu acts on the selection, and for
+/// one entry also copies its path or its address (never a password); the menu of the empty area
+/// offers a new folder. Local files and folders dropped on it are uploaded, as one batch, into the
+/// directory shown when they were dropped. A row's open alert and sheet stay while a reload keeps
+/// its entry and close when a reload drops it.
 class FileList final : public QTreeView
 {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     void confirmDelete(const QList<RemoteEntry> &entries);
     /// Opens the rename sheet for the entry.
     void showRenameSheet(const RemoteEntry &entry);
+    /// Opens the properties of the entry, where its permissions can be changed.
+    void showProperties(const RemoteEntry &entry);
     /// Asks where to save the file, then queues its download.
     void download(const RemoteEntry &entry);
     /// Asks for one folder, then queues a download of every file among @p entries into it;
@@ -97,6 +100,7 @@ private:
         RemoteEntry entry;
         QPointer<QMessageBox> deleteAlert;
         QPointer<RenameSheet> renameSheet;
+        QPointer<PropertiesDialog> properties;
     };
 
     void setupHeader();

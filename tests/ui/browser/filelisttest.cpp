@@ -378,11 +378,11 @@ TEST_F(FileListTest, KeysOpenGoUpRefreshRenameDeleteAndJump)
     // The Menu key and Shift+F10 open the row's menu.
     press(Qt::Key_Menu);
     EXPECT_EQ(openMenuTexts(),
-        names({"Download…", "Delete", "Rename…", "", "Copy Path", "Copy Address"}));
+        names({"Download…", "Delete", "Rename…", "Properties…", "", "Copy Path", "Copy Address"}));
     closeOpenMenu();
     press(Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(openMenuTexts(),
-        names({"Download…", "Delete", "Rename…", "", "Copy Path", "Copy Address"}));
+        names({"Download…", "Delete", "Rename…", "Properties…", "", "Copy Path", "Copy Address"}));
     closeOpenMenu();
 
     // F5 and Ctrl+R refresh.

@@ -211,12 +211,13 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
 
     EXPECT_EQ(menuTexts(QStringLiteral("a.txt")),
         (QStringList {QStringLiteral("Download…"), QStringLiteral("Delete"),
-            QStringLiteral("Rename…"), QString(), QStringLiteral("Copy Path"),
-            QStringLiteral("Copy Address")}));
+            QStringLiteral("Rename…"), QStringLiteral("Properties…"), QString(),
+            QStringLiteral("Copy Path"), QStringLiteral("Copy Address")}));
     // A folder can be synchronised with a local one.
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
         (QStringList {QStringLiteral("Download…"), QStringLiteral("Delete"),
-            QStringLiteral("Rename…"), QStringLiteral("Synchronize…"), QString(),
+            QStringLiteral("Rename…"), QStringLiteral("Synchronize…"),
+            QStringLiteral("Properties…"), QString(),
             QStringLiteral("Copy Path"), QStringLiteral("Copy Address")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
