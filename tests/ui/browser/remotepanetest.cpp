@@ -217,8 +217,8 @@ TEST_F(RemotePaneTest, ConnectedLayoutRowsAndPlainTextNames)
     EXPECT_EQ(menuTexts(QStringLiteral("pub")),
         (QStringList {QStringLiteral("Download…"), QStringLiteral("Delete"),
             QStringLiteral("Rename…"), QStringLiteral("Synchronize…"),
-            QStringLiteral("Properties…"), QString(),
-            QStringLiteral("Copy Path"), QStringLiteral("Copy Address")}));
+            QStringLiteral("Properties…"), QString(), QStringLiteral("Copy Path"),
+            QStringLiteral("Copy Address")}));
 
     // Markup in a name reaches every place that shows it as the text itself.
     triggerMenuItem(htmlName, QStringLiteral("Delete"));
