@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QString>
+#include <QStringView>
 
 namespace Orvanta {
 
@@ -23,6 +25,18 @@ struct ExchangeLine
 
 /// Told of each line an engine sends or receives; called on the I/O thread.
 using ExchangeCallback = std::function<void(const ExchangeLine &line)>;
+
+/// The number of the next connection opened in this run, for ExchangeLine::connection; one
+/// count for every engine.
+inline int nextConnectionNumber()
+{
+    static std::atomic<int> opened {0};
+    return ++opened;
+}
+
+/// Text from outside (a server's words, a name) as one line of the log: control characters
+/// and line and paragraph separators become "\xNN" or "\uNNNN", everything else stays.
+QString loggableText(QStringView text);
 
 /// What stands for a secret in a logged line.
 inline QString hiddenSecret()

@@ -89,6 +89,7 @@ SshSettings sshSettingsFor(const SFTPClient::Configuration &configuration,
         settings.prompt = [prompter](const CredentialRequest &request) {
             return askPrompter(*prompter, request);
         };
+    settings.onExchange = configuration.onExchange;
     settings.timeout = timeout;
     settings.cancellation = cancellation;
     return settings;

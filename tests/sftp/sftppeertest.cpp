@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "remote/exchangeline.h"
 #include "remote/ftperror.h"
 #include "remote/namesegment.h"
 #include "sftp/private/sftpsession.h"
@@ -83,13 +84,21 @@ TEST_F(SftpPeerTest, LogsInWithAPasswordOrKeyboardInteractiveAnswers)
         RecordingPrompt prompt;
         prompt.answers = c.answers;
         settings.prompt = prompt.callback();
+        QStringList logged;
+        settings.onExchange = [&logged](const ExchangeLine &line) { logged.append(line.text); };
         if (!c.failure) {
             SftpSession session(settings);
             EXPECT_EQ(session.currentPath(), QStringLiteral("/"));
+            EXPECT_TRUE(logged.contains(QStringLiteral("Authenticated by ") + c.auth))
+                << logged.join(u'\n').toStdString();
         } else {
             const FTPError error = failureOf([&] { SftpSession session(settings); });
             EXPECT_EQ(error.errorCase(), *c.failure) << error.errorDescription().toStdString();
         }
+        // The log names the method, never what was given for it.
+        for (const QString &line : std::as_const(logged))
+            for (const char *secret : {"secret", "wrong", "blue", "red"})
+                EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
         QList<CredentialRequest::Kind> asked;
         for (const CredentialRequest &request : prompt.asked)
             asked.append(request.kind);

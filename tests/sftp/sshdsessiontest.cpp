@@ -2,17 +2,20 @@
 // transfers.
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include "remote/exchangeline.h"
 #include "remote/ftperror.h"
 #include "remote/transfercancellation.h"
 #include "sftp/private/sftpsession.h"
@@ -22,6 +25,7 @@
 
 using namespace Orvanta;
 using namespace Orvanta::Testing;
+using namespace Qt::StringLiterals;
 using Private::SftpSession;
 using Private::SshSettings;
 
@@ -485,6 +489,82 @@ TEST_F(SshdTest, ACancelFromAnotherThreadEndsTheTransferAndTheConnection)
         << error.errorDescription().toStdString();
     EXPECT_FALSE(session.isOpen());
     EXPECT_LT(QFileInfo(root(QStringLiteral("large"))).size(), 64 * 1024 * 1024);
+}
+
+} // namespace
+
+namespace {
+
+// The connection log in plain words: the steps of the login, then each request with its
+// answer, a transfer's or listing's many answers in one line, the server's text escaped.
+TEST_F(SshdTest, TellsTheConnectionLogEachStepAndRequestInPlainWords)
+{
+    ASSERT_TRUE(writeFile(root(QStringLiteral("a.txt")), "a"));
+    ASSERT_TRUE(writeFile(local(QStringLiteral("source")), patterned(300 * 1024, 'l')));
+    std::mutex mutex;
+    QList<ExchangeLine> lines;
+    SshSettings settings = settingsFor(*s_server, m_home.path());
+    settings.identityFile = s_server->encryptedUserKey().privateKeyFile;
+    settings.keyPassphrase = SshServerProcess::passphrase();
+    settings.onExchange = [&](const ExchangeLine &line) {
+        const std::lock_guard lock(mutex);
+        lines.append(line);
+    };
+    {
+        SftpSession session(settings);
+        session.list(false);
+        session.upload(local(QStringLiteral("source")), QStringLiteral("up.bin"), {}, {});
+        session.download(QStringLiteral("up.bin"), local(QStringLiteral("down.bin")), {}, {});
+        EXPECT_EQ(
+            failureOf([&] { session.remove(QStringLiteral("no\x1b[2Jsuch"), false); }).errorCase(),
+            FTPError::Case::serverError);
+    }
+    const std::lock_guard lock(mutex);
+    ASSERT_FALSE(lines.isEmpty());
+    const int connection = lines.first().connection;
+    EXPECT_GT(connection, 0);
+    QStringList texts;
+    for (const ExchangeLine &line : std::as_const(lines)) {
+        EXPECT_EQ(line.connection, connection);
+        texts << (line.direction == ExchangeLine::Direction::sent ? u"> "_s : u"< "_s) + line.text;
+        EXPECT_FALSE(line.text.contains(SshServerProcess::passphrase())) << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(u'\x1b')) << "the server's text is escaped";
+    }
+    const QString folder = root();
+    const QString uploaded = root(QStringLiteral("up.bin"));
+    const auto has = [&](const QString &text) {
+        return texts.contains(text) ? testing::AssertionSuccess()
+                                    : testing::AssertionFailure()
+                << text.toStdString() << " is not among:\n"
+                << texts.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(texts.first(), u"> Connecting to 127.0.0.1 port %1"_s.arg(s_server->port()));
+    EXPECT_TRUE(has(u"< Host key ssh-ed25519 %1, known from %2"_s.arg(
+        s_server->hostKey().fingerprint, s_server->knownHostsFile())));
+    EXPECT_TRUE(has(u"> Logging in as "_s + localUserName()));
+    EXPECT_TRUE(has(u"< Authenticated by publickey"_s));
+    EXPECT_TRUE(has(u"> INIT version 3"_s));
+    EXPECT_TRUE(has(u"< VERSION 3"_s));
+    EXPECT_TRUE(has(u"> OPENDIR "_s + folder));
+    EXPECT_TRUE(has(u"> READDIR %1, %2 requests in flight"_s.arg(folder).arg(
+        SftpSession::folderReadsInFlight)));
+    // ".", ".." and the file.
+    EXPECT_TRUE(has(u"< NAME 3 names in 1 replies, then end of folder"_s));
+    EXPECT_TRUE(has(u"> CLOSE "_s + folder));
+    EXPECT_TRUE(has(u"> OPEN %1 (write, create, truncate)"_s.arg(uploaded)));
+    EXPECT_TRUE(has(u"< OK 307200 bytes in 10 replies"_s));
+    EXPECT_TRUE(has(u"> OPEN %1 (read)"_s.arg(uploaded)));
+    EXPECT_TRUE(has(u"> READ %1 from byte 0, %2 bytes a request, %3 in flight"_s.arg(uploaded)
+                        .arg(SftpSession::readSize)
+                        .arg(SftpSession::requestsInFlight)));
+    EXPECT_EQ(texts.filter(QRegularExpression(u"^< DATA "_s)).size(), 1) << "one line a download";
+    EXPECT_EQ(texts
+                  .filter(QRegularExpression(
+                      u"^< DATA 307200 bytes in \\d+ replies, then end of file$"_s))
+                  .size(),
+        1);
+    EXPECT_TRUE(has(u"> REMOVE %1/no\\x1b[2Jsuch"_s.arg(folder)));
+    EXPECT_TRUE(has(u"< STATUS No such file (2)"_s));
 }
 
 } // namespace

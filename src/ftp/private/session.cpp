@@ -1,6 +1,5 @@
 #include "ftp/private/session.h"
 
-#include <atomic>
 #include <cerrno>
 
 #include <QDeadlineTimer>
@@ -26,12 +25,6 @@
 namespace Orvanta::Private {
 
 namespace {
-
-int nextConnectionNumber()
-{
-    static std::atomic<int> opened {0};
-    return ++opened;
-}
 
 constexpr int drainMilliseconds = 2000;
 constexpr int abortReplyMilliseconds = 1000;

@@ -1,6 +1,7 @@
 #include "sftp/private/sftpsession.h"
 
 #include <deque>
+#include <optional>
 #include <utility>
 
 #include <QDateTime>
@@ -73,6 +74,7 @@ SftpSession::SftpSession(const SshSettings &settings, const std::function<void()
     : m_connection(std::make_unique<SshConnection>(settings, onGreeting))
     , m_channel(std::make_unique<SftpChannel>(
           m_connection->session(), m_connection->channel(), settings.timeout))
+    , m_log(m_connection->log())
     , m_hostKey(m_connection->hostKey())
     , m_hostKeyFile(m_connection->hostKeyFile())
     , m_host(m_connection->host())
@@ -105,8 +107,11 @@ void SftpSession::fail(const SftpChannel::Failure &failure, const QString &prefi
 void SftpSession::startSftp()
 {
     try {
-        m_channel->send(SftpWriter(Sftp::init).u32(protocolVersion).packet());
+        const SftpWriter init = SftpWriter(Sftp::init).u32(protocolVersion);
+        m_log.request(init.body());
+        m_channel->send(init.packet());
         const QByteArray reply = m_channel->receive();
+        m_log.reply(reply);
         SftpReader reader(reply);
         if (reader.u8() != Sftp::version || reader.u32() < protocolVersion)
             throw FTPError::invalidResponse(
@@ -140,8 +145,10 @@ QByteArray SftpSession::call(const SftpWriter &request, quint32 id)
     if (!m_connection)
         throw FTPError::notConnected();
     try {
+        m_log.request(request.body());
         m_channel->send(request.packet());
         QByteArray reply = m_channel->receive();
+        m_log.reply(reply);
         SftpReader reader(reply);
         reader.u8();
         if (reader.u32() != id)
@@ -221,18 +228,24 @@ void SftpSession::changeDirectory(const QString &path)
 QByteArray SftpSession::openHandle(const QString &path, quint32 flags)
 {
     const quint32 id = m_channel ? m_channel->nextId() : 0;
-    return replyOf(call(SftpWriter(Sftp::open).u32(id).path(path).u32(flags).attributes(), id),
-        Sftp::handle, path)
-        .string()
-        .toByteArray();
+    QByteArray handle
+        = replyOf(call(SftpWriter(Sftp::open).u32(id).path(path).u32(flags).attributes(), id),
+            Sftp::handle, path)
+              .string()
+              .toByteArray();
+    m_log.openedHandle(handle, path);
+    return handle;
 }
 
 QByteArray SftpSession::openFolder(const QString &path)
 {
     const quint32 id = m_channel ? m_channel->nextId() : 0;
-    return replyOf(call(SftpWriter(Sftp::opendir).u32(id).path(path), id), Sftp::handle, path)
-        .string()
-        .toByteArray();
+    QByteArray handle
+        = replyOf(call(SftpWriter(Sftp::opendir).u32(id).path(path), id), Sftp::handle, path)
+              .string()
+              .toByteArray();
+    m_log.openedHandle(handle, path);
+    return handle;
 }
 
 void SftpSession::closeHandle(const QByteArray &handle) noexcept
@@ -245,6 +258,7 @@ void SftpSession::closeHandle(const QByteArray &handle) noexcept
     } catch (const FTPError &) {
         // The handle goes with the connection when the server does not answer.
     }
+    m_log.closedHandle(handle);
 }
 
 void SftpSession::listFolder(
@@ -257,6 +271,11 @@ void SftpSession::listFolder(
     // next names, so a large folder does not cost a round trip per batch.
     std::deque<quint32> pending;
     bool ended = false;
+    m_log.sent(QStringLiteral("READDIR %1, %2 requests in flight")
+                   .arg(m_log.handleName(handle))
+                   .arg(folderReadsInFlight));
+    std::optional<SftpLogTally> tally;
+    tally.emplace(m_log, QStringLiteral("NAME"), QStringLiteral("names"));
     const auto askMore = [&] {
         while (!ended && pending.size() < size_t(folderReadsInFlight)) {
             const quint32 id = m_channel->nextId();
@@ -282,14 +301,19 @@ void SftpSession::listFolder(
                     status.u8();
                     status.u32();
                     if (readStatus(status).code == Sftp::eof) {
+                        if (!ended)
+                            tally->finish(QStringLiteral("end of folder"));
                         ended = true;
                         continue;
                     }
                 }
                 if (ended)
                     continue;
+                if (type != Sftp::name && m_log.isOn())
+                    tally->finish(replyText(reply));
                 reader = replyOf(reply, Sftp::name, absolute);
                 const quint32 count = reader.u32();
+                tally->add(count);
                 QList<RemoteEntry> entries;
                 for (quint32 i = 0; i < count; ++i) {
                     const QByteArrayView name = reader.string();
@@ -315,10 +339,12 @@ void SftpSession::listFolder(
         }
     } catch (...) {
         ended = true;
+        tally.reset();
         drain(pending.size());
         closeHandle(handle);
         throw;
     }
+    tally.reset();
     closeHandle(handle);
 }
 

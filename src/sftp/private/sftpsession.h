@@ -12,6 +12,7 @@
 #include "remote/remoteentry.h"
 #include "remote/remotetree.h"
 #include "sftp/private/sftpchannel.h"
+#include "sftp/private/sftplog.h"
 #include "sftp/private/sftpwire.h"
 #include "sftp/private/sshconnection.h"
 
@@ -112,6 +113,7 @@ private:
 
     std::unique_ptr<SshConnection> m_connection;
     std::unique_ptr<SftpChannel> m_channel;
+    SftpLog m_log;
     HostKeyIdentity m_hostKey;
     QString m_hostKeyFile;
     QString m_host;

@@ -87,6 +87,13 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
     const QByteArray handle = openHandle(path, Sftp::openRead);
     qint64 written = restartAt;
     std::map<quint32, Pending> pending;
+    m_log.sent(QStringLiteral("READ %1 from byte %2, %3 bytes a request, %4 in flight")
+                   .arg(m_log.handleName(handle))
+                   .arg(restartAt)
+                   .arg(readSize)
+                   .arg(requestsInFlight));
+    std::optional<SftpLogTally> tally;
+    tally.emplace(m_log, QStringLiteral("DATA"), QStringLiteral("bytes"));
     try {
         const CancelScope cancel(options.cancellation.get(), descriptor());
         file.open(restartAt);
@@ -123,9 +130,13 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
                 pending.erase(asked);
                 if (type == Sftp::status) {
                     const SftpStatus status = readStatus(reader);
-                    if (status.code != Sftp::eof)
+                    if (status.code != Sftp::eof) {
+                        tally->finish(replyText(reply));
                         throw FTPError::transferFailed(
                             path + QStringLiteral(": ") + status.message);
+                    }
+                    if (!ended)
+                        tally->finish(QStringLiteral("end of file"));
                     ended = true;
                     endsAt = std::min(endsAt, piece.offset);
                     continue;
@@ -135,6 +146,7 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
                         QStringLiteral("The server answered a read with an SFTP packet of type %1")
                             .arg(type));
                 const QByteArrayView bytes = reader.string();
+                tally->add(bytes.size());
                 if (options.rateLimiter)
                     options.rateLimiter->take(bytes.size(), options.cancellation.get());
                 if (bytes.isEmpty() || quint64(bytes.size()) > piece.length)
@@ -179,10 +191,12 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
         } else if (error.errorCase() == FTPError::Case::invalidResponse) {
             close();
         }
+        tally.reset();
         drain(pending.size());
         closeHandle(handle);
         throw;
     }
+    tally.reset();
     closeHandle(handle);
     // A file that ended short of the size the server gave is not taken for the whole.
     if (total && written < *total)
@@ -218,6 +232,13 @@ void SftpSession::upload(const QString &localPath, const QString &remotePath,
     const QByteArray handle = openHandle(path,
         Sftp::openWrite | Sftp::openCreate | (restartAt > 0 ? 0u : quint32(Sftp::openTruncate)));
     std::map<quint32, quint32> pending;
+    m_log.sent(QStringLiteral("WRITE %1 from byte %2, %3 bytes a request, %4 in flight")
+                   .arg(m_log.handleName(handle))
+                   .arg(restartAt)
+                   .arg(blockSize)
+                   .arg(requestsInFlight));
+    std::optional<SftpLogTally> tally;
+    tally.emplace(m_log, QStringLiteral("OK"), QStringLiteral("bytes"));
     try {
         const CancelScope cancel(options.cancellation.get(), descriptor());
         quint64 offset = quint64(restartAt);
@@ -258,8 +279,11 @@ void SftpSession::upload(const QString &localPath, const QString &remotePath,
                     throw FTPError::invalidResponse(
                         QStringLiteral("The server answered a write it was not sent"));
                 const SftpStatus status = readStatus(reader);
-                if (status.code != Sftp::ok)
+                if (status.code != Sftp::ok) {
+                    tally->finish(replyText(reply));
                     throw FTPError::transferFailed(path + QStringLiteral(": ") + status.message);
+                }
+                tally->add(sent->second);
                 confirmed += sent->second;
                 pending.erase(sent);
                 if (onProgress)
@@ -274,17 +298,22 @@ void SftpSession::upload(const QString &localPath, const QString &remotePath,
         if (error.errorCase() == FTPError::Case::cancelled
             || error.errorCase() == FTPError::Case::invalidResponse)
             close();
+        tally.reset();
         drain(pending.size());
         closeHandle(handle);
         throw;
     } catch (...) {
+        tally.reset();
         drain(pending.size());
         closeHandle(handle);
         throw;
     }
+    tally.reset();
     // The server may report a failure to store the bytes only when the file is closed.
     const quint32 id = m_channel->nextId();
-    expectOk(call(SftpWriter(Sftp::close).u32(id).string(handle), id), path);
+    const QByteArray closed = call(SftpWriter(Sftp::close).u32(id).string(handle), id);
+    m_log.closedHandle(handle);
+    expectOk(closed, path);
 }
 
 } // namespace Orvanta::Private

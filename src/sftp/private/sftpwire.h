@@ -92,6 +92,7 @@ public:
 
     /// The packet as it goes on the channel: its length, then the body.
     QByteArray packet() const;
+    QByteArrayView body() const { return m_body; }
 
 private:
     QByteArray m_body;

@@ -33,6 +33,12 @@ QString methodNames(int methods)
     return names.join(u',');
 }
 
+// A text libssh has from the server, as one line of the log.
+QString libraryText(const char *text)
+{
+    return loggableText(QString::fromUtf8(text ? text : ""));
+}
+
 } // namespace
 
 QString timeoutText(std::chrono::milliseconds timeout)
@@ -45,6 +51,7 @@ QString timeoutText(std::chrono::milliseconds timeout)
 
 SshConnection::SshConnection(const SshSettings &settings, const std::function<void()> &onGreeting)
     : m_settings(settings)
+    , m_log(settings.onExchange)
 {
     m_session = ssh_new();
     if (!m_session)
@@ -169,6 +176,7 @@ void SshConnection::configure()
 void SshConnection::connectToServer()
 {
     const qint64 startedAt = now();
+    m_log.sent(QStringLiteral("Connecting to %1 port %2").arg(loggableText(m_host)).arg(m_port));
     // Without blocking, so that a cancel reaches the socket as soon as there is one.
     ssh_set_blocking(m_session, 0);
     int result = SSH_AGAIN;
@@ -198,6 +206,10 @@ void SshConnection::connectToServer()
             throw FTPError::cancelled();
         throw FTPError::connectionFailed(failureMessage(startedAt));
     }
+    m_log.received(libraryText(ssh_get_serverbanner(m_session)));
+    m_log.received(QStringLiteral("Key exchange %1, cipher %2")
+                       .arg(libraryText(ssh_get_kex_algo(m_session)),
+                           libraryText(ssh_get_cipher_in(m_session))));
 }
 
 void SshConnection::checkHostKey()
@@ -213,19 +225,32 @@ void SshConnection::checkHostKey()
     const HostKeyVerdict verdict
         = Private::checkHostKey(key, m_host, m_port, m_settings.knownHostsFiles);
     m_hostKey = verdict.presented;
+    const QString presented
+        = QStringLiteral("Host key %1 %2").arg(loggableText(m_hostKey.type), m_hostKey.fingerprint);
     switch (verdict.kind) {
     case HostKeyVerdict::Kind::known:
         m_hostKeyFile = verdict.knownFile;
+        m_log.received(presented + QStringLiteral(", known from ") + loggableText(m_hostKeyFile));
         return;
     case HostKeyVerdict::Kind::changed:
+        m_log.received(presented
+            + QStringLiteral(", not the key %1 holds (%2): refused")
+                  .arg(loggableText(verdict.knownFile),
+                      verdict.known ? verdict.known->fingerprint : QString()));
         throw changedHostKeyError(m_host, m_port, verdict);
     case HostKeyVerdict::Kind::unknown:
         if (!m_settings.trustedFingerprint
-            || *m_settings.trustedFingerprint != verdict.presented.fingerprint)
+            || *m_settings.trustedFingerprint != verdict.presented.fingerprint) {
+            m_log.received(presented + QStringLiteral(", not known: refused"));
             throw unknownHostKeyError(m_host, m_port, verdict);
+        }
         if (m_settings.rememberTrustedKey && !m_settings.ownKnownHostsFile.isEmpty()) {
             addKnownHost(key, m_host, m_port, m_settings.ownKnownHostsFile);
             m_hostKeyFile = m_settings.ownKnownHostsFile;
+            m_log.received(presented + QStringLiteral(", trusted as asked and added to ")
+                + loggableText(m_hostKeyFile));
+        } else {
+            m_log.received(presented + QStringLiteral(", trusted as asked"));
         }
         return;
     }
@@ -285,23 +310,36 @@ int SshConnection::passphraseCallback(
 void SshConnection::authenticate()
 {
     const qint64 startedAt = now();
+    m_log.sent(QStringLiteral("Logging in as ") + loggableText(m_user));
     const int result = ssh_userauth_none(m_session, nullptr);
-    if (result == SSH_AUTH_SUCCESS)
+    if (result == SSH_AUTH_SUCCESS) {
+        m_log.received(QStringLiteral("Authenticated without credentials"));
         return;
+    }
     if (result == SSH_AUTH_ERROR)
         throw FTPError::connectionFailed(failureMessage(startedAt));
     const int methods = ssh_userauth_list(m_session, nullptr);
-    const auto succeeded = [this](bool done) {
+    m_log.received(QStringLiteral("The server accepts ") + methodNames(methods));
+    const auto succeeded = [this](bool done, const QString &method) {
         if (m_declined)
             throw FTPError::cancelled();
+        if (done)
+            m_log.received(QStringLiteral("Authenticated by ") + method);
         return done;
     };
-    if ((methods & SSH_AUTH_METHOD_PUBLICKEY) && succeeded(authenticateWithKeys()))
+    if (methods & SSH_AUTH_METHOD_PUBLICKEY) {
+        m_log.sent(QStringLiteral("Trying publickey: the ssh-agent, then the key files"));
+        if (succeeded(authenticateWithKeys(), QStringLiteral("publickey")))
+            return;
+    }
+    if ((methods & SSH_AUTH_METHOD_PASSWORD)
+        && succeeded(authenticateWithPassword(methods), QStringLiteral("password")))
         return;
-    if (succeeded(authenticateWithPassword(methods)))
-        return;
-    if ((methods & SSH_AUTH_METHOD_INTERACTIVE) && succeeded(authenticateInteractively()))
-        return;
+    if (methods & SSH_AUTH_METHOD_INTERACTIVE) {
+        m_log.sent(QStringLiteral("Trying keyboard-interactive"));
+        if (succeeded(authenticateInteractively(), QStringLiteral("keyboard-interactive")))
+            return;
+    }
     throw FTPError::authenticationFailed(
         QStringLiteral("Permission denied (%1)").arg(methodNames(methods)));
 }
@@ -371,6 +409,7 @@ bool SshConnection::authenticateWithPassword(int methods)
             password = answers->first();
         }
         m_passwordTried = true;
+        m_log.sent(QStringLiteral("Trying password ") + hiddenSecret());
         const qint64 startedAt = now();
         const int result = ssh_userauth_password(m_session, nullptr, password.toUtf8().constData());
         if (result == SSH_AUTH_ERROR)
@@ -406,6 +445,15 @@ bool SshConnection::authenticateInteractively()
             const char *text = ssh_userauth_kbdint_getprompt(m_session, unsigned(i), &echo);
             question.prompts.append({QString::fromUtf8(text ? text : ""), echo != 0});
         }
+        if (m_log.isOn()) {
+            QStringList prompts;
+            for (const CredentialRequest::Prompt &prompt : std::as_const(question.prompts))
+                prompts << QStringLiteral("\u201c") + loggableText(prompt.text)
+                        + QStringLiteral("\u201d");
+            m_log.received(QStringLiteral("The server asks %1 question(s) %2")
+                               .arg(count)
+                               .arg(prompts.join(QStringLiteral(", "))));
+        }
         QStringList answers;
         if (count == 1 && !question.prompts.first().echo && !m_settings.password.isEmpty()
             && !passwordGiven) {
@@ -418,6 +466,8 @@ bool SshConnection::authenticateInteractively()
                 return false;
             answers = *given;
         }
+        if (!answers.isEmpty())
+            m_log.sent(QStringLiteral("%1 answer(s) %2").arg(answers.size()).arg(hiddenSecret()));
         for (int i = 0; i < answers.size(); ++i)
             if (ssh_userauth_kbdint_setanswer(
                     m_session, unsigned(i), answers[i].toUtf8().constData())
@@ -430,6 +480,7 @@ bool SshConnection::authenticateInteractively()
 void SshConnection::openSftpChannel()
 {
     const qint64 startedAt = now();
+    m_log.sent(QStringLiteral("Opening the sftp subsystem"));
     m_channel = ssh_channel_new(m_session);
     if (!m_channel || ssh_channel_open_session(m_channel) != SSH_OK
         || ssh_channel_request_subsystem(m_channel, "sftp") != SSH_OK)

@@ -9,6 +9,7 @@
 
 #include "sftp/private/hostkeyerrors.h"
 #include "sftp/private/knownhosts.h"
+#include "sftp/private/sftplog.h"
 #include "sftp/private/sshsettings.h"
 
 namespace Orvanta::Private {
@@ -39,6 +40,8 @@ public:
     /// The host and port connected to, after ~/.ssh/config.
     const QString &host() const noexcept { return m_host; }
     qint64 port() const noexcept { return m_port; }
+    /// What tells the connection log of this connection.
+    const SftpLog &log() const noexcept { return m_log; }
 
 private:
     void configure();
@@ -61,6 +64,7 @@ private:
         const char *prompt, char *buffer, size_t length, int echo, int verify, void *self);
 
     const SshSettings m_settings;
+    const SftpLog m_log;
     ssh_session m_session = nullptr;
     ssh_channel m_channel = nullptr;
     ssh_callbacks_struct m_callbacks {};

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "remote/exchangeline.h"
+
 namespace Orvanta {
 class TransferCancellation;
 } // namespace Orvanta
@@ -67,6 +69,8 @@ struct SshSettings
     std::optional<QString> trustedFingerprint;
     bool rememberTrustedKey = true;
     CredentialPrompt prompt;
+    /// Told of the connection's steps and requests in plain words; null: nothing is told.
+    ExchangeCallback onExchange;
     std::chrono::milliseconds timeout {60000};
     /// Cuts the connection while it is made and logs in; the connect then fails with
     /// FTPError::cancelled. Not owned; only read while the connection is made.
