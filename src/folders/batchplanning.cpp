@@ -14,6 +14,7 @@
 #include "folders/localtree.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
 #include "remote/remotetree.h"
 
@@ -141,7 +142,8 @@ QString refusalText(NameSegmentProblem problem)
 
 BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
-    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits)
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits,
+    int connections)
 {
     BatchPlan plan;
     EntryBudget budget(limits.maximumEntries);
@@ -228,7 +230,8 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
                     {joinedRelativePath(entry.name, name.shownPath()), refusalText(name.problem)});
         };
         try {
-            resultOf(client.walkTree(joinedRemotePath(remoteFolder, entry.name), limits, onFolder));
+            walkTreeInParallel(
+                client, connections, joinedRemotePath(remoteFolder, entry.name), limits, onFolder);
         } catch (...) {
             plan.error = stop ? stoppedText()
                 : tooMany     ? budget.exceededText()
@@ -243,7 +246,8 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
 
 BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
     const QString &remoteFolder, const std::atomic<bool> &stop,
-    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits)
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits,
+    int connections)
 {
     BatchPlan plan;
     EntryBudget budget(limits.maximumEntries);
@@ -290,7 +294,7 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
                 // What exists there already; a folder that cannot be entered is made.
                 std::optional<RemoteTree> existing;
                 try {
-                    existing = resultOf(client.walkTree(remoteRoot));
+                    existing = walkTreeInParallel(client, connections, remoteRoot);
                 } catch (const FTPError &error) {
                     if (error.errorCase() != FTPError::Case::serverError)
                         throw;

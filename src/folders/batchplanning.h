@@ -74,21 +74,24 @@ struct RemovalPlan
 
 // Blocking: each waits on @p client's operations, so it runs on a worker thread. @p stop
 // ends the work between two operations. The depth limit holds for each tree, the entry
-// limit for all the trees of the batch together.
+// limit for all the trees of the batch together. Remote trees are walked over up to
+// @p connections connections at once (walkTreeInParallel).
 
 /// Walks the remote folders among @p entries of @p remoteFolder and makes their folders
 /// inside @p localFolder. Files whose destination is free go to @p onReady as each folder is
 /// listed, so they can start while the walk goes on; the plan keeps those that exist.
 BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
     const QList<RemoteEntry> &entries, const QString &localFolder, const std::atomic<bool> &stop,
-    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {});
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {},
+    int connections = 1);
 /// Walks the local folders among @p localPaths, learns what exists in @p remoteFolder and
 /// makes the remote folders that are missing. The files of a folder whose name is free there
 /// go to @p onReady once the folder is made, so they can start while the next folders are
 /// made; the plan keeps those that exist and the files given on their own.
 BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
     const QString &remoteFolder, const std::atomic<bool> &stop,
-    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {});
+    const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {},
+    int connections = 1);
 /// Walks the folders among @p entries of @p remoteFolder for the deletion of all the entries.
 /// Links are deleted by their own name, never followed. One name in the trees that is not a
 /// single segment, or more entries than @p limits allow in all the trees together, leaves

@@ -185,8 +185,10 @@ QCoro::Task<> FolderTransfers::runDownload(
     // expression is destroyed twice by this compiler.
     const auto onReady = handOver(id);
     QFuture<BatchPlan> planning = QtConcurrent::run(
-        [client = work.client, stop = work.stop, remoteFolder, entries, localFolder, onReady] {
-            return planDownload(*client, remoteFolder, entries, localFolder, *stop, onReady);
+        [client = work.client, stop = work.stop, remoteFolder, entries, localFolder, onReady,
+            connections = m_transferManager.transfersAtOnce()] {
+            return planDownload(
+                *client, remoteFolder, entries, localFolder, *stop, onReady, {}, connections);
         });
     BatchPlan plan = co_await planning;
     if (self)
@@ -198,10 +200,11 @@ QCoro::Task<> FolderTransfers::runUpload(QUuid id, QStringList localPaths, QStri
     QPointer<FolderTransfers> self(this);
     const Work work = m_work.value(id);
     const auto onReady = handOver(id);
-    QFuture<BatchPlan> planning = QtConcurrent::run(
-        [client = work.client, stop = work.stop, localPaths, remoteFolder, onReady] {
-            return planUpload(*client, localPaths, remoteFolder, *stop, onReady);
-        });
+    QFuture<BatchPlan> planning
+        = QtConcurrent::run([client = work.client, stop = work.stop, localPaths, remoteFolder,
+                                onReady, connections = m_transferManager.transfersAtOnce()] {
+              return planUpload(*client, localPaths, remoteFolder, *stop, onReady, {}, connections);
+          });
     BatchPlan plan = co_await planning;
     if (self)
         self->offerPlan(id, std::move(plan));

@@ -171,12 +171,24 @@ QFuture<RemoteTree> FTPClient::walkTree(
             Private::Session &session = self->ensureSession();
             return walkRemoteTree(
                 root, limits,
-                [&self, &session](const QString &folder) {
-                    self->changeDirectoryOn(session, folder);
-                    return session.list(true);
-                },
+                [&self, &session](
+                    const QString &folder) { return self->listFolderOn(session, folder); },
                 onFolder);
         });
+}
+
+QFuture<QList<RemoteEntry>> FTPClient::listFolder(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkArgument(QLatin1String("CWD"), pathRole(), path);
+        return self->listFolderOn(self->ensureSession(), path);
+    });
+}
+
+QList<RemoteEntry> FTPClient::listFolderOn(Private::Session &session, const QString &path)
+{
+    changeDirectoryOn(session, path);
+    return session.list(true);
 }
 
 QFuture<QString> FTPClient::startFolder()

@@ -45,6 +45,7 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    QFuture<QList<RemoteEntry>> listFolder(const QString &path) override;
     /// Always "/": the folder a login starts in over FTP is not asked for.
     QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
@@ -80,6 +81,8 @@ private:
         const std::function<void()> &onGreeting, TransferCancellation *cancellation);
     /// CWD on @p session, remembered for a reopened session.
     void changeDirectoryOn(Private::Session &session, const QString &path);
+    /// CWD and LIST -a on @p session, as a walk lists a folder.
+    QList<RemoteEntry> listFolderOn(Private::Session &session, const QString &path);
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 

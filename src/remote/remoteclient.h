@@ -77,6 +77,9 @@ public:
     virtual QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {})
         = 0;
+    /// Every entry of the folder @p path as a walk lists it (hidden names too); the
+    /// connection may be left in that folder. What walks over several connections use.
+    virtual QFuture<QList<RemoteEntry>> listFolder(const QString &path) = 0;
     /// The folder a new session opens in: the login's home where the protocol names one,
     /// else "/". Connects when there is no connection yet.
     virtual QFuture<QString> startFolder() = 0;

@@ -26,6 +26,15 @@ void checkPath(const QString &path)
         throw FTPError::invalidArgument(QStringLiteral("a path holds a NUL character"));
 }
 
+/// Every entry of @p folder (an absolute path), hidden names too.
+QList<RemoteEntry> wholeFolder(Private::SftpSession &session, const QString &folder)
+{
+    QList<RemoteEntry> entries;
+    session.listFolder(
+        folder, true, [&entries](const QList<RemoteEntry> &batch) { entries.append(batch); });
+    return entries;
+}
+
 std::optional<QStringList> askPrompter(
     CredentialPrompter &prompter, const Private::CredentialRequest &request)
 {
@@ -224,14 +233,18 @@ QFuture<RemoteTree> SFTPClient::walkTree(
             const QString absolute = session.absolutePath(root);
             return walkRemoteTree(
                 absolute, limits,
-                [&session](const QString &folder) {
-                    QList<RemoteEntry> entries;
-                    session.listFolder(folder, true,
-                        [&entries](const QList<RemoteEntry> &batch) { entries.append(batch); });
-                    return entries;
-                },
+                [&session](const QString &folder) { return wholeFolder(session, folder); },
                 onFolder);
         });
+}
+
+QFuture<QList<RemoteEntry>> SFTPClient::listFolder(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkPath(path);
+        Private::SftpSession &session = self->ensureSession();
+        return wholeFolder(session, session.absolutePath(path));
+    });
 }
 
 QFuture<QString> SFTPClient::startFolder()

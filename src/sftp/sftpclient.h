@@ -42,6 +42,7 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    QFuture<QList<RemoteEntry>> listFolder(const QString &path) override;
     /// The login's home, as the server resolves "." at login.
     QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;

@@ -163,6 +163,14 @@ QFuture<RemoteTree> FakeSshClient::walkTree(const QString &, TreeLimits, FolderC
     });
 }
 
+QFuture<QList<RemoteEntry>> FakeSshClient::listFolder(const QString &)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()]() -> QList<RemoteEntry> {
+        self->ensureConnected();
+        throw FTPError::serverError(QStringLiteral("the test server holds no folders"));
+    });
+}
+
 QFuture<void> FakeSshClient::succeedWhenConnected()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] { self->ensureConnected(); });

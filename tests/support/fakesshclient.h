@@ -77,6 +77,7 @@ public:
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(
         const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
+    QFuture<QList<RemoteEntry>> listFolder(const QString &path) override;
     QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
     QFuture<void> makeDirectory(const QString &path) override;
