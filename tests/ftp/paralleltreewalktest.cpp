@@ -36,7 +36,8 @@ struct ServerCase
     const char *name;
     FtpServerProcess::Kind kind;
     int maxConnections;
-    /// At least this many connections listed folders.
+    /// At least this many connections listed folders (the one allowed beside the first may
+    /// log in only once the walk is over).
     int listingConnections;
 };
 
@@ -91,7 +92,7 @@ TEST_P(ParallelTreeWalk, FindsTheTreeOfTheWalkOnOneConnection)
 
 INSTANTIATE_TEST_SUITE_P(Servers, ParallelTreeWalk,
     testing::Values(ServerCase {"pyftpdlib", FtpServerProcess::Kind::pyftpdlib, 0, 2},
-        ServerCase {"vsftpdAllowingTwo", FtpServerProcess::Kind::vsftpd, 2, 2}),
+        ServerCase {"vsftpdAllowingTwo", FtpServerProcess::Kind::vsftpd, 2, 1}),
     [](const testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
 
 } // namespace
