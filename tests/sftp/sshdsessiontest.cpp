@@ -568,3 +568,102 @@ TEST_F(SshdTest, TellsTheConnectionLogEachStepAndRequestInPlainWords)
 }
 
 } // namespace
+
+namespace {
+
+// libssh hands a ProxyJump to OpenSSH's ssh through the shell; a second sshd is the jump
+// host, and a stand-in for ssh, first on the PATH, gives ssh the jump host's known hosts and
+// key and marks that it ran.
+class ProxyJumpTest : public SshdTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SshdTest::SetUpTestSuite();
+        s_jump = new SshServerProcess(SshServerProcess::Forwarding::toLoopback);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_jump;
+        s_jump = nullptr;
+        SshdTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        SshdTest::SetUp();
+        ASSERT_TRUE(s_jump->isRunning()) << s_jump->startError().toStdString();
+        const QString jumpConfig = m_home.filePath(QStringLiteral("jump_config"));
+        ASSERT_TRUE(writeFile(jumpConfig,
+            u"Host 127.0.0.1\n  UserKnownHostsFile %1\n  IdentityFile %2\n  IdentitiesOnly yes\n"
+            u"  BatchMode yes\n  StrictHostKeyChecking yes\n"_s
+                .arg(s_jump->knownHostsFile(), s_jump->userKey().privateKeyFile)
+                .toUtf8()));
+        ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral("bin"))));
+        const QString ssh = m_home.filePath(QStringLiteral("bin/ssh"));
+        ASSERT_TRUE(writeFile(ssh,
+            u"#!/bin/sh\necho ran >> '%1'\nexec /usr/bin/ssh -F '%2' \"$@\"\n"_s
+                .arg(marker(), jumpConfig)
+                .toUtf8()));
+        ASSERT_EQ(::chmod(QFile::encodeName(ssh).constData(), 0700), 0);
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_home.filePath(QStringLiteral("bin"))) + ':' + m_path);
+    }
+    void TearDown() override { qputenv("PATH", m_path); }
+    QString marker() const { return m_home.filePath(QStringLiteral("ssh-ran")); }
+    void writeConfig(const QString &text)
+    {
+        ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral("config")), text.toUtf8()));
+    }
+
+    static SshServerProcess *s_jump;
+    QByteArray m_path;
+};
+
+SshServerProcess *ProxyJumpTest::s_jump = nullptr;
+
+TEST_F(ProxyJumpTest, AHostBehindAJumpHostConnectsThroughIt)
+{
+    writeConfig(u"Host inside\n  HostName 127.0.0.1\n  Port %1\n  User %2\n  IdentityFile %3\n"
+                u"  ProxyJump %2@127.0.0.1:%4\n"_s.arg(s_server->port())
+                    .arg(localUserName(), s_server->userKey().privateKeyFile)
+                    .arg(s_jump->port()));
+    SshSettings settings = settingsFor(*s_server, m_home.path());
+    settings.host = u"inside"_s;
+    settings.port = 22;
+    settings.username.clear();
+    SftpSession session(settings);
+    EXPECT_EQ(session.hostKeyFile(), s_server->knownHostsFile());
+    EXPECT_EQ(readFile(marker()), "ran\n");
+    ASSERT_TRUE(writeFile(root(u"seen.txt"_s), "x"));
+    EXPECT_EQ(session.list(false).size(), 1);
+}
+
+TEST_F(ProxyJumpTest, ANameTheShellWouldReadAsMoreIsRefusedAndAFailedJumpSaysSo)
+{
+    writeConfig(u"Host *\n  Port %1\n  ProxyJump %2@127.0.0.1:%3\n"_s.arg(s_server->port())
+                    .arg(localUserName())
+                    .arg(s_jump->port()));
+    SshSettings settings = settingsFor(*s_server, m_home.path());
+    settings.identityFile = s_server->userKey().privateKeyFile;
+    for (const QString &host : {u"127.0.0.1';touch x;'"_s, u"$(touch x)"_s}) {
+        settings.host = host;
+        const FTPError refused = failureOf([&] { SftpSession session(settings); });
+        EXPECT_EQ(refused.errorCase(), FTPError::Case::invalidArgument) << host.toStdString();
+    }
+    settings.host = u"127.0.0.1"_s;
+    settings.username = u"ann;id"_s;
+    EXPECT_EQ(failureOf([&] { SftpSession session(settings); }).errorCase(),
+        FTPError::Case::invalidArgument);
+    EXPECT_FALSE(QFile::exists(marker())) << "nothing was run";
+
+    // A jump host that ssh cannot reach: the failure names the jump.
+    writeConfig(u"Host *\n  Port %1\n  ProxyJump %2@127.0.0.1:1\n"_s.arg(s_server->port())
+                    .arg(localUserName()));
+    settings.username = localUserName();
+    const FTPError failed = failureOf([&] { SftpSession session(settings); });
+    EXPECT_EQ(failed.errorCase(), FTPError::Case::connectionFailed);
+    EXPECT_TRUE(failed.errorDescription().contains(u"ProxyJump"_s))
+        << failed.errorDescription().toStdString();
+}
+
+} // namespace

@@ -71,7 +71,7 @@ SshKeyPair SshKeyPair::make(const QString &folder, const QString &name, const QS
     return pair;
 }
 
-SshServerProcess::SshServerProcess()
+SshServerProcess::SshServerProcess(Forwarding forwarding)
 {
     if (!m_dir.isValid()) {
         m_startError = QStringLiteral("cannot create a temporary directory");
@@ -95,7 +95,7 @@ SshServerProcess::SshServerProcess()
     // another one when a test elsewhere took it meanwhile.
     for (int attempt = 0; attempt < 5 && !m_running; ++attempt) {
         m_port = freeLoopbackPort();
-        if (!writeConfiguration()) {
+        if (!writeConfiguration(forwarding)) {
             m_startError = QStringLiteral("cannot write the sshd configuration");
             return;
         }
@@ -145,7 +145,7 @@ QString SshServerProcess::knownHostsFile() const
     return m_dir.filePath(QStringLiteral("known_hosts"));
 }
 
-bool SshServerProcess::writeConfiguration()
+bool SshServerProcess::writeConfiguration(Forwarding forwarding)
 {
     const QByteArray authorized
         = (m_userKey.publicKeyLine + u'\n' + m_encryptedUserKey.publicKeyLine + u'\n').toUtf8();
@@ -168,14 +168,17 @@ bool SshServerProcess::writeConfiguration()
                          "UsePAM no\n"
                          "StrictModes no\n"
                          "AllowAgentForwarding no\n"
-                         "AllowTcpForwarding no\n"
+                         "%6"
                          "X11Forwarding no\n"
                          "LogLevel INFO\n"
                          "Subsystem sftp internal-sftp -d %5\n")
               .arg(host())
               .arg(m_port)
               .arg(m_hostKey.privateKeyFile, m_dir.filePath(QStringLiteral("authorized_keys")),
-                  rootPath())
+                  rootPath(),
+                  forwarding == Forwarding::none
+                      ? QStringLiteral("AllowTcpForwarding no\n")
+                      : QStringLiteral("AllowTcpForwarding local\nPermitOpen 127.0.0.1:*\n"))
               .toUtf8();
     return writeFile(m_dir.filePath(QStringLiteral("authorized_keys")), authorized)
         && writeFile(knownHostsFile(), known)

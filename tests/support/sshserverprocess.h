@@ -33,7 +33,14 @@ struct SshKeyPair
 class SshServerProcess final
 {
 public:
-    SshServerProcess();
+    /// What the server lets its clients do besides SFTP.
+    enum class Forwarding {
+        none,
+        /// Connections to loopback ports only (ssh -W), as a jump host does.
+        toLoopback,
+    };
+
+    explicit SshServerProcess(Forwarding forwarding = Forwarding::none);
     ~SshServerProcess();
 
     SshServerProcess(const SshServerProcess &) = delete;
@@ -56,7 +63,7 @@ public:
     QString scratchPath() const;
 
 private:
-    bool writeConfiguration();
+    bool writeConfiguration(Forwarding forwarding);
 
     QTemporaryDir m_dir;
     SshKeyPair m_hostKey;

@@ -1,5 +1,6 @@
 #include "sftp/private/sshconnection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QDateTime>
@@ -31,6 +32,14 @@ QString methodNames(int methods)
     if (methods & SSH_AUTH_METHOD_INTERACTIVE)
         names << QStringLiteral("keyboard-interactive");
     return names.join(u',');
+}
+
+// Whether @p name reaches a shell as the one word it is: letters, digits and what host and
+// user names hold besides (IPv6 addresses and their zones, "ann@example.com").
+bool isPlainName(const QString &name)
+{
+    return std::all_of(name.cbegin(), name.cend(),
+        [](QChar c) { return c.isLetterOrNumber() || QStringView(u"._-@:%+").contains(c); });
 }
 
 // A text libssh has from the server, as one line of the log.
@@ -171,12 +180,26 @@ void SshConnection::configure()
         m_user = QString::fromUtf8(user);
         ssh_string_free_char(user);
     }
+    // libssh turns a ProxyJump into a ProxyCommand that runs OpenSSH's ssh through the shell,
+    // with the host and the user written into it: names a shell would read as more than a
+    // name never get there.
+    char *proxyCommand = nullptr;
+    if (ssh_options_get(m_session, SSH_OPTIONS_PROXYCOMMAND, &proxyCommand) == SSH_OK) {
+        m_proxyCommand = QString::fromUtf8(proxyCommand);
+        ssh_string_free_char(proxyCommand);
+    }
+    if (!m_proxyCommand.isEmpty() && (!isPlainName(m_host) || !isPlainName(m_user)))
+        throw FTPError::invalidArgument(
+            QStringLiteral("the host or user name holds a character that the ProxyJump or "
+                           "ProxyCommand of ~/.ssh/config would hand to the shell"));
 }
 
 void SshConnection::connectToServer()
 {
     const qint64 startedAt = now();
-    m_log.sent(QStringLiteral("Connecting to %1 port %2").arg(loggableText(m_host)).arg(m_port));
+    m_log.sent(QStringLiteral("Connecting to %1 port %2").arg(loggableText(m_host)).arg(m_port)
+        + (m_proxyCommand.isEmpty() ? QString()
+                                    : QStringLiteral(" through: ") + loggableText(m_proxyCommand)));
     // Without blocking, so that a cancel reaches the socket as soon as there is one.
     ssh_set_blocking(m_session, 0);
     int result = SSH_AGAIN;
@@ -204,6 +227,10 @@ void SshConnection::connectToServer()
     if (result != SSH_OK) {
         if (m_settings.cancellation && m_settings.cancellation->isCancelled())
             throw FTPError::cancelled();
+        if (!m_proxyCommand.isEmpty())
+            throw FTPError::connectionFailed(failureMessage(startedAt)
+                + QStringLiteral(" (through the ProxyJump or ProxyCommand of ~/.ssh/config, which "
+                                 "OpenSSH's ssh runs with its own known hosts and keys)"));
         throw FTPError::connectionFailed(failureMessage(startedAt));
     }
     m_log.received(libraryText(ssh_get_serverbanner(m_session)));

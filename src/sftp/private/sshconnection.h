@@ -72,6 +72,8 @@ private:
     QString m_host;
     qint64 m_port = 22;
     QString m_user;
+    /// What ~/.ssh/config (or its ProxyJump) runs to reach the server; empty: a socket.
+    QString m_proxyCommand;
     HostKeyIdentity m_hostKey;
     QString m_hostKeyFile;
     bool m_passwordTried = false;
