@@ -309,6 +309,20 @@ QFuture<bool> FTPClient::supportsResume()
         [self = shared_from_this()] { return self->ensureSession().supportsRestStream(); });
 }
 
+QFuture<std::optional<QString>> FTPClient::contentHashMethod()
+{
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this()] { return self->ensureSession().contentHashMethod(); });
+}
+
+QFuture<QByteArray> FTPClient::fileHash(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkArgument(QLatin1String("HASH"), pathRole(), path);
+        return self->ensureSession().fileHash(path);
+    });
+}
+
 QFuture<bool> FTPClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {

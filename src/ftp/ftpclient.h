@@ -64,6 +64,9 @@ public:
         ProgressCallback onProgress, TransferOptions options = {}) override;
     /// Whether the server offers REST STREAM (FEAT, asked once per connection).
     QFuture<bool> supportsResume() override;
+    /// HASH with SHA-256 where FEAT offers it, else XSHA256.
+    QFuture<std::optional<QString>> contentHashMethod() override;
+    QFuture<QByteArray> fileHash(const QString &path) override;
     QFuture<bool> isConnectionOpen() override;
 
 private:

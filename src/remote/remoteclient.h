@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
@@ -109,6 +110,15 @@ public:
     /// Whether a transfer can continue after the bytes its destination holds (asked of the
     /// server at most once per connection).
     virtual QFuture<bool> supportsResume() = 0;
+    /// How the server hashes a file for fileHash(), in words for the user ("HASH SHA-256",
+    /// "XSHA256", "check-file sha256"); nothing where it offers no way. Asked of the server
+    /// at most once per connection.
+    virtual QFuture<std::optional<QString>> contentHashMethod() = 0;
+    /// The SHA-256 digest (32 bytes) of the whole file @p path as the server computes it, so
+    /// that contents compare without a download. Fails with notOffered where
+    /// contentHashMethod() gives nothing, and with invalidResponse when the reply is not
+    /// the hash of this file (another length, not hexadecimal, another file's name).
+    virtual QFuture<QByteArray> fileHash(const QString &path) = 0;
     /// Whether the connection is open and the server has not closed it; sends nothing.
     /// A connection found closed is ended here. Every operation that finds that the server
     /// closed the connection while it was idle (an idle timeout, a dropped socket) opens it

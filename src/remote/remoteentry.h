@@ -23,8 +23,8 @@ struct RemoteEntry
     /// The name is a listing's "name -> target" (a link in an FTP LIST line) rather than the
     /// link's own name alone, which SFTP and MLSD give exactly, arrows and all.
     bool nameCarriesLinkTarget = false;
-    /// The server gave the modification time itself, in UTC to the second (MLSD); otherwise
-    /// it was read from a listing meant for people, to the minute or the day at best.
+    /// The server gave the modification time itself, in UTC to the second (MLSD, SFTP);
+    /// otherwise it was read from a listing meant for people, to the minute or the day at best.
     bool modifiedIsExact = false;
     /// The permission bits (0777 and the set-id and sticky bits) where the server gave them.
     std::optional<int> permissions {};

@@ -363,6 +363,20 @@ QFuture<bool> SFTPClient::supportsResume()
     });
 }
 
+QFuture<std::optional<QString>> SFTPClient::contentHashMethod()
+{
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this()] { return self->ensureSession().contentHashMethod(); });
+}
+
+QFuture<QByteArray> SFTPClient::fileHash(const QString &path)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+        checkPath(path);
+        return self->ensureSession().fileHash(path);
+    });
+}
+
 QFuture<bool> SFTPClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] {

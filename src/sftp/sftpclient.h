@@ -61,6 +61,9 @@ public:
         ProgressCallback onProgress, TransferOptions options = {}) override;
     /// Always true: SFTP reads and writes at any offset.
     QFuture<bool> supportsResume() override;
+    /// The check-file extension with SHA-256, where the server offers it (OpenSSH does not).
+    QFuture<std::optional<QString>> contentHashMethod() override;
+    QFuture<QByteArray> fileHash(const QString &path) override;
     QFuture<bool> isConnectionOpen() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "folders/localtree.h"
 #include "remote/ftperror.h"
 #include "remote/remoteclient.h"
+#include "sync/localfilehash.h"
 #include "transfers/transfermanager.h"
 
 namespace Orvanta {
@@ -148,16 +149,59 @@ void deleteOnlyOnDestination(RemoteClient &client, const SyncPlan &plan, const Q
     }
 }
 
+/// Hashes the files that only their contents can tell apart on both sides: the server
+/// works through its hashes one after the other while this side hashes its own copies.
+ContentComparison compareContents(RemoteClient &client, const LocalTree &local,
+    const RemoteTree &remote, const SyncRequest &request, const QString &method)
+{
+    const QList<QString> paths = filesToCompareByContent(local, remote);
+    QList<QFuture<QByteArray>> remoteHashes;
+    remoteHashes.reserve(paths.size());
+    for (const QString &path : paths)
+        remoteHashes.append(client.fileHash(joinedRemotePath(request.remoteRoot, path)));
+    QList<QByteArray> localHashes;
+    localHashes.reserve(paths.size());
+    for (const QString &path : paths)
+        localHashes.append(localFileSha256(localPathOf(request.localRoot, path)));
+    ContentComparison comparison {method, {}};
+    for (qsizetype index = 0; index < paths.size(); ++index)
+        comparison.sameContent.insert(
+            paths[index], resultOf(remoteHashes[index]) == localHashes[index]);
+    return comparison;
+}
+
 } // namespace
+
+QString requireContentHashing(RemoteClient &client)
+{
+    const std::optional<QString> method = resultOf(client.contentHashMethod());
+    if (!method)
+        throw FTPError::notOffered(
+            tr("comparing contents: no command hashes a file (HASH or XSHA256 over FTP, the "
+               "check-file extension over SFTP), and nothing is downloaded to compare. It can "
+               "compare by size and modification time."));
+    return *method;
+}
+
+SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request)
+{
+    std::optional<QString> method;
+    if (request.compareContents)
+        method = requireContentHashing(client);
+    const LocalTree local = walkLocalTree(request.localRoot, request.limits);
+    if (local.error)
+        throw FTPError::localFileError(*local.error);
+    const RemoteTree remote = resultOf(client.walkTree(request.remoteRoot, request.limits));
+    if (!method)
+        return compareTrees(local, remote, request.direction);
+    return compareTrees(
+        local, remote, request.direction, compareContents(client, local, remote, request, *method));
+}
 
 SyncPlan planSynchronization(RemoteClient &client, const QString &localRoot,
     const QString &remoteRoot, SyncDirection direction, const TreeLimits &limits)
 {
-    const LocalTree local = walkLocalTree(localRoot, limits);
-    if (local.error)
-        throw FTPError::localFileError(*local.error);
-    const RemoteTree remote = resultOf(client.walkTree(remoteRoot, limits));
-    return compareTrees(local, remote, direction);
+    return planSynchronization(client, {localRoot, remoteRoot, direction, false, limits});
 }
 
 SyncOutcome runSynchronization(RemoteClient &client, TransferManager &manager, const SyncPlan &plan,

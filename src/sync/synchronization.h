@@ -14,10 +14,31 @@ namespace Orvanta {
 class RemoteClient;
 class TransferManager;
 
-/// Walks the local folder @p localRoot and the remote folder @p remoteRoot with the folder
-/// batches' rules (names as one segment, links never followed, @p limits) and compares them.
-/// Blocking: waits on @p client, which the walk may leave in any folder. Throws FTPError
-/// when a walk fails.
+/// @brief What to synchronise and how to compare, as the user chose it.
+struct SyncRequest
+{
+    QString localRoot;
+    /// A path on the server, from its root.
+    QString remoteRoot;
+    SyncDirection direction = SyncDirection::upload;
+    /// Compare files of the same size by their contents too: the server hashes its copy
+    /// (HASH or XSHA256 over FTP, the check-file extension over SFTP), this side its own.
+    /// Nothing is ever downloaded to compare: a server that cannot hash fails the plan
+    /// before anything is walked.
+    bool compareContents = false;
+    TreeLimits limits;
+};
+
+/// Walks the local folder and the remote folder of @p request with the folder batches'
+/// rules (names as one segment, links never followed, its limits) and compares them, by
+/// content too when it asks. Blocking: waits on @p client, which the walk may leave in any
+/// folder. Throws FTPError when a walk or a hash fails, and notOffered, before
+/// walking, when contents are to be compared and the server offers no way to hash a file.
+SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request);
+/// How @p client's server hashes its files, in words; throws notOffered, saying
+/// what it can compare instead, where it offers no way.
+QString requireContentHashing(RemoteClient &client);
+/// The same for a request by size and time.
 SyncPlan planSynchronization(RemoteClient &client, const QString &localRoot,
     const QString &remoteRoot, SyncDirection direction, const TreeLimits &limits = {});
 

@@ -75,11 +75,19 @@ QList<QString> sortedPaths(const Side &side)
 
 /// Whether the source file must go: newer, or the same time and another size. A destination
 /// that is newer with the same size is taken as a copy made after the source's last change
-/// (a transfer writes its own time); newer and another size is a conflict.
-std::optional<SyncItem::Kind> fileDifference(
-    const SideEntry &source, const SideEntry &destination, qint64 tolerance)
+/// (a transfer writes its own time); newer and another size is a conflict. With
+/// @p sameContent, the contents decide whether the two differ, and times only which is newer.
+std::optional<SyncItem::Kind> fileDifference(const SideEntry &source, const SideEntry &destination,
+    qint64 tolerance, std::optional<bool> sameContent)
 {
     const bool sizesDiffer = source.size && destination.size && *source.size != *destination.size;
+    if (sameContent && !sizesDiffer) {
+        if (*sameContent)
+            return std::nullopt;
+        const bool destinationNewer = source.modified && destination.modified
+            && destination.modified->secsTo(*source.modified) < -tolerance;
+        return destinationNewer ? SyncItem::Kind::conflict : SyncItem::Kind::changed;
+    }
     if (source.modified && destination.modified) {
         const qint64 ahead = destination.modified->secsTo(*source.modified);
         if (ahead > tolerance)
@@ -88,6 +96,16 @@ std::optional<SyncItem::Kind> fileDifference(
             return sizesDiffer ? std::optional(SyncItem::Kind::conflict) : std::nullopt;
     }
     return sizesDiffer ? std::optional(SyncItem::Kind::changed) : std::nullopt;
+}
+
+/// Whether both sides of @p path hold the same bytes, where contents were compared.
+std::optional<bool> contentVerdict(
+    const std::optional<ContentComparison> &contents, const QString &path)
+{
+    if (!contents)
+        return std::nullopt;
+    const auto found = contents->sameContent.constFind(path);
+    return found == contents->sameContent.cend() ? std::nullopt : std::optional(*found);
 }
 
 } // namespace
@@ -109,20 +127,42 @@ QList<SyncItem> SyncPlan::transfers() const
 
 QString SyncPlan::comparisonNote() const
 {
+    const QString how = comparesContent
+        ? tr("Compared by size and content (%1 on the server, SHA-256 here); times tell only "
+             "which side is newer.")
+              .arg(contentMethod)
+        : tr("Compared by size and modification time; contents are not compared.");
     const QString times = timeTolerance == 0
-        ? tr("Compared by size and exact modification time.")
+        ? tr("The server gives exact modification times: compared to the second.")
         : tr("The server gives modification times only to the minute, possibly in its own "
              "time zone: times within a minute count as the same.");
-    return times + u' '
-        + (comparesContent ? QString()
-                           : tr("Contents are not compared: this server offers no way to "
-                                "compare them without downloading."));
+    return how + u' ' + times;
 }
 
-SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction)
+QList<QString> filesToCompareByContent(const LocalTree &local, const RemoteTree &remote)
+{
+    QHash<QString, std::optional<qint64>> remoteSizes;
+    for (const RemoteTree::File &file : remote.files)
+        remoteSizes.insert(file.relativePath, file.size);
+    QList<QString> paths;
+    for (const LocalTree::File &file : local.files) {
+        const auto there = remoteSizes.constFind(file.relativePath);
+        if (there != remoteSizes.cend() && (!*there || **there == file.size))
+            paths.append(file.relativePath);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction,
+    const std::optional<ContentComparison> &contents)
 {
     SyncPlan plan;
     plan.direction = direction;
+    if (contents) {
+        plan.comparesContent = true;
+        plan.contentMethod = contents->method;
+    }
     const bool upload = direction == SyncDirection::upload;
     const bool exactTimes = std::all_of(remote.files.cbegin(), remote.files.cend(),
         [](const RemoteTree::File &file) { return file.modifiedIsExact; });
@@ -184,7 +224,7 @@ SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDire
         if (isFolder)
             continue;
         if (const std::optional<SyncItem::Kind> kind
-            = fileDifference(entry, *there, plan.timeTolerance))
+            = fileDifference(entry, *there, plan.timeTolerance, contentVerdict(contents, path)))
             plan.items.append({path, *kind, false, entry.size, there->size, {}});
         else
             ++plan.unchanged;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -45,6 +46,15 @@ struct SyncItem
     friend bool operator==(const SyncItem &, const SyncItem &) = default;
 };
 
+/// @brief What comparing contents found: how the server hashed its files, and for each
+/// relative path compared, whether both sides hold the same bytes.
+struct ContentComparison
+{
+    /// The server's way, in words ("HASH SHA-256").
+    QString method;
+    QHash<QString, bool> sameContent;
+};
+
 /// @brief What a synchronisation would do, before anything moves.
 struct SyncPlan
 {
@@ -62,8 +72,10 @@ struct SyncPlan
     QList<TransferBatch::LeftItem> left;
     /// Names from the server that are not one path segment: never used.
     QList<TransferBatch::LeftItem> refused;
-    /// No content is compared: only sizes and times.
+    /// Files of the same size were compared by their contents too, hashed as
+    /// contentMethod says; otherwise only sizes and times were compared.
     bool comparesContent = false;
+    QString contentMethod;
 
     qsizetype count(SyncItem::Kind kind) const;
     /// The items that would be transferred (new and changed).
@@ -72,7 +84,15 @@ struct SyncPlan
     QString comparisonNote() const;
 };
 
+/// The files only their contents can tell apart: at the same path on both sides, with the
+/// same size or a size not known, in path order.
+QList<QString> filesToCompareByContent(const LocalTree &local, const RemoteTree &remote);
+
 /// Compares the local and the remote tree for a synchronisation in @p direction. Pure.
-SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction);
+/// With @p contents, a file compared there is unchanged exactly when both sides hold the
+/// same bytes, whatever their times; one that differs goes, unless the destination is the
+/// newer (a conflict). Without it, sizes and times decide.
+SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDirection direction,
+    const std::optional<ContentComparison> &contents = std::nullopt);
 
 } // namespace Orvanta

@@ -248,6 +248,22 @@ QFuture<bool> FakeSshClient::supportsResume()
     });
 }
 
+QFuture<std::optional<QString>> FakeSshClient::contentHashMethod()
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()] {
+        self->ensureConnected();
+        return std::optional<QString>();
+    });
+}
+
+QFuture<QByteArray> FakeSshClient::fileHash(const QString &)
+{
+    return runOnIoQueue(*m_queue, [self = shared_from_this()]() -> QByteArray {
+        self->ensureConnected();
+        throw FTPError::notOffered(QStringLiteral("hashing a file"));
+    });
+}
+
 QFuture<bool> FakeSshClient::isConnectionOpen()
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()] { return self->m_connected; });

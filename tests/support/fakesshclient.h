@@ -91,6 +91,9 @@ public:
     QFuture<void> download(const QString &remotePath, const QString &localPath,
         ProgressCallback onProgress, TransferOptions options = {}) override;
     QFuture<bool> supportsResume() override;
+    /// Offers no way to hash a file.
+    QFuture<std::optional<QString>> contentHashMethod() override;
+    QFuture<QByteArray> fileHash(const QString &path) override;
     QFuture<bool> isConnectionOpen() override;
 
 private:

@@ -154,12 +154,15 @@ TEST(ParseCommandLine, Sync)
         bool deletes;
         bool dryRun;
         int parallel;
+        bool compareContents = false;
     };
     const Case cases[] = {
         {"h sync site /www", SyncDirection::upload, false, false, 4},
         {"--direction down --delete --parallel 8 h sync site /www", SyncDirection::download, true,
             false, 8},
         {"--dry-run --direction up h sync site /www", SyncDirection::upload, false, true, 4},
+        {"--compare content h sync site /www", SyncDirection::upload, false, false, 4, true},
+        {"--compare times h sync site /www", SyncDirection::upload, false, false, 4, false},
     };
     for (const Case &c : cases) {
         const std::optional<CommandLine> line
@@ -171,6 +174,7 @@ TEST(ParseCommandLine, Sync)
         EXPECT_EQ(line->deleteOnlyOnDestination, c.deletes) << c.call;
         EXPECT_EQ(line->dryRun, c.dryRun) << c.call;
         EXPECT_EQ(line->parallel, c.parallel) << c.call;
+        EXPECT_EQ(line->compareContents, c.compareContents) << c.call;
     }
 }
 
@@ -234,8 +238,11 @@ TEST(ParseCommandLine, FolderTransfers)
         {"--existing replace h sync a /b", "--existing is for get -r and put -r"},
         {"--direction sideways h sync a /b",
             "--direction takes up or down, not \u201csideways\u201d"},
-        {"--dry-run h put -r a /b", "--direction, --delete and --dry-run are for sync"},
-        {"--delete h get -r /a b", "--direction, --delete and --dry-run are for sync"},
+        {"--compare checksum h sync a /b",
+            "--compare takes times or content, not \u201cchecksum\u201d"},
+        {"--dry-run h put -r a /b", "--direction, --compare, --delete and --dry-run are for sync"},
+        {"--delete h get -r /a b", "--direction, --compare, --delete and --dry-run are for sync"},
+        {"--compare content h ls", "--direction, --compare, --delete and --dry-run are for sync"},
     };
     for (const auto &[call, message] : refused) {
         QString problem;
@@ -270,7 +277,8 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
     EXPECT_EQ(usageText().toStdString(),
         "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
         "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] "
-        "[--direction up|down] [--delete] [--dry-run] [--limit-rate RATE] [--sftp] [--identity "
+        "[--direction up|down] [--compare times|content] [--delete] [--dry-run] [--limit-rate "
+        "RATE] [--sftp] [--identity "
         "FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
         "HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"

@@ -1,6 +1,7 @@
 // orvanta-ftp sync against the real servers and a hostile scripted one: the dry run prints
 // the plan and changes nothing, the run moves only what differs and deletes only with
 // --delete, and names that are not one path segment are refused.
+#include <QCryptographicHash>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -89,12 +90,133 @@ TEST_P(OrvantaFtpSync, TheDryRunChangesNothingAndTheRunMovesOnlyWhatDiffers)
     EXPECT_EQ(snapshotOf(m_local.path()), localBefore);
 }
 
+// Neither server can hash a file: asked to compare contents, the run says so and moves
+// nothing, in either direction, rather than downloading to compare.
+TEST_P(OrvantaFtpSync, ComparingContentsWithoutAHashCommandStopsBeforeAnythingMoves)
+{
+    const Snapshot localBefore = snapshotOf(m_local.path());
+    const Snapshot remoteBefore = snapshotOf(m_server.rootPath());
+    for (const QString &direction : {u"up"_s, u"down"_s}) {
+        const ToolRun run = sync({u"--compare"_s, u"content"_s, u"--direction"_s, direction});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.startsWith("Not offered by the server: comparing contents: no "
+                                       "command hashes a file (HASH or XSHA256 over FTP, "))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("It can compare by size and modification time."))
+            << run.err.toStdString();
+    }
+    EXPECT_EQ(snapshotOf(m_local.path()), localBefore);
+    EXPECT_EQ(snapshotOf(m_server.rootPath()), remoteBefore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OrvantaFtpSync,
     testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
     [](const auto &info) {
         return std::string(
             info.param == FtpServerProcess::Kind::pyftpdlib ? "pyftpdlib" : "vsftpd");
     });
+
+/// A scripted server that hashes its files with HASH; @p lie names this file in the reply
+/// to another one's hash.
+ScriptedTree hashingTree(const QByteArray &lie = {})
+{
+    ScriptedTree tree;
+    tree.listings.insert("/site",
+        unixLine('-', "same.txt", 4) + unixLine('-', "edit.txt", 4) + unixLine('-', "kept.txt", 4)
+            + unixLine('-', "new.txt", 3));
+    tree.files = {{"/site/same.txt", "same"}, {"/site/edit.txt", "AAAA"},
+        {"/site/kept.txt", "CCCC"}, {"/site/new.txt", "new"}};
+    tree.otherCommand = [files = tree.files, lie](const QByteArray &command) -> QByteArray {
+        if (command == "FEAT")
+            return "211-Features:\r\n MDTM\r\n HASH SHA-1*;SHA-256;MD5\r\n211 End";
+        if (command == "OPTS HASH SHA-256")
+            return "200 SHA-256";
+        if (command.startsWith("HASH ")) {
+            const QByteArray path = command.mid(5);
+            const QByteArray named = lie.isEmpty() || path == lie ? path : lie;
+            return "213 SHA-256 0-" + QByteArray::number(files.value(path).size()) + ' '
+                + QCryptographicHash::hash(files.value(path), QCryptographicHash::Sha256).toHex()
+                + ' ' + named;
+        }
+        return "502 Not here";
+    };
+    return tree;
+}
+
+QList<QByteArray> everyCommand(const ScriptedFtpPeer &peer)
+{
+    QList<QByteArray> all;
+    for (int connection = 0; connection < peer.connectionCount(); ++connection)
+        all += peer.commands(connection);
+    return all;
+}
+
+// By content, a file whose bytes are the same stays though its time says otherwise, one
+// of the same size whose bytes differ goes, and a newer destination that differs is left.
+TEST(OrvantaFtpSyncContents, FilesOfTheSameSizeAreComparedByTheServersHashes)
+{
+    const ScriptedTree tree = hashingTree();
+    ScriptedFtpPeer peer(
+        [&tree](ScriptedFtpConnection &connection) { serveScriptedTree(connection, tree); });
+    QTemporaryDir local;
+    // The listing says January 2024: "same" and "edit" here are older, "kept" newer.
+    const QDateTime older = QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    ASSERT_TRUE(writeFile(local.path() + u"/same.txt"_s, "same", older));
+    ASSERT_TRUE(writeFile(local.path() + u"/edit.txt"_s, "BBBB", older));
+    ASSERT_TRUE(writeFile(local.path() + u"/kept.txt"_s, "DDDD", QDateTime::currentDateTimeUtc()));
+    const auto call = [&](const QStringList &options) {
+        return runTool(QStringList {u"--port"_s, QString::number(peer.port()), u"--parallel"_s,
+                           u"1"_s, u"--direction"_s, u"down"_s, u"--compare"_s, u"content"_s}
+            + options + QStringList {peer.host(), u"sync"_s, local.path(), u"/site"_s});
+    };
+
+    const ToolRun dry = call({u"--dry-run"_s});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.out,
+        "~ edit.txt\n"
+        "! kept.txt: the destination is newer and differs; left alone\n"
+        "+ new.txt\n"
+        "1 new, 1 changed, 0 only on the destination (kept), 1 unchanged, 1 left alone\n"
+        "Compared by size and content (HASH SHA-256 on the server, SHA-256 here); times tell "
+        "only which side is newer. The server gives modification times only to the minute, "
+        "possibly in its own time zone: times within a minute count as the same.\n");
+
+    const ToolRun run = call({});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(snapshotOf(local.path()),
+        (Snapshot {{u"edit.txt"_s, "AAAA"}, {u"kept.txt"_s, "DDDD"}, {u"new.txt"_s, "new"},
+            {u"same.txt"_s, "same"}}));
+    const QList<QByteArray> commands = everyCommand(peer);
+    EXPECT_EQ(commands.count("HASH /site/same.txt"), 2);
+    EXPECT_FALSE(commands.contains("HASH /site/new.txt"));
+    EXPECT_FALSE(commands.contains("RETR /site/same.txt"));
+    EXPECT_FALSE(commands.contains("RETR /site/kept.txt"));
+    EXPECT_TRUE(commands.contains("RETR /site/edit.txt"));
+}
+
+// A hash that names another file is not taken for this one's: the run stops before anything
+// moves.
+TEST(OrvantaFtpSyncContents, AHashOfAnotherFileStopsTheRunBeforeAnythingMoves)
+{
+    const ScriptedTree tree = hashingTree("/site/same.txt");
+    ScriptedFtpPeer peer(
+        [&tree](ScriptedFtpConnection &connection) { serveScriptedTree(connection, tree); });
+    QTemporaryDir local;
+    ASSERT_TRUE(writeFile(local.path() + u"/same.txt"_s, "same"));
+    ASSERT_TRUE(writeFile(local.path() + u"/edit.txt"_s, "AAAA"));
+    const ToolRun run = runTool({u"--port"_s, QString::number(peer.port()), u"--direction"_s,
+        u"down"_s, u"--compare"_s, u"content"_s, peer.host(), u"sync"_s, local.path(), u"/site"_s});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(
+        "Invalid server response: The reply is not the SHA-256 hash of /site/edit.txt"))
+        << run.err.toStdString();
+    EXPECT_EQ(
+        snapshotOf(local.path()), (Snapshot {{u"edit.txt"_s, "AAAA"}, {u"same.txt"_s, "same"}}));
+    for (const QByteArray &command : everyCommand(peer))
+        EXPECT_FALSE(command.startsWith("RETR") || command.startsWith("STOR"))
+            << command.toStdString();
+}
 
 // Names from the server that are not one path segment are never used, on a dry run or a
 // run, and everything printed reaches the terminal escaped.

@@ -52,7 +52,8 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
             "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] "
             "[--tls] [--implicit-tls] "
             "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] "
-            "[--existing WHAT] [--direction up|down] [--delete] [--dry-run] "
+            "[--existing WHAT] [--direction up|down] [--compare times|content] [--delete] "
+            "[--dry-run] "
             "[--limit-rate RATE] [--sftp] [--identity FILE] "
             "[--known-hosts FILE] [--host-key FINGERPRINT] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();

@@ -101,6 +101,10 @@ ProgramDescription makeDescription()
             "skip the others)"_s},
         {{u"direction"_s}, u"up|down"_s,
             u"sync: up makes REMOTE_DIR like LOCAL_DIR (unless given), down the other way"_s},
+        {{u"compare"_s}, u"times|content"_s,
+            u"sync: compare files by size and modification time (unless given), or by size "
+            "and content, hashed by the server (HASH or XSHA256 over FTP, the check-file "
+            "extension over SFTP) and here"_s},
         {{u"delete"_s}, {},
             u"sync: delete what is only on the destination; without it nothing is deleted"_s},
         {{u"dry-run"_s}, {}, u"sync: print what would be done, and change nothing"_s},
@@ -139,10 +143,15 @@ ProgramDescription makeDescription()
             "files (devices, sockets, pipes) are skipped."_s},
         {u"sync LOCAL_DIR REMOTE_DIR"_s, u"synchronise a folder"_s,
             u"Both folders are walked with the rules of get -r (REMOTE_DIR from the root) and "
-            "each file is compared by size and modification time; where the server lists "
-            "times only to the minute, times within a minute count as the same, and contents "
-            "are never compared. New files and changed ones (the source newer, or another size "
-            "at the same time) are transferred, --parallel at a time. A destination file that "
+            "each file is compared by size and modification time: to the second where the "
+            "server gives exact times (MLSD, SFTP), and where it lists times only to the minute, "
+            "times within a minute count as the same. With --compare content, files of the "
+            "same size are compared by their SHA-256 hashes, the server's from HASH or XSHA256 "
+            "(FTP) or the check-file extension (SFTP), and are unchanged exactly when the "
+            "hashes match; times then tell only which side is newer. A server that offers none "
+            "of these makes the run stop before anything is transferred, saying so: nothing "
+            "is downloaded to compare. New files and changed ones (the source newer, or another "
+            "size at the same time) are transferred, --parallel at a time. A destination file that "
             "is newer and differs is a conflict and left alone; one newer with the same size is "
             "taken as an earlier copy. A name that differs only in case from one on the other "
             "side, and a folder where the other side has a file, are reported and left alone "
@@ -150,7 +159,8 @@ ProgramDescription makeDescription()
             "--delete. With --dry-run the plan is printed on standard output, one line each: "
             "\"+ PATH\" new, \"~ PATH\" changed, \"- PATH\" would be deleted, \"= PATH\" "
             "only on the destination and kept, \"! PATH: why\" a conflict or clash; then the "
-            "counts. A run prints its summary on standard error."_s},
+            "counts and how the files were compared, with the tolerance for times. A run prints "
+            "its summary on standard error."_s},
         {u"mv OLD NEW"_s, u"rename"_s, {}},
         {u"rm PATH | rmdir PATH | mkdir PATH"_s, {},
             u"rm removes the file PATH, rmdir removes the directory PATH, mkdir makes the "
@@ -353,6 +363,12 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
         else
             return refuse(u"--direction takes up or down, not \u201c%1\u201d"_s.arg(direction));
     }
+    if (parser.isSet(u"compare"_s)) {
+        const QString compare = parser.value(u"compare"_s);
+        if (compare != u"times" && compare != u"content")
+            return refuse(u"--compare takes times or content, not \u201c%1\u201d"_s.arg(compare));
+        line.compareContents = compare == u"content";
+    }
     line.deleteOnlyOnDestination = parser.isSet(u"delete"_s);
     line.dryRun = parser.isSet(u"dry-run"_s);
     const QStringList positional = parser.positionalArguments();
@@ -417,8 +433,10 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
         return refuse(u"--parallel is for get -r, put -r and sync"_s);
     if (!line.recursive && parser.isSet(u"existing"_s))
         return refuse(u"--existing is for get -r and put -r"_s);
-    if (!sync && (parser.isSet(u"direction"_s) || line.deleteOnlyOnDestination || line.dryRun))
-        return refuse(u"--direction, --delete and --dry-run are for sync"_s);
+    if (!sync
+        && (parser.isSet(u"direction"_s) || line.deleteOnlyOnDestination || line.dryRun
+            || parser.isSet(u"compare"_s)))
+        return refuse(u"--direction, --compare, --delete and --dry-run are for sync"_s);
     return line;
 }
 

@@ -49,6 +49,8 @@ struct CommandLine
     TransferBatch::ConflictAnswer existing = TransferBatch::ConflictAnswer::skip;
     /// sync: which side is made like the other.
     SyncDirection direction = SyncDirection::upload;
+    /// sync: compare files of the same size by their contents, hashed by the server.
+    bool compareContents = false;
     /// sync: delete what is only on the destination.
     bool deleteOnlyOnDestination = false;
     /// sync: print what would be done, and do nothing.

@@ -122,9 +122,14 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
     const bool deletes = line.deleteOnlyOnDestination;
     SyncPlan plan;
     if (destinationExists(*client, line)) {
-        plan = planSynchronization(*client, localRoot, remoteRoot, line.direction);
+        plan = planSynchronization(
+            *client, {localRoot, remoteRoot, line.direction, line.compareContents, {}});
     } else {
+        // Nothing there to compare with, but a server that cannot hash says so all the same.
+        const QString method = line.compareContents ? requireContentHashing(*client) : QString();
         plan = planAgainstNothing(*client, line);
+        plan.comparesContent = line.compareContents;
+        plan.contentMethod = method;
         if (!line.dryRun)
             makeDestination(*client, line);
     }
@@ -169,6 +174,7 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
             && item.kind != SyncItem::Kind::onlyOnDestination)
             text += planLine(item, deletes) + u'\n';
     text += leftLines(plan);
+    text += plan.comparisonNote() + u'\n';
     for (const TransferBatch::LeftItem &item : outcome.failed)
         text += u"failed: "_s + escapedForTerminal(item.path) + u": "_s
             + escapedForTerminal(item.reason) + u'\n';

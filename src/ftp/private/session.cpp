@@ -10,6 +10,7 @@
 #include "common/bytecountformatter.h"
 #include "ftp/private/certificatecheck.h"
 #include "ftp/private/commandargument.h"
+#include "ftp/private/hashreply.h"
 #include "ftp/private/listingparser.h"
 #include "ftp/private/loggedline.h"
 #include "ftp/private/machinelisting.h"
@@ -371,6 +372,44 @@ const ServerFeatures &Session::features()
 bool Session::supportsRestStream()
 {
     return features().parameters(u"REST").compare(u"STREAM", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<HashSupport> Session::offeredHash()
+{
+    const ServerFeatures &offered = features();
+    return hashSupport(
+        offered.offers(u"HASH"), offered.parameters(u"HASH"), offered.offers(u"XSHA256"));
+}
+
+std::optional<QString> Session::contentHashMethod()
+{
+    const std::optional<HashSupport> support = offeredHash();
+    if (!support)
+        return std::nullopt;
+    return support->command == HashCommand::hash ? QStringLiteral("HASH SHA-256")
+                                                 : QStringLiteral("XSHA256");
+}
+
+QByteArray Session::fileHash(const QString &path)
+{
+    const std::optional<HashSupport> support = offeredHash();
+    if (!support)
+        throw FTPError::notOffered(
+            QStringLiteral("hashing a file (HASH with SHA-256, or XSHA256)"));
+    std::optional<QByteArray> digest;
+    if (support->command == HashCommand::hash) {
+        if (!support->sha256Selected && !m_sha256Selected) {
+            command(QStringLiteral("OPTS HASH SHA-256"), {200});
+            m_sha256Selected = true;
+        }
+        digest = parseHashReply(command(QStringLiteral("HASH ") + path, {213}), path);
+    } else {
+        digest = parseXsha256Reply(command(QStringLiteral("XSHA256 ") + path, {213, 250}), path);
+    }
+    if (!digest)
+        throw FTPError::invalidResponse(
+            QStringLiteral("The reply is not the SHA-256 hash of ") + path);
+    return *digest;
 }
 
 bool Session::continuesAfter(qint64 kept, std::optional<qint64> total)

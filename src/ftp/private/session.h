@@ -13,6 +13,7 @@
 
 #include "ftp/ftpclient.h"
 #include "ftp/private/connection.h"
+#include "ftp/private/hashreply.h"
 #include "ftp/private/replyreader.h"
 #include "ftp/private/serverfeatures.h"
 #include "ftp/private/tlscontext.h"
@@ -86,6 +87,13 @@ public:
     const ServerFeatures &features();
     /// Whether FEAT lists REST STREAM.
     bool supportsRestStream();
+    /// How fileHash() hashes on this server, in words; nothing where FEAT offers neither
+    /// HASH with SHA-256 nor XSHA256.
+    std::optional<QString> contentHashMethod();
+    /// The SHA-256 digest of @p path by HASH (SHA-256 selected first, once) or XSHA256;
+    /// throws notOffered where neither is offered, invalidResponse for a reply
+    /// that is not the digest of @p path.
+    QByteArray fileHash(const QString &path);
     /// Whether a transfer onto a destination holding @p kept bytes of a source of @p total
     /// has anything left to send; throws transferFailed when it cannot be continued.
     bool continuesAfter(qint64 kept, std::optional<qint64> total);
@@ -118,6 +126,8 @@ private:
     /// With Refusal::isAnswer, nothing when the server refused the command with a 5xx reply.
     std::optional<bool> readListing(const QString &listCommand,
         const FTPClient::EntriesCallback &onEntries, Refusal refusal = Refusal::fails);
+    /// How FEAT offers to hash a file with SHA-256, if at all.
+    std::optional<HashSupport> offeredHash();
     /// AUTH TLS; anything but 234 ends the session before the login.
     void requestTls();
     /// The handshake on the control connection and the checks of the server's certificate.
@@ -165,6 +175,8 @@ private:
     /// present the same one.
     std::optional<CertificateInfo> m_certificate;
     std::optional<ServerFeatures> m_features;
+    /// OPTS HASH SHA-256 has been answered on this connection.
+    bool m_sha256Selected = false;
 };
 
 } // namespace Orvanta::Private

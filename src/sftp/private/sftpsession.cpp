@@ -104,6 +104,19 @@ void SftpSession::fail(const SftpChannel::Failure &failure, const QString &prefi
     throw FTPError::transferFailed(prefix + failure.message);
 }
 
+void SftpSession::readExtensions(SftpReader &reader)
+{
+    try {
+        while (!reader.atEnd()) {
+            const QByteArray name = reader.string().toByteArray();
+            m_extensions.insert(name, reader.string().toByteArray());
+        }
+    } catch (const FTPError &) {
+        // Extensions the server cannot spell are none: SFTP itself works without them.
+        m_extensions.clear();
+    }
+}
+
 void SftpSession::startSftp()
 {
     try {
@@ -116,6 +129,7 @@ void SftpSession::startSftp()
         if (reader.u8() != Sftp::version || reader.u32() < protocolVersion)
             throw FTPError::invalidResponse(
                 QStringLiteral("The server does not speak SFTP version 3"));
+        readExtensions(reader);
     } catch (const SftpChannel::Failure &failure) {
         fail(failure);
     } catch (const FTPError &) {
@@ -198,6 +212,43 @@ QString SftpSession::realPath(const QString &path)
     if (!resolved || !resolved->startsWith(u'/'))
         throw FTPError::invalidResponse(QStringLiteral("The server resolved a path to no path"));
     return *resolved;
+}
+
+std::optional<QString> SftpSession::contentHashMethod() const
+{
+    const auto found = m_extensions.constFind(QByteArrayLiteral("check-file"));
+    if (found == m_extensions.cend())
+        return std::nullopt;
+    // Servers that name their algorithms list them separated by commas.
+    if (!found->isEmpty() && !found->split(',').contains(QByteArrayLiteral("sha256")))
+        return std::nullopt;
+    return QStringLiteral("check-file sha256");
+}
+
+QByteArray SftpSession::fileHash(const QString &path)
+{
+    if (!contentHashMethod())
+        throw FTPError::notOffered(
+            QStringLiteral("hashing a file (the check-file extension with SHA-256)"));
+    constexpr qsizetype digestLength = 32;
+    const QString absolute = absolutePath(path);
+    const quint32 id = m_channel ? m_channel->nextId() : 0;
+    // The whole file (from 0, length 0) as one block (size 0).
+    const QByteArray reply = call(SftpWriter(Sftp::extended)
+                                      .u32(id)
+                                      .string("check-file-name")
+                                      .path(absolute)
+                                      .string("sha256")
+                                      .u64(0)
+                                      .u64(0)
+                                      .u32(0),
+        id);
+    SftpReader reader = replyOf(reply, Sftp::extendedReply, absolute);
+    if (reader.string() != "check-file" || reader.string() != "sha256"
+        || reader.remaining() != digestLength)
+        throw FTPError::invalidResponse(
+            QStringLiteral("The reply is not the SHA-256 hash of ") + absolute);
+    return reply.right(digestLength);
 }
 
 std::optional<SftpAttributes> SftpSession::attributes(const QString &path)

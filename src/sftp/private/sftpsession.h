@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
+#include <QHash>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -88,6 +90,13 @@ public:
         const ProgressCallback &onProgress, const TransferOptions &options);
     void download(const QString &remotePath, const QString &localPath,
         const ProgressCallback &onProgress, const TransferOptions &options);
+    /// "check-file sha256" where the server offers the check-file extension with SHA-256
+    /// (or names no algorithms); nothing otherwise.
+    std::optional<QString> contentHashMethod() const;
+    /// The SHA-256 digest of the whole file @p path by the check-file extension: throws
+    /// notOffered where it is not offered, invalidResponse for a reply that is
+    /// not one SHA-256 digest.
+    QByteArray fileHash(const QString &path);
     /// True when the server has closed this idle connection; a closed one is ended here.
     bool peerHasClosed();
     void close() noexcept;
@@ -110,6 +119,8 @@ private:
     /// Ends the connection after a failure of the channel, with the failure in words.
     [[noreturn]] void fail(const SftpChannel::Failure &failure, const QString &prefix = {});
     void startSftp();
+    /// The name and data pairs after the version in the server's VERSION reply.
+    void readExtensions(SftpReader &reader);
 
     std::unique_ptr<SshConnection> m_connection;
     std::unique_ptr<SftpChannel> m_channel;
@@ -120,6 +131,8 @@ private:
     qint64 m_port = 22;
     QString m_currentPath;
     QString m_homePath;
+    /// The extensions the server named in its VERSION reply, with their data.
+    QHash<QByteArray, QByteArray> m_extensions;
 };
 
 } // namespace Orvanta::Private

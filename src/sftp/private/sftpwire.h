@@ -33,6 +33,8 @@ enum Type : quint8 {
     data = 103,
     name = 104,
     attrs = 105,
+    extended = 200,
+    extendedReply = 201,
 };
 
 enum Status : quint32 {
