@@ -1,5 +1,6 @@
 // The SFTP session against paramiko's server side: password and keyboard-interactive logins,
 // and a server that misbehaves as real ones never do.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -242,6 +243,42 @@ TEST_F(SftpPeerTest, RepliesOutOfOrderOrShortStillMakeTheWholeFile)
         const QString target = m_home.filePath(mode);
         session.download(QStringLiteral("file"), target, {}, {});
         EXPECT_EQ(readFile(target), content);
+    }
+}
+
+// The check-file extension hashes a file without a download; a reply of another length or
+// algorithm is not taken for the file's hash, and a server without it is asked nothing.
+TEST_F(SftpPeerTest, FilesAreHashedByTheCheckFileExtensionWhereOffered)
+{
+    const QByteArray content = patterned(100000, 'h');
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    const struct
+    {
+        const char *mode;
+        bool offered;
+        bool reads;
+    } cases[] = {
+        {"check-file", true, true},
+        {"check-file-short", true, false},
+        {"check-file-md5", true, false},
+        {"normal", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        SftpPeerProcess peer(QString::fromLatin1(c.mode));
+        ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+        ASSERT_TRUE(writeFile(peer.rootPath() + QStringLiteral("/a file"), content));
+        SftpSession session(settingsFor(peer, m_home.path()));
+        EXPECT_EQ(session.contentHashMethod().has_value(), c.offered);
+        if (c.reads) {
+            EXPECT_EQ(session.fileHash(QStringLiteral("a file")), digest);
+            continue;
+        }
+        const FTPError error = failureOf([&] { session.fileHash(QStringLiteral("/a file")); });
+        EXPECT_EQ(error.errorCase(),
+            c.offered ? FTPError::Case::invalidResponse : FTPError::Case::contentHashUnavailable);
+        // The connection stays in step: the next request is answered.
+        session.changeDirectory(QStringLiteral("/"));
     }
 }
 

@@ -5,6 +5,7 @@ that a test can make it misbehave as real servers never do (--mode). Prints its 
 first line of standard output once it listens."""
 
 import argparse
+import hashlib
 import os
 import socket
 import stat
@@ -17,6 +18,7 @@ import paramiko
 INIT, VERSION, OPEN, CLOSE, READ, WRITE, LSTAT, FSTAT = 1, 2, 3, 4, 5, 6, 7, 8
 OPENDIR, READDIR, REMOVE, MKDIR, RMDIR, REALPATH, STAT, RENAME = 11, 12, 13, 14, 15, 16, 17, 18
 STATUS, HANDLE, DATA, NAME, ATTRS = 101, 102, 103, 104, 105
+EXTENDED, EXTENDED_REPLY = 200, 201
 OK, EOF, NO_SUCH_FILE, FAILURE, UNSUPPORTED = 0, 1, 2, 4, 8
 
 HOSTILE_NAMES = [b".", b"..", b"a/b", b"nul\x00name", b"cr\rname", b"lf\nname",
@@ -116,7 +118,10 @@ class Sftp:
                 return
             kind, reader = body[0], Reader(body[1:])
             if kind == INIT:
-                self.send(VERSION, u32(3))
+                extensions = b""
+                if self.mode.startswith("check-file"):
+                    extensions = string(b"check-file") + string(b"md5,sha1,sha256")
+                self.send(VERSION, u32(3) + extensions)
                 continue
             request = reader.u32()
             try:
@@ -193,8 +198,28 @@ class Sftp:
             source, target = self.local(reader.string())[0], self.local(reader.string())[0]
             os.rename(source, target)
             self.status(request, OK)
+        elif kind == EXTENDED and reader.string() == b"check-file-name" \
+                and self.mode.startswith("check-file"):
+            self.check_file(request, reader)
         else:
             self.status(request, UNSUPPORTED, b"unsupported")
+
+    def check_file(self, request, reader):
+        """The hash of a whole file as one block; the modes check-file-short (a byte missing)
+        and check-file-md5 (another algorithm than asked) lie about it."""
+        path, _ = self.local(reader.string())
+        algorithms, start, length, block = reader.string(), reader.u64(), reader.u64(), reader.u32()
+        if b"sha256" not in algorithms.split(b",") or (start, length, block) != (0, 0, 0):
+            self.status(request, FAILURE, b"not asked for the whole file with sha256")
+            return
+        with open(path, "rb") as f:
+            content = f.read()
+        algorithm, digest = b"sha256", hashlib.sha256(content).digest()
+        if self.mode == "check-file-short":
+            digest = digest[:-1]
+        if self.mode == "check-file-md5":
+            algorithm, digest = b"md5", hashlib.md5(content).digest() * 2
+        self.send(EXTENDED_REPLY, u32(request) + string(b"check-file") + string(algorithm) + digest)
 
     def readdir(self, request, entry):
         if self.mode == "endless-listing":
