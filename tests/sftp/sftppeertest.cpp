@@ -276,7 +276,7 @@ TEST_F(SftpPeerTest, FilesAreHashedByTheCheckFileExtensionWhereOffered)
         }
         const FTPError error = failureOf([&] { session.fileHash(QStringLiteral("/a file")); });
         EXPECT_EQ(error.errorCase(),
-            c.offered ? FTPError::Case::invalidResponse : FTPError::Case::contentHashUnavailable);
+            c.offered ? FTPError::Case::invalidResponse : FTPError::Case::notOffered);
         // The connection stays in step: the next request is answered.
         session.changeDirectory(QStringLiteral("/"));
     }
