@@ -1,5 +1,5 @@
-// Synchronisation against the real servers: one tree holding every kind of difference,
-// planned, carried out and checked on both disks, in both directions, with and without
+// Synchronisation against the real servers (FTP and SFTP): one tree holding every kind of
+// difference, planned, carried out and checked on both disks, in both directions, with and without
 // deleting what is only on the destination.
 #include <QMap>
 #include <QTemporaryDir>
@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ftp/ftpclient.h"
+#include "engines/remoteclientfactory.h"
+#include "remote/ftperror.h"
 #include "support/ftpserverprocess.h"
 #include "support/qtprinters.h"
+#include "support/sftppeerprocess.h"
+#include "support/sshserverprocess.h"
 #include "support/testfiles.h"
 #include "sync/synchronization.h"
 #include "transfers/transfermanager.h"
@@ -96,13 +99,39 @@ Snapshot merged(Snapshot Case::*field)
     return all;
 }
 
-class Synchronization
-    : public testing::TestWithParam<std::tuple<FtpServerProcess::Kind, SyncDirection>>
+enum class Server { pyftpdlib, vsftpd, sshd };
+
+class Synchronization : public testing::TestWithParam<std::tuple<Server, SyncDirection>>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.isRunning()) << m_server.startError().toStdString();
+        if (server() == Server::sshd) {
+            m_ssh = std::make_unique<SshServerProcess>();
+            ASSERT_TRUE(m_ssh->isRunning()) << m_ssh->startError().toStdString();
+            // Only the server's own user key: no agent of the caller's takes part.
+            ::unsetenv("SSH_AUTH_SOCK");
+            m_configuration.protocol = RemoteProtocol::sftp;
+            m_configuration.host = m_ssh->host();
+            m_configuration.port = m_ssh->port();
+            m_configuration.username = qEnvironmentVariable("USER", u"root"_s);
+            m_configuration.identityFile = m_ssh->userKey().privateKeyFile;
+            m_configuration.knownHostsFiles = QStringList {m_ssh->knownHostsFile()};
+            m_configuration.ownKnownHostsFile = m_ssh->scratchPath() + u"/own"_s;
+            // SFTP sees the server's folder by its local path.
+            m_remoteRoot = m_serverRoot = m_ssh->rootPath();
+        } else {
+            m_ftp = std::make_unique<FtpServerProcess>(server() == Server::pyftpdlib
+                    ? FtpServerProcess::Kind::pyftpdlib
+                    : FtpServerProcess::Kind::vsftpd);
+            ASSERT_TRUE(m_ftp->isRunning()) << m_ftp->startError().toStdString();
+            m_configuration.host = m_ftp->host();
+            m_configuration.port = m_ftp->port();
+            m_configuration.username = m_ftp->user();
+            m_configuration.password = m_ftp->password();
+            m_serverRoot = m_ftp->rootPath();
+            m_remoteRoot = u"/"_s;
+        }
         ASSERT_TRUE(m_local.isValid());
         for (const Case &c : cases()) {
             if (c.source) {
@@ -116,32 +145,44 @@ protected:
         }
     }
 
+    Server server() const { return std::get<0>(GetParam()); }
     bool uploads() const { return std::get<1>(GetParam()) == SyncDirection::upload; }
-    QString sourceRoot() const { return uploads() ? m_local.path() : m_server.rootPath(); }
-    QString destinationRoot() const { return uploads() ? m_server.rootPath() : m_local.path(); }
+    QString sourceRoot() const { return uploads() ? m_local.path() : m_serverRoot; }
+    QString destinationRoot() const { return uploads() ? m_serverRoot : m_local.path(); }
 
-    std::shared_ptr<FTPClient> client() const
-    {
-        return FTPClient::create(
-            m_server.host(), m_server.port(), m_server.user(), m_server.password());
-    }
+    std::shared_ptr<RemoteClient> client() const { return createRemoteClient(m_configuration); }
 
     SyncPlan plan(RemoteClient &walker) const
     {
-        return planSynchronization(walker, m_local.path(), u"/"_s, std::get<1>(GetParam()));
+        return planSynchronization(walker, m_local.path(), m_remoteRoot, std::get<1>(GetParam()));
     }
 
-    FtpServerProcess m_server {std::get<0>(GetParam())};
+    SyncOutcome run(
+        RemoteClient &walker, TransferManager &manager, const SyncPlan &plan, bool deleting) const
+    {
+        return runSynchronization(walker, manager, plan, m_local.path(), m_remoteRoot, deleting);
+    }
+
+    std::unique_ptr<FtpServerProcess> m_ftp;
+    std::unique_ptr<SshServerProcess> m_ssh;
+    RemoteClient::Configuration m_configuration;
+    /// The server's folder on this machine's disk, and its path for the client.
+    QString m_serverRoot;
+    QString m_remoteRoot;
     QTemporaryDir m_local;
 };
 
 TEST_P(Synchronization, PlansEveryDifferenceAndMovesOnlyNewAndChangedFiles)
 {
-    const std::shared_ptr<FTPClient> walker = client();
+    const std::shared_ptr<RemoteClient> walker = client();
     const SyncPlan first = plan(*walker);
-    // vsftpd lists times only for people, to the minute; the table's times differ by hours.
-    if (m_server.kind() == FtpServerProcess::Kind::vsftpd) {
+    // vsftpd lists times only for people, to the minute; SFTP gives them exactly. The
+    // table's times differ by hours.
+    if (server() == Server::vsftpd) {
         EXPECT_EQ(first.timeTolerance, 60);
+    }
+    if (server() == Server::sshd) {
+        EXPECT_EQ(first.timeTolerance, 0);
     }
     EXPECT_EQ(first.unchanged, 1);
     for (const Case &c : cases()) {
@@ -164,8 +205,7 @@ TEST_P(Synchronization, PlansEveryDifferenceAndMovesOnlyNewAndChangedFiles)
     TransferManager manager;
     manager.setTransfersAtOnce(3);
     manager.setClient(client());
-    const SyncOutcome outcome
-        = runSynchronization(*walker, manager, first, m_local.path(), u"/"_s, false);
+    const SyncOutcome outcome = run(*walker, manager, first, false);
     EXPECT_TRUE(outcome.succeeded()) << outcome.failed.value(0).reason.toStdString();
     EXPECT_EQ(outcome.transferred, 3);
     EXPECT_EQ(outcome.deleted, 0);
@@ -177,8 +217,7 @@ TEST_P(Synchronization, PlansEveryDifferenceAndMovesOnlyNewAndChangedFiles)
     EXPECT_TRUE(again.transfers().isEmpty());
     EXPECT_EQ(again.unchanged, 4);
 
-    const SyncOutcome deleting
-        = runSynchronization(*walker, manager, again, m_local.path(), u"/"_s, true);
+    const SyncOutcome deleting = run(*walker, manager, again, true);
     EXPECT_TRUE(deleting.succeeded()) << deleting.failed.value(0).reason.toStdString();
     EXPECT_EQ(deleting.deleted, 2);
     EXPECT_EQ(snapshotOf(sourceRoot()), merged(&Case::sourceAfter));
@@ -186,14 +225,79 @@ TEST_P(Synchronization, PlansEveryDifferenceAndMovesOnlyNewAndChangedFiles)
     manager.closeIdleConnection();
 }
 
+// Over SFTP with the check-file extension, a file whose bytes match stays whatever its time
+// says, and one of the same size that differs goes; OpenSSH's server, without the extension,
+// stops the plan before anything is walked.
+TEST(SynchronizationByContent, ComparesThroughTheCheckFileExtensionOrRefusesWithoutIt)
+{
+    ::unsetenv("SSH_AUTH_SOCK");
+    SftpPeerProcess peer(u"check-file"_s);
+    ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+    QTemporaryDir local;
+    const QDateTime old = baseTime();
+    const QDateTime newer = old.addSecs(7200);
+    ASSERT_TRUE(writeFile(local.filePath(u"same.txt"_s), "same", newer));
+    ASSERT_TRUE(writeFile(local.filePath(u"diff.txt"_s), "mine", old));
+    ASSERT_TRUE(writeFile(peer.rootPath() + u"/same.txt"_s, "same", old));
+    ASSERT_TRUE(writeFile(peer.rootPath() + u"/diff.txt"_s, "them", old));
+    RemoteClient::Configuration configuration;
+    configuration.protocol = RemoteProtocol::sftp;
+    configuration.host = peer.host();
+    configuration.port = peer.port();
+    configuration.username = peer.user();
+    configuration.password = peer.password();
+    configuration.knownHostsFiles = QStringList {peer.knownHostsFile()};
+    configuration.ownKnownHostsFile = peer.scratchPath() + u"/own"_s;
+    const std::shared_ptr<RemoteClient> client = createRemoteClient(configuration);
+    const SyncPlan plan
+        = planSynchronization(*client, {local.path(), u"/"_s, SyncDirection::upload, true, {}});
+    EXPECT_TRUE(plan.comparesContent);
+    EXPECT_EQ(plan.contentMethod, u"check-file sha256"_s);
+    EXPECT_EQ(plan.timeTolerance, 0);
+    EXPECT_EQ(plan.unchanged, 1);
+    ASSERT_EQ(plan.items.size(), 1);
+    EXPECT_EQ(plan.items[0].relativePath, u"diff.txt"_s);
+    EXPECT_EQ(plan.items[0].kind, SyncItem::Kind::changed);
+    client->disconnect().waitForFinished();
+
+    SshServerProcess sshd;
+    ASSERT_TRUE(sshd.isRunning()) << sshd.startError().toStdString();
+    configuration.port = sshd.port();
+    configuration.username = qEnvironmentVariable("USER", u"root"_s);
+    configuration.password.clear();
+    configuration.identityFile = sshd.userKey().privateKeyFile;
+    configuration.knownHostsFiles = QStringList {sshd.knownHostsFile()};
+    const std::shared_ptr<RemoteClient> openssh = createRemoteClient(configuration);
+    try {
+        planSynchronization(
+            *openssh, {local.path(), sshd.rootPath(), SyncDirection::upload, true, {}});
+        ADD_FAILURE() << "planned by content without a way to hash";
+    } catch (const FTPError &error) {
+        EXPECT_EQ(error.errorCase(), FTPError::Case::notOffered);
+        EXPECT_TRUE(error.errorDescription().contains(u"the check-file extension over SFTP"_s))
+            << error.errorDescription().toStdString();
+    }
+    openssh->disconnect().waitForFinished();
+}
+
+std::string serverName(Server server)
+{
+    switch (server) {
+    case Server::pyftpdlib:
+        return "pyftpdlib";
+    case Server::vsftpd:
+        return "vsftpd";
+    case Server::sshd:
+        return "sshd";
+    }
+    return {};
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Synchronization,
-    testing::Combine(
-        testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+    testing::Combine(testing::Values(Server::pyftpdlib, Server::vsftpd, Server::sshd),
         testing::Values(SyncDirection::upload, SyncDirection::download)),
     [](const auto &info) {
-        return std::string(std::get<0>(info.param) == FtpServerProcess::Kind::pyftpdlib
-                       ? "pyftpdlib"
-                       : "vsftpd")
+        return serverName(std::get<0>(info.param))
             + (std::get<1>(info.param) == SyncDirection::upload ? "Up" : "Down");
     });
 

@@ -135,4 +135,48 @@ TEST_F(OrvantaFtpSftp, PasswordStdinOpensAnEncryptedKey)
     }
 }
 
+// sync over SFTP: the plan with exact times, the run, and no comparing of contents on a
+// server without the check-file extension (OpenSSH's).
+TEST_F(OrvantaFtpSftp, SyncComparesExactTimesAndMovesOnlyWhatDiffers)
+{
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    const QString site = m_local.filePath(u"site"_s);
+    ASSERT_TRUE(writeFile(site + u"/index.html"_s, "<new>", old.addSecs(5)));
+    ASSERT_TRUE(writeFile(site + u"/css/site.css"_s, "body{}", old));
+    ASSERT_TRUE(writeFile(site + u"/same.txt"_s, "same", old));
+    ASSERT_TRUE(writeFile(root(u"www/index.html"_s), "<new>", old));
+    ASSERT_TRUE(writeFile(root(u"www/same.txt"_s), "same", old));
+    ASSERT_TRUE(writeFile(root(u"www/stale.txt"_s), "stale", old));
+    const QString remote = root(u"www"_s);
+
+    const ToolRun refused
+        = runTool(QStringList {u"--compare"_s, u"content"_s} + call({u"sync"_s, site, remote}));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("Not offered by the server: comparing contents: "))
+        << refused.err.toStdString();
+
+    // Five seconds newer is newer when times are exact.
+    const ToolRun dry
+        = runTool(QStringList {u"--dry-run"_s, u"--delete"_s} + call({u"sync"_s, site, remote}));
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.out,
+        "+ css/\n"
+        "+ css/site.css\n"
+        "~ index.html\n"
+        "- stale.txt\n"
+        "1 new, 1 changed, 1 to delete, 1 unchanged, 0 left alone\n"
+        "Compared by size and modification time; contents are not compared. The server gives "
+        "exact modification times: compared to the second.\n");
+
+    const ToolRun run = runTool(QStringList {u"--delete"_s} + call({u"sync"_s, site, remote}));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.startsWith("uploaded 2 files, 11 bytes; 1 deleted; 1 unchanged; 0 left alone; "
+                           "0 failed\n"))
+        << run.err.toStdString();
+    EXPECT_EQ(snapshotOf(remote),
+        (Snapshot {{u"css"_s, "<folder>"}, {u"css/site.css"_s, "body{}"},
+            {u"index.html"_s, "<new>"}, {u"same.txt"_s, "same"}}));
+}
+
 } // namespace
