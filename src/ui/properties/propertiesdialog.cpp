@@ -68,14 +68,15 @@ QString boxName(PermissionClass who, PermissionAccess access)
     return PropertiesDialog::tr(names[int(who)][int(access)]);
 }
 
-/// A value label: outside data, so plain text, and selectable so it can be copied.
-QLabel *valueLabel(const QString &text, const QString &name, QWidget *parent)
+/// A value label: outside data, so plain text, and selectable so it can be copied. A screen
+/// reader reads its text, with what it is as the description.
+QLabel *valueLabel(const QString &text, const QString &what, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setWordWrap(true);
-    label->setAccessibleName(name);
+    label->setAccessibleDescription(what);
     return label;
 }
 

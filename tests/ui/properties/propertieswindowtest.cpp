@@ -47,6 +47,12 @@ QString accessibleName(QWidget *widget)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+bool accessiblyChecked(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face && face->state().checked;
+}
+
 /// The window connected to vsftpd, whose root holds a script and a small site folder.
 class PropertiesWindowTest : public ViewTest
 {
@@ -157,7 +163,14 @@ TEST_F(PropertiesWindowTest, BoxesAndOctalValueChangeTheFileOnTheServer)
     EXPECT_EQ(accessibleName(ownerExecute), u"Owner can execute"_s);
     EXPECT_TRUE(dialog->permissionBox(PermissionClass::owner, PermissionAccess::read)->isChecked());
     EXPECT_FALSE(ownerExecute->isChecked());
+    // A screen reader hears the values and the boxes' states.
+    EXPECT_TRUE(accessibleName(dialog->findChild<QLabel *>(u"size"_s)).contains(u"(10 bytes)"_s))
+        << accessibleName(dialog->findChild<QLabel *>(u"size"_s)).toStdString();
+    EXPECT_TRUE(
+        accessiblyChecked(dialog->permissionBox(PermissionClass::others, PermissionAccess::read)));
+    EXPECT_FALSE(accessiblyChecked(ownerExecute));
     ownerExecute->click();
+    EXPECT_TRUE(accessiblyChecked(ownerExecute));
     EXPECT_EQ(octal->text(), u"744"_s);
 
     octal->selectAll();
@@ -224,6 +237,38 @@ TEST_F(PropertiesWindowTest, AServerThatRefusesSaysSo)
         "changing permissions."_s);
     EXPECT_EQ(m_view->errorAlert()->windowTitle(), u"Could Not Change Permissions"_s);
     EXPECT_EQ(modeOnDisk(onServer(u"cgi.sh"_s)), 0644);
+}
+
+// Without a listed mode no box is ticked and the dialog says why; a link's boxes are shown
+// but cannot be changed.
+TEST_F(PropertiesWindowTest, UnknownModesAndLinks)
+{
+    RemoteEntry dosFile {u"report.txt"_s, RemoteEntry::Kind::file, 12};
+    PropertiesDialog unknown(
+        new PropertiesModel(m_session, m_transfers, dosFile, u"/pub"_s), nullptr);
+    unknown.setAttribute(Qt::WA_DeleteOnClose, false);
+    for (const PermissionClass who :
+        {PermissionClass::owner, PermissionClass::group, PermissionClass::others})
+        for (const PermissionAccess access :
+            {PermissionAccess::read, PermissionAccess::write, PermissionAccess::execute}) {
+            EXPECT_FALSE(unknown.permissionBox(who, access)->isChecked());
+            EXPECT_TRUE(unknown.permissionBox(who, access)->isEnabled());
+        }
+    EXPECT_TRUE(unknown.findChild<QLineEdit *>(u"octal"_s)->text().isEmpty());
+    EXPECT_EQ(
+        labelText(&unknown, "modeNote"), u"Permissions unknown: the server did not list them."_s);
+    EXPECT_EQ(labelText(&unknown, "owner"), u"<none>"_s) << "no row for what is not given";
+
+    RemoteEntry link {u"up -> .."_s, RemoteEntry::Kind::file, 2};
+    link.isSymbolicLink = true;
+    link.permissions = 0777;
+    PropertiesDialog linked(new PropertiesModel(m_session, m_transfers, link, u"/pub"_s), nullptr);
+    linked.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(
+        linked.permissionBox(PermissionClass::others, PermissionAccess::write)->isChecked());
+    EXPECT_FALSE(
+        linked.permissionBox(PermissionClass::others, PermissionAccess::write)->isEnabled());
+    EXPECT_FALSE(linked.findChild<QLineEdit *>(u"octal"_s)->isEnabled());
 }
 
 } // namespace
