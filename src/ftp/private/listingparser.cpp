@@ -155,31 +155,26 @@ std::optional<int> modeOf(QStringView field)
 {
     if (field.size() != 10)
         return std::nullopt;
-    // Per class (owner, group, others): the execute place also carries set-id or sticky,
-    // lower case with execute, upper case without.
-    constexpr int specialBits[3] = {04000, 02000, 01000};
-    constexpr char16_t specialLetters[3] = {u's', u's', u't'};
+    // Per place: the letter that sets its bit; the execute places also take a set-id or
+    // sticky letter, lower case with execute, upper case without.
+    static constexpr char16_t letters[9] = {u'r', u'w', u'x', u'r', u'w', u'x', u'r', u'w', u'x'};
+    static constexpr char16_t specials[3] = {u's', u's', u't'};
     int mode = 0;
-    for (int who = 0; who < 3; ++who) {
-        const QStringView part = field.sliced(1 + who * 3, 3);
-        const int shift = 6 - who * 3;
-        if (part[0] == u'r')
-            mode |= 04 << shift;
-        else if (part[0] != u'-')
-            return std::nullopt;
-        if (part[1] == u'w')
-            mode |= 02 << shift;
-        else if (part[1] != u'-')
-            return std::nullopt;
-        const char16_t execute = part[2].unicode();
-        if (execute == u'x')
-            mode |= 01 << shift;
-        else if (execute == specialLetters[who])
-            mode |= (01 << shift) | specialBits[who];
-        else if (execute == specialLetters[who] - 0x20)
-            mode |= specialBits[who];
-        else if (execute != u'-')
-            return std::nullopt;
+    for (int place = 0; place < 9; ++place) {
+        const char16_t c = field[1 + place].unicode();
+        const int bit = 0400 >> place;
+        if (c == letters[place]) {
+            mode |= bit;
+        } else if (c != u'-') {
+            if (place % 3 != 2)
+                return std::nullopt;
+            const char16_t special = specials[place / 3];
+            if (c == special)
+                mode |= bit;
+            else if (c != special - 0x20)
+                return std::nullopt;
+            mode |= 04000 >> (place / 3);
+        }
     }
     return mode;
 }
@@ -210,18 +205,20 @@ std::optional<RemoteEntry> parseUnixLine(QStringView line, OwnerNames &names)
     const QStringView name = split.remainder;
     if (name.isEmpty() || isDotName(name))
         return std::nullopt;
-    RemoteEntry entry;
-    entry.name = name.toString();
-    entry.kind
-        = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
-    entry.isSymbolicLink = permissions.first[0] == u'l';
-    entry.nameCarriesLinkTarget = entry.isSymbolicLink;
-    entry.permissions = modeOf(split.fields[0]);
-    entry.owner = sharedName(names.owner, split.fields[2]);
-    entry.group = sharedName(names.group, split.fields[3]);
-    entry.size = parseDecimalInteger(split.fields[4]);
-    entry.modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
-    return entry;
+    const bool isLink = permissions.first[0] == u'l';
+    // Built in place: the shared owner and group are copied, not assigned.
+    return RemoteEntry {
+        .name = name.toString(),
+        .kind
+        = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file,
+        .size = parseDecimalInteger(split.fields[4]),
+        .modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]),
+        .isSymbolicLink = isLink,
+        .nameCarriesLinkTarget = isLink,
+        .permissions = modeOf(split.fields[0]),
+        .owner = sharedName(names.owner, split.fields[2]),
+        .group = sharedName(names.group, split.fields[3]),
+    };
 }
 
 bool isDirectoryMarker(QStringView field)

@@ -170,12 +170,16 @@ void PropertiesDialog::setupLayout()
         else
             accept();
     });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_model->isApplying())
-            m_model->stop();
-        else
-            reject();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &PropertiesDialog::reject);
+}
+
+void PropertiesDialog::reject()
+{
+    if (m_model->isApplying()) {
+        m_model->stop();
+        return;
+    }
+    QDialog::reject();
 }
 
 QWidget *PropertiesDialog::makeDetails()

@@ -27,6 +27,8 @@ public:
 
     PropertiesModel *model() const { return m_model; }
     QCheckBox *permissionBox(PermissionClass who, PermissionAccess access) const;
+    /// While the work inside a folder runs, stops it instead (the report follows).
+    void reject() override;
 
 private:
     void setupLayout();
