@@ -182,6 +182,7 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
                 .remotePath = joinedRemotePath(remoteFolder, file.relativePath),
                 .size = file.size.value_or(0),
                 .listedSize = file.size,
+                .listedModified = file.modifiedIsExact ? file.modified : std::nullopt,
                 .exists = exists,
                 .existingBytes
                 = exists ? std::optional(QFileInfo(localPath).size()) : std::nullopt};
@@ -277,6 +278,7 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
                     .remotePath = joinedRemotePath(remoteFolder, name),
                     .size = QFileInfo(path).size(),
                     .listedSize = std::nullopt,
+                    .listedModified = std::nullopt,
                     .exists = exists,
                     .existingBytes = exists ? *existing : std::nullopt});
             } else if (kind == LocalEntryKind::folder) {
@@ -332,6 +334,7 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
                                 .remotePath = joinedRemotePath(remoteRoot, file.relativePath),
                                 .size = file.size,
                                 .listedSize = std::nullopt,
+                                .listedModified = std::nullopt,
                                 .exists = exists,
                                 .existingBytes = existingFiles.value(file.relativePath)});
                     }

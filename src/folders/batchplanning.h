@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,8 @@ struct PlannedFile
     qint64 size = 0;
     /// A download's size as the server's listing gave it; nothing when it gave none.
     std::optional<qint64> listedSize;
+    /// A download's modification time where the server's listing gave it exactly.
+    std::optional<QDateTime> listedModified;
     /// Something exists at the destination: the user is asked before it is replaced.
     bool exists = false;
     /// What the destination holds, when it is a file whose size is known.

@@ -415,6 +415,7 @@ bool FolderTransfers::enqueueFiles(const QUuid &id, const std::weak_ptr<RemoteCl
         transfers.last().continuesDestination = file.continuesDestination;
         // The walk's listing gave the size a moment ago: no SIZE for each file.
         transfers.last().listedSize = file.listedSize;
+        transfers.last().listedModified = file.listedModified;
         transfers.last().batchId = id;
         transfers.last().siteName = owner->siteName;
         m_files.insert(transfers.last().id, {id, file.size, 0, Transfer::Status::queued});

@@ -13,6 +13,7 @@ namespace {
 const QString transfersAtOnceKey = QStringLiteral("Preferences/transfersAtOnce");
 const QString downloadLimitKey = QStringLiteral("Preferences/downloadLimit");
 const QString uploadLimitKey = QStringLiteral("Preferences/uploadLimit");
+const QString keepsModificationTimesKey = QStringLiteral("Preferences/keepModificationTimes");
 const QString newSiteSecurityKey = QStringLiteral("Preferences/newSiteSecurity");
 const QString existingFilesKey = QStringLiteral("Preferences/existingFiles");
 
@@ -66,6 +67,10 @@ Preferences::Preferences(QObject *parent)
         m_transfersAtOnce = std::clamp(count, fewestTransfersAtOnce, mostTransfersAtOnce);
     m_downloadLimit = storedLimit(stored, downloadLimitKey);
     m_uploadLimit = storedLimit(stored, uploadLimitKey);
+    const QVariant keeps = stored.value(keepsModificationTimesKey);
+    if (keeps.typeId() == QMetaType::Bool || keeps.toString() == u"true"
+        || keeps.toString() == u"false")
+        m_keepsModificationTimes = keeps.toBool();
     m_newSiteSecurity = connectionSecurityFromRawValue(stored.value(newSiteSecurityKey).toString())
                             .value_or(m_newSiteSecurity);
     m_existingFiles = existingFilesFromRawValue(stored.value(existingFilesKey).toString())
@@ -100,6 +105,15 @@ void Preferences::setUploadLimit(qint64 bytesPerSecond)
     m_uploadLimit = bytesPerSecond;
     store(uploadLimitKey, bytesPerSecond);
     Q_EMIT speedLimitsChanged();
+}
+
+void Preferences::setKeepsModificationTimes(bool keeps)
+{
+    if (keeps == m_keepsModificationTimes)
+        return;
+    m_keepsModificationTimes = keeps;
+    store(keepsModificationTimesKey, keeps);
+    Q_EMIT keepsModificationTimesChanged();
 }
 
 void Preferences::setNewSiteSecurity(ConnectionSecurity security)

@@ -18,6 +18,8 @@ class Preferences final : public QObject
     Q_PROPERTY(
         qint64 downloadLimit READ downloadLimit WRITE setDownloadLimit NOTIFY speedLimitsChanged)
     Q_PROPERTY(qint64 uploadLimit READ uploadLimit WRITE setUploadLimit NOTIFY speedLimitsChanged)
+    Q_PROPERTY(bool keepsModificationTimes READ keepsModificationTimes WRITE
+            setKeepsModificationTimes NOTIFY keepsModificationTimesChanged)
     Q_PROPERTY(Orvanta::ConnectionSecurity newSiteSecurity READ newSiteSecurity WRITE
             setNewSiteSecurity NOTIFY newSiteSecurityChanged)
     Q_PROPERTY(Orvanta::Preferences::ExistingFiles existingFiles READ existingFiles WRITE
@@ -44,6 +46,9 @@ public:
     /// Bytes a second for all uploads together; 0 (the default) is no limit.
     qint64 uploadLimit() const { return m_uploadLimit; }
     void setUploadLimit(qint64 bytesPerSecond);
+    /// Whether transferred files keep their source's modification time; on until set.
+    bool keepsModificationTimes() const { return m_keepsModificationTimes; }
+    void setKeepsModificationTimes(bool keeps);
     /// What a new site starts with; TLS required until set.
     ConnectionSecurity newSiteSecurity() const { return m_newSiteSecurity; }
     void setNewSiteSecurity(ConnectionSecurity security);
@@ -54,6 +59,7 @@ public:
 Q_SIGNALS:
     void transfersAtOnceChanged();
     void speedLimitsChanged();
+    void keepsModificationTimesChanged();
     void newSiteSecurityChanged();
     void existingFilesChanged();
 
@@ -63,6 +69,7 @@ private:
     int m_transfersAtOnce = 4;
     qint64 m_downloadLimit = 0;
     qint64 m_uploadLimit = 0;
+    bool m_keepsModificationTimes = true;
     ConnectionSecurity m_newSiteSecurity = ConnectionSecurity::requireTLS;
     ExistingFiles m_existingFiles = ExistingFiles::ask;
 };

@@ -117,7 +117,9 @@ QString Transfer::statusText() const
         return parts.isEmpty() ? tr("Transferring") : parts.join(QStringLiteral(" · "));
     }
     case Status::completed:
-        return tr("Completed");
+        return timeNotKept
+            ? tr("Completed, but its modification time was not kept: %1").arg(*timeNotKept)
+            : tr("Completed");
     case Status::failed:
         return error ? tr("Failed: %1").arg(failureReason()) : tr("Failed");
     case Status::cancelled:
@@ -211,7 +213,8 @@ size_t qHash(const Transfer &transfer, size_t seed) noexcept
         transfer.totalBytes.has_value(), transfer.totalBytes.value_or(0),
         transfer.error.has_value(), transfer.error.value_or(QString()),
         transfer.bytesPerSecond.value_or(-1), transfer.remotePartLeft,
-        transfer.continuesDestination, transfer.batchId, transfer.siteName);
+        transfer.continuesDestination, transfer.batchId, transfer.siteName,
+        transfer.timeNotKept.value_or(QString()));
 }
 
 } // namespace Orvanta

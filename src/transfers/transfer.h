@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
@@ -47,6 +48,12 @@ struct Transfer
     bool waitsForStart = false;
     /// A download's size as the listing it was chosen from gave it, in bytes.
     std::optional<qint64> listedSize;
+    /// A download's modification time as the listing it was chosen from gave it, when the
+    /// server gave it exactly (in UTC to the second); the server is then not asked again.
+    std::optional<QDateTime> listedModified;
+    /// A completed transfer whose file could not be given its source's modification time:
+    /// why not, in words.
+    std::optional<QString> timeNotKept;
     /// The display name of the site the transfer runs against, as it was when queued.
     QString siteName;
 
@@ -57,7 +64,8 @@ struct Transfer
     /// "1.5 MB" alone, or "1.5 MB / 3 MB" when the total is known.
     QString formattedProgress() const;
     /// Where the transfer is, in words: "Waiting"; "45% · 1.2 MB/s · 2 min left" (each
-    /// part once known); "Completed"; "Failed: " and the failure's message; "Cancelled", or
+    /// part once known); "Completed", or "Completed, but its modification time was not kept: "
+    /// and why; "Failed: " and the failure's message; "Cancelled", or
     /// for an upload that left its part on the server "Cancelled; the server keeps the part
     /// sent".
     QString statusText() const;

@@ -16,6 +16,7 @@
 #include "common/bytecountformatter.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "transfers/timekeeping.h"
 #include "remote/ratelimiter.h"
 #include "remote/transfercancellation.h"
 
@@ -623,17 +624,28 @@ QCoro::Task<bool> TransferManager::process(Transfer transfer, std::shared_ptr<Re
     QFuture<void> running = needsLogin
         ? client->connect().then(QtFuture::Launch::Sync, onLoggedIn).unwrap()
         : start();
+    const bool keepsTime = m_keepsModificationTimes;
     std::optional<QString> failure;
     try {
         co_await running;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    // Only the finished file gets the time, never a part.
+    TimeKeeping timeNotKept;
+    if (!failure && keepsTime) {
+        const QString local = transfer.localURL.toLocalFile();
+        if (transfer.direction == Transfer::Direction::download)
+            timeNotKept = co_await keepDownloadedTime(
+                client, transfer.remotePath, local, transfer.listedModified);
+        else
+            timeNotKept = co_await keepUploadedTime(client, local, transfer.remotePath);
+    }
     co_await AfterPostedReports {};
     if (!self)
         co_return false;
     if (const qsizetype index = indexOf(transfer.id); index >= 0)
-        finish(index, failure);
+        finish(index, failure, timeNotKept);
     co_return loggedIn->load();
 }
 
@@ -647,7 +659,8 @@ void TransferManager::handleLoggedIn(
     }
 }
 
-void TransferManager::finish(qsizetype index, const std::optional<QString> &failure)
+void TransferManager::finish(qsizetype index, const std::optional<QString> &failure,
+    const std::optional<QString> &timeNotKept)
 {
     Entry &entry = m_entries[index];
     const bool cancelled = failure && entry.cancellation && entry.cancellation->isCancelled();
@@ -669,8 +682,9 @@ void TransferManager::finish(qsizetype index, const std::optional<QString> &fail
             transfer.bytesPerSecond.reset();
         });
     } else {
-        changeEntry(index, [](Transfer &transfer) {
+        changeEntry(index, [&timeNotKept](Transfer &transfer) {
             transfer.status = Transfer::Status::completed;
+            transfer.timeNotKept = timeNotKept;
             transfer.bytesPerSecond.reset();
         });
     }

@@ -71,6 +71,12 @@ public:
     /// Bytes a second that all running downloads and all running uploads may move together;
     /// 0 is no limit. Holds at once, also for the transfers running.
     void setSpeedLimits(qint64 downloadBytesPerSecond, qint64 uploadBytesPerSecond);
+    /// Whether a finished transfer gives its destination the source's modification time
+    /// (on unless set): a download the server's time (the listed one where the listing gave
+    /// it exactly, else asked once), an upload the local file's. A time that cannot be kept
+    /// never fails the transfer; its row says so. Holds for transfers that finish from now on.
+    void setKeepsModificationTimes(bool keeps) { m_keepsModificationTimes = keeps; }
+    bool keepsModificationTimes() const { return m_keepsModificationTimes; }
     /// The connections the current server allows, once it refused one more than that and
     /// the number is below transfersAtOnce(); nothing otherwise.
     std::optional<int> connectionLimit() const;
@@ -196,7 +202,8 @@ private:
         bool needsLogin);
     void handleLoggedIn(
         const std::shared_ptr<RemoteClient> &server, const std::shared_ptr<RemoteClient> &client);
-    void finish(qsizetype index, const std::optional<QString> &failure);
+    void finish(qsizetype index, const std::optional<QString> &failure,
+        const std::optional<QString> &timeNotKept = std::nullopt);
     void updateProgress(const QUuid &id, qint64 bytes, std::optional<qint64> total);
     qsizetype indexOf(const QUuid &id) const;
     template<typename Change> void changeEntry(qsizetype index, Change change);
@@ -227,6 +234,7 @@ private:
     quint64 m_nextTicket = 0;
     int m_transfersAtOnce = 4;
     bool m_keepsPartsOnExit = false;
+    bool m_keepsModificationTimes = true;
     int m_running = 0;
     std::map<const RemoteClient *, ServerConnections> m_connections;
     QTimer m_idleTimer;

@@ -36,6 +36,7 @@ TEST_F(PreferencesTest, DefaultsUntilSetAndEveryChangeKeptForTheNextRun)
         EXPECT_EQ(fresh.uploadLimit(), 0);
         EXPECT_EQ(fresh.newSiteSecurity(), ConnectionSecurity::requireTLS);
         EXPECT_EQ(fresh.existingFiles(), Preferences::ExistingFiles::ask);
+        EXPECT_TRUE(fresh.keepsModificationTimes());
 
         QSignalSpy atOnce(&fresh, &Preferences::transfersAtOnceChanged);
         QSignalSpy limits(&fresh, &Preferences::speedLimitsChanged);
@@ -46,7 +47,11 @@ TEST_F(PreferencesTest, DefaultsUntilSetAndEveryChangeKeptForTheNextRun)
         fresh.setUploadLimit(512 * 1024);
         fresh.setNewSiteSecurity(ConnectionSecurity::implicitTLS);
         fresh.setExistingFiles(Preferences::ExistingFiles::resume);
+        QSignalSpy keeps(&fresh, &Preferences::keepsModificationTimesChanged);
+        fresh.setKeepsModificationTimes(false);
+        fresh.setKeepsModificationTimes(false);
         // An equal value notifies nobody.
+        EXPECT_EQ(keeps.count(), 1);
         EXPECT_EQ(atOnce.count(), 1);
         EXPECT_EQ(limits.count(), 2);
     }
@@ -56,6 +61,7 @@ TEST_F(PreferencesTest, DefaultsUntilSetAndEveryChangeKeptForTheNextRun)
     EXPECT_EQ(again.uploadLimit(), 512 * 1024);
     EXPECT_EQ(again.newSiteSecurity(), ConnectionSecurity::implicitTLS);
     EXPECT_EQ(again.existingFiles(), Preferences::ExistingFiles::resume);
+    EXPECT_FALSE(again.keepsModificationTimes());
 }
 
 TEST_F(PreferencesTest, ValuesOutOfRangeOrEditedIntoNonsenseGiveWayToTheDefaultsOrTheBounds)
@@ -74,6 +80,7 @@ TEST_F(PreferencesTest, ValuesOutOfRangeOrEditedIntoNonsenseGiveWayToTheDefaults
     edited.setValue(QStringLiteral("Preferences/uploadLimit"), QStringLiteral("fast"));
     edited.setValue(QStringLiteral("Preferences/newSiteSecurity"), QStringLiteral("none"));
     edited.setValue(QStringLiteral("Preferences/existingFiles"), QStringLiteral("delete"));
+    edited.setValue(QStringLiteral("Preferences/keepModificationTimes"), QStringLiteral("0"));
     edited.sync();
     const Preferences reread;
     EXPECT_EQ(reread.transfersAtOnce(), 4);
@@ -81,6 +88,7 @@ TEST_F(PreferencesTest, ValuesOutOfRangeOrEditedIntoNonsenseGiveWayToTheDefaults
     EXPECT_EQ(reread.uploadLimit(), 0);
     EXPECT_EQ(reread.newSiteSecurity(), ConnectionSecurity::requireTLS);
     EXPECT_EQ(reread.existingFiles(), Preferences::ExistingFiles::ask);
+    EXPECT_TRUE(reread.keepsModificationTimes());
 }
 
 } // namespace

@@ -23,6 +23,7 @@ TEST(ParseCommandLine, ValidCalls)
     EXPECT_EQ(plain->host, u"example.org"_s);
     EXPECT_EQ(plain->command, u"ls"_s);
     EXPECT_TRUE(plain->arguments.isEmpty());
+    EXPECT_TRUE(plain->keepTimes);
 
     const std::optional<CommandLine> full = parseCommandLine(
         words(u"--user bob --port 2121 --password-stdin ::1 get /remote/a local/b"_s));
@@ -33,6 +34,11 @@ TEST(ParseCommandLine, ValidCalls)
     EXPECT_EQ(full->host, u"::1"_s);
     EXPECT_EQ(full->command, u"get"_s);
     EXPECT_EQ(full->arguments, (QStringList {u"/remote/a"_s, u"local/b"_s}));
+    EXPECT_TRUE(full->keepTimes);
+    const std::optional<CommandLine> plainTimes
+        = parseCommandLine(words(u"--no-keep-times h put -r local /remote"_s));
+    ASSERT_TRUE(plainTimes);
+    EXPECT_FALSE(plainTimes->keepTimes);
 
     // Arguments after the command are data, even when they look like options.
     const std::optional<CommandLine> dashed = parseCommandLine(words(u"h rm --port"_s));
@@ -278,7 +284,7 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
         "usage: orvanta-ftp [--port N] [--user NAME] [--password-stdin] [--tls] [--implicit-tls] "
         "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] [--existing WHAT] "
         "[--direction up|down] [--compare times|content] [--delete] [--dry-run] [--limit-rate "
-        "RATE] [--sftp] [--identity "
+        "RATE] [--no-keep-times] [--sftp] [--identity "
         "FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
         "HOST COMMAND [ARGS]\n"
         "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"

@@ -54,7 +54,7 @@ TEST(OrvantaFtpUsage, BadCallsPrintTheUsageAndExitWithTwo)
             "[--ca-file FILE] [--pin FINGERPRINT] [--parallel N] "
             "[--existing WHAT] [--direction up|down] [--compare times|content] [--delete] "
             "[--dry-run] "
-            "[--limit-rate RATE] [--sftp] [--identity FILE] "
+            "[--limit-rate RATE] [--no-keep-times] [--sftp] [--identity FILE] "
             "[--known-hosts FILE] [--host-key FINGERPRINT] HOST COMMAND [ARGS]\n"))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
@@ -81,6 +81,11 @@ TEST(OrvantaFtpUsage, BadFolderOptionsSayWhatIsWrongBeforeTheUsage)
         EXPECT_FALSE(run.err.contains('\x1b')) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+    const ToolRun listing = runTool({u"--no-keep-times"_s, u"127.0.0.1"_s, u"ls"_s});
+    EXPECT_EQ(listing.exitCode, 2);
+    EXPECT_TRUE(listing.err.startsWith(
+        "orvanta-ftp: --no-keep-times is for get, put, get -r, put -r and sync\n"))
+        << listing.err.toStdString();
 }
 
 TEST(OrvantaFtpUsage, HelpAndVersionGoToStandardOutputAndExitWithZero)
@@ -215,6 +220,14 @@ TEST(OrvantaFtpArguments, ThePasswordIsSentAsItsUtf8Bytes)
     EXPECT_EQ(commands[1], "PASS " + password);
 }
 
+/// What put says of a file whose time the server could not set.
+QByteArray timeNotKept(const QString &localPath)
+{
+    return "orvanta-ftp: " + localPath.toUtf8()
+        + " was uploaded, but its modification time was not kept: the server cannot set "
+          "modification times\n";
+}
+
 class OrvantaFtp : public ::testing::TestWithParam<FtpServerProcess::Kind>
 {
 protected:
@@ -225,12 +238,14 @@ protected:
         m_root = m_server->rootPath();
     }
 
-    /// Logs in as the fixture's user with the password on standard input.
-    ToolRun run(const QStringList &command, const QByteArray &password = "secret\n")
+    /// Logs in as the fixture's user with the password on standard input; @p options go
+    /// before the host.
+    ToolRun run(const QStringList &command, const QByteArray &password = "secret\n",
+        const QStringList &options = {})
     {
         return runTool(QStringList {u"--port"_s, QString::number(m_server->port()), u"--user"_s,
-                           m_server->user(), u"--password-stdin"_s, m_server->host()}
-                + command,
+                           m_server->user(), u"--password-stdin"_s}
+                + options + QStringList {m_server->host()} + command,
             password);
     }
 
@@ -290,7 +305,10 @@ TEST_P(OrvantaFtp, UploadsAndDownloadsByteForByte)
 
     const ToolRun put = run({u"put"_s, local.filePath(u"source.bin"_s), u"up load.bin"_s});
     EXPECT_EQ(put.exitCode, 0) << put.err.toStdString();
-    EXPECT_EQ(put.err, QByteArray()); // no progress bar when standard error is no terminal
+    // No progress bar when standard error is no terminal; vsftpd cannot set the file's time.
+    EXPECT_EQ(put.err,
+        GetParam() == FtpServerProcess::Kind::vsftpd ? timeNotKept(local.filePath(u"source.bin"_s))
+                                                     : QByteArray());
     EXPECT_EQ(readFile(m_root + u"/up load.bin"_s), payload);
 
     const ToolRun get = run({u"get"_s, u"up load.bin"_s, local.filePath(u"copy.bin"_s)});
@@ -307,6 +325,43 @@ TEST_P(OrvantaFtp, UploadsAndDownloadsByteForByte)
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_TRUE(unreadable.err.startsWith("Local file error: ")) << unreadable.err.toStdString();
     EXPECT_FALSE(QFile::exists(m_root + u"/x.bin"_s));
+}
+
+TEST_P(OrvantaFtp, KeepsModificationTimesWhereTheServerCanUnlessToldNot)
+{
+    QTemporaryDir local;
+    const QDateTime old(QDate(2020, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    ASSERT_TRUE(writeFile(m_root + u"/page.html"_s, "<p>", old));
+    ASSERT_TRUE(writeFile(local.filePath(u"style.css"_s), "p {}", old));
+    const auto timeOf = [](const QString &path) { return QFileInfo(path).lastModified().toUTC(); };
+
+    const ToolRun get = run({u"get"_s, u"page.html"_s, local.filePath(u"page.html"_s)});
+    EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_EQ(get.err, QByteArray());
+    EXPECT_EQ(timeOf(local.filePath(u"page.html"_s)), old);
+
+    const ToolRun put = run({u"put"_s, local.filePath(u"style.css"_s), u"style.css"_s});
+    EXPECT_EQ(put.exitCode, 0) << put.err.toStdString();
+    if (GetParam() == FtpServerProcess::Kind::pyftpdlib) {
+        EXPECT_EQ(put.err, QByteArray());
+        EXPECT_EQ(timeOf(m_root + u"/style.css"_s), old);
+    } else {
+        // vsftpd offers MDTM but not MFMT: the file is there, with the time it was written at.
+        EXPECT_EQ(put.err, timeNotKept(local.filePath(u"style.css"_s)));
+        EXPECT_GT(timeOf(m_root + u"/style.css"_s), old.addYears(1));
+    }
+
+    for (const QString &command : {u"get"_s, u"put"_s}) {
+        const bool download = command == u"get";
+        const QString source = download ? u"page.html"_s : local.filePath(u"style.css"_s);
+        const QString destination = download ? local.filePath(u"fresh.html"_s) : u"fresh.css"_s;
+        const ToolRun plain
+            = run({command, source, destination}, "secret\n", {u"--no-keep-times"_s});
+        EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+        EXPECT_EQ(plain.err, QByteArray());
+        EXPECT_GT(timeOf(download ? destination : m_root + u'/' + destination), old.addYears(1))
+            << command.toStdString();
+    }
 }
 
 TEST_P(OrvantaFtp, RenamesRemovesAndMakesDirectories)

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -159,6 +160,42 @@ TEST_P(OrvantaFtpTree, ExistingFilesAsTheOptionSays)
     }
 }
 
+// Every file of a tree keeps its time both ways where the server can keep it; where it
+// cannot, the summary says so and the run still succeeds.
+TEST_P(OrvantaFtpTree, KeepsTheTimesOfEveryFileBothWays)
+{
+    const QDateTime old(QDate(2020, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    const QStringList files {u"index.html"_s, u"css/site.css"_s};
+    for (const QString &file : files)
+        ASSERT_TRUE(writeFile(m_root + u"/site/"_s + file, "x", old));
+    const auto timeOf = [](const QString &path) { return QFileInfo(path).lastModified().toUTC(); };
+
+    QTemporaryDir local;
+    const QString copy = local.filePath(u"copy"_s);
+    const ToolRun get = run({}, {u"get"_s, u"-r"_s, u"/site"_s, copy});
+    EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_FALSE(get.err.contains("modification time")) << get.err.toStdString();
+    for (const QString &file : files)
+        EXPECT_EQ(timeOf(copy + u'/' + file), old) << file.toStdString();
+
+    const ToolRun put = run({}, {u"put"_s, u"-r"_s, copy, u"/uploaded"_s});
+    EXPECT_EQ(put.exitCode, 0) << put.err.toStdString();
+    const bool serverSetsTimes = GetParam() == FtpServerProcess::Kind::pyftpdlib;
+    for (const QString &file : files) {
+        const QDateTime uploaded = timeOf(m_root + u"/uploaded/"_s + file);
+        EXPECT_TRUE(serverSetsTimes ? uploaded == old : uploaded > old.addYears(1))
+            << file.toStdString() << " " << uploaded.toString(Qt::ISODate).toStdString();
+        const QByteArray said = "modification time not kept: /uploaded/" + file.toUtf8()
+            + ": the server cannot set modification times\n";
+        EXPECT_EQ(put.err.contains(said), !serverSetsTimes) << put.err.toStdString();
+    }
+
+    const ToolRun plain
+        = run({u"--no-keep-times"_s}, {u"get"_s, u"-r"_s, u"/site"_s, local.filePath(u"plain"_s)});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_GT(timeOf(local.filePath(u"plain/index.html"_s)), old.addYears(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OrvantaFtpTree,
     ::testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
     [](const auto &info) {
@@ -289,6 +326,8 @@ TEST(OrvantaFtpTreeInterrupted, ADownloadStoppedByCtrlCLeavesNoPartlyWrittenFile
     const QByteArray err = tool.readAllStandardError();
     EXPECT_EQ(err.toStdString(),
         "downloaded 1 file, 4 bytes; 0 skipped; 0 failed; 0 refused; 1 cancelled\n"
+        "modification time not kept: /site/done.txt: the server does not give modification "
+        "times\n"
         "interrupted: the files not done were not transferred\n");
 }
 
@@ -323,6 +362,8 @@ TEST(OrvantaFtpTreeInterrupted, AnUploadStoppedByCtrlCDeletesItsPartOnTheServer)
     EXPECT_EQ(tool.exitCode(), SIGINT);
     EXPECT_EQ(tool.readAllStandardError().toStdString(),
         "uploaded 1 file, 4 bytes; 0 skipped; 0 failed; 0 refused; 1 cancelled\n"
+        "modification time not kept: /to/a-done.txt: the server cannot set modification "
+        "times\n"
         "interrupted: the files not done were not transferred\n");
     QList<QByteArray> sent;
     for (int connection = 0; connection < peer.connectionCount(); ++connection)

@@ -508,8 +508,13 @@ TEST(TransferManagerConnectionTest, TransfersUseAConnectionOfTheirOwnClosedWhenI
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(peer.waitForHandled(1));
     EXPECT_EQ(manager.transferAt(0).status, Transfer::Status::completed);
+    // A server without FEAT cannot set the time: the upload stands, and its row says so.
+    EXPECT_EQ(manager.transferAt(0).statusText(),
+        QStringLiteral("Completed, but its modification time was not kept: the server cannot "
+                       "set modification times"));
     EXPECT_EQ(peer.connectionCount(), 1);
-    EXPECT_EQ(peer.commands(0), Orvanta::Testing::afterLogin({"PASV", "STOR /a.txt", "QUIT"}));
+    EXPECT_EQ(
+        peer.commands(0), Orvanta::Testing::afterLogin({"PASV", "STOR /a.txt", "FEAT", "QUIT"}));
 }
 
 struct ClearCase

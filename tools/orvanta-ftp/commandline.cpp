@@ -68,6 +68,12 @@ ProgramDescription makeDescription()
         "characters in names and in the server's messages are written as \\xNN and a "
         "backslash as \\\\, so that a server cannot drive the terminal. While a file is "
         "transferred, a progress bar is drawn on standard error when that is a terminal."_s,
+        u"A downloaded file gets the server's modification time (MDTM over FTP, where the "
+        "server offers it), and an uploaded file keeps its own on the server (MFMT over FTP, "
+        "where the server offers it, or the attributes over SFTP), unless --no-keep-times is "
+        "given. A time that cannot be kept never fails the transfer: get and put then say so "
+        "on standard error, get -r and put -r in their summary; where the server gives no "
+        "time, the local file keeps the time it was written at."_s,
         u"get -r and put -r end with a summary on standard error: the files and bytes moved, "
         "the files skipped and those that failed or were refused, each with its reason. On "
         "a terminal a progress line shows the files and bytes done so far. On SIGINT "
@@ -111,6 +117,10 @@ ProgramDescription makeDescription()
         {{u"limit-rate"_s}, u"RATE"_s,
             u"move at most RATE bytes a second, all files together; K, M and G multiply by "
             "1024 (500K, 10M)"_s},
+        {{u"no-keep-times"_s}, {},
+            u"get, put, get -r, put -r and sync: leave each file with the time it was written "
+            "at; without it a downloaded file gets the server's modification time, and an "
+            "uploaded file keeps its own where the server can set it (MFMT over FTP)"_s},
         {{u"sftp"_s}, {}, u"speak SFTP over SSH instead of FTP"_s},
         {{u"identity"_s}, u"FILE"_s,
             u"SFTP: offer the private key in FILE after the agent's keys"_s},
@@ -369,6 +379,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
             return refuse(u"--compare takes times or content, not \u201c%1\u201d"_s.arg(compare));
         line.compareContents = compare == u"content";
     }
+    line.keepTimes = !parser.isSet(u"no-keep-times"_s);
     line.deleteOnlyOnDestination = parser.isSet(u"delete"_s);
     line.dryRun = parser.isSet(u"dry-run"_s);
     const QStringList positional = parser.positionalArguments();
@@ -433,6 +444,8 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
         return refuse(u"--parallel is for get -r, put -r and sync"_s);
     if (!line.recursive && parser.isSet(u"existing"_s))
         return refuse(u"--existing is for get -r and put -r"_s);
+    if (!line.keepTimes && !sync && line.command != u"get" && line.command != u"put")
+        return refuse(u"--no-keep-times is for get, put, get -r, put -r and sync"_s);
     if (!sync
         && (parser.isSet(u"direction"_s) || line.deleteOnlyOnDestination || line.dryRun
             || parser.isSet(u"compare"_s)))

@@ -57,6 +57,8 @@ struct CommandLine
     bool dryRun = false;
     /// Bytes a second at most; 0 without a limit.
     qint64 limitRate = 0;
+    /// get, put, get -r, put -r and sync: give each file its source's modification time.
+    bool keepTimes = true;
 };
 
 /// orvanta-ftp's options, commands, exit statuses and files: the source of its parser,

@@ -155,6 +155,7 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
     manager.setTransfersAtOnce(line.parallel);
     manager.setSpeedLimits(line.direction == SyncDirection::download ? line.limitRate : 0,
         line.direction == SyncDirection::upload ? line.limitRate : 0);
+    manager.setKeepsModificationTimes(line.keepTimes);
     manager.setClient(client);
     const SyncOutcome outcome
         = runSynchronization(*client, manager, plan, localRoot, remoteRoot, deletes);

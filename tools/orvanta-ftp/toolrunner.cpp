@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <QCoroTask>
+
 #include "engines/remoteclientfactory.h"
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/futurewait.h"
@@ -24,6 +26,7 @@
 #include "remote/ftperror.h"
 #include "remote/ratelimiter.h"
 #include "remote/remoteclient.h"
+#include "transfers/timekeeping.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +42,7 @@ bool writeOut(const QString &text)
         && std::fflush(stdout) == 0;
 }
 
-void transfer(RemoteClient &client, const CommandLine &line)
+void transfer(const std::shared_ptr<RemoteClient> &client, const CommandLine &line)
 {
     ProgressBar bar(::isatty(STDERR_FILENO) == 1);
     auto progress = [&bar](qint64 bytes, std::optional<qint64> total) { bar.update(bytes, total); };
@@ -50,14 +53,31 @@ void transfer(RemoteClient &client, const CommandLine &line)
     }
     try {
         if (line.command == u"get")
-            wait(client.download(line.arguments[0], line.arguments[1], progress, options));
+            wait(client->download(line.arguments[0], line.arguments[1], progress, options));
         else
-            wait(client.upload(line.arguments[0], line.arguments[1], progress, options));
+            wait(client->upload(line.arguments[0], line.arguments[1], progress, options));
     } catch (...) {
         bar.finish();
         throw;
     }
     bar.finish();
+    if (!line.keepTimes)
+        return;
+    const bool download = line.command == u"get";
+    const TimeKeeping kept = download
+        ? QCoro::waitFor(keepDownloadedTime(client, line.arguments[0], line.arguments[1]))
+        : QCoro::waitFor(keepUploadedTime(client, line.arguments[0], line.arguments[1]));
+    // The file is there all the same: said, and not a failure.
+    if (kept) {
+        const QString text = (download ? u"orvanta-ftp: %1 was downloaded, but its modification "
+                                         "time was not kept: %2\n"_s
+                                       : u"orvanta-ftp: %1 was uploaded, but its modification "
+                                         "time was not kept: %2\n"_s)
+                                 .arg(escapedForTerminal(line.arguments[download ? 1 : 0]),
+                                     escapedForTerminal(*kept));
+        std::fflush(stdout);
+        std::fputs(text.toUtf8().constData(), stderr);
+    }
 }
 
 /// Runs the command; outputError gets the errno of a write to standard output that failed.
@@ -86,7 +106,7 @@ void perform(const std::shared_ptr<RemoteClient> &client, const CommandLine &lin
     } else if (line.recursive) {
         status = runTreeTransfer(client, line);
     } else if (command == u"get" || command == u"put") {
-        transfer(*client, line);
+        transfer(client, line);
     } else if (command == u"mv") {
         wait(client->rename(line.arguments[0], line.arguments[1]));
     } else if (command == u"rm" || command == u"rmdir") {

@@ -74,9 +74,9 @@ QString counted(qsizetype count, const QString &one, const QString &many)
     return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
 
-/// "skipped: PATH: reason" for each item; a reason shared by more than a few items is
-/// said once with their count, so that a rerun over a whole copy stays short.
-QString skippedLines(const QList<TransferBatch::LeftItem> &skipped)
+/// "skipped: PATH: reason" (after @p prefix) for each item; a reason shared by more than a
+/// few items is said once with their count, so that a rerun over a whole copy stays short.
+QString groupedLines(const QString &prefix, const QList<TransferBatch::LeftItem> &skipped)
 {
     constexpr qsizetype listedPerReason = 5;
     QHash<QString, qsizetype> perReason;
@@ -87,11 +87,11 @@ QString skippedLines(const QList<TransferBatch::LeftItem> &skipped)
     for (const TransferBatch::LeftItem &item : skipped) {
         const qsizetype count = perReason.value(item.reason);
         if (count <= listedPerReason)
-            text += u"skipped: "_s + escapedForTerminal(item.path) + u": "_s
+            text += prefix + escapedForTerminal(item.path) + u": "_s
                 + escapedForTerminal(item.reason) + u'\n';
         else if (!counted.contains(item.reason)) {
             counted.insert(item.reason);
-            text += u"skipped: "_s + QString::number(count) + u" entries: "_s
+            text += prefix + QString::number(count) + u" entries: "_s
                 + escapedForTerminal(item.reason) + u'\n';
         }
     }
@@ -104,11 +104,14 @@ QString summary(const TransferBatch &batch, const QList<Transfer> &files, bool i
     qsizetype moved = 0;
     qint64 bytes = 0;
     QStringList failed;
+    QList<TransferBatch::LeftItem> timesNotKept;
     qsizetype cancelled = 0;
     for (const Transfer &transfer : files) {
         if (transfer.status == Transfer::Status::completed) {
             ++moved;
             bytes += transfer.bytesTransferred;
+            if (transfer.timeNotKept)
+                timesNotKept.append({transfer.remotePath, *transfer.timeNotKept});
         } else if (transfer.status == Transfer::Status::failed) {
             failed.append(u"failed: "_s + escapedForTerminal(transfer.remotePath) + u": "_s
                 + escapedForTerminal(transfer.error.value_or(QString())));
@@ -124,12 +127,13 @@ QString summary(const TransferBatch &batch, const QList<Transfer> &files, bool i
               .arg(batch.refused.size());
     if (cancelled > 0)
         text += u"; %1 cancelled"_s.arg(cancelled);
-    text += u'\n' + skippedLines(batch.skipped);
+    text += u'\n' + groupedLines(u"skipped: "_s, batch.skipped);
     for (const TransferBatch::LeftItem &item : batch.refused)
         text += u"refused: "_s + escapedForTerminal(item.path) + u": "_s
             + escapedForTerminal(item.reason) + u'\n';
     for (const QString &line : std::as_const(failed))
         text += line + u'\n';
+    text += groupedLines(u"modification time not kept: "_s, timesNotKept);
     if (interrupted)
         text += u"interrupted: the files not done were not transferred\n"_s;
     else if (batch.error)
@@ -164,6 +168,7 @@ int runTreeTransfer(const std::shared_ptr<RemoteClient> &client, const CommandLi
     TransferManager manager;
     manager.setTransfersAtOnce(line.parallel);
     manager.setSpeedLimits(download ? line.limitRate : 0, download ? 0 : line.limitRate);
+    manager.setKeepsModificationTimes(line.keepTimes);
     manager.setClient(client);
     FolderTransfers folders(manager);
     QEventLoop loop;

@@ -39,16 +39,19 @@ QString siteName(const SessionManager &session)
     return session.currentSite() ? session.currentSite()->name : QString();
 }
 
-/// A download of @p entry; the size its row gave spares the server a SIZE. A link's listed
-/// size is the link's own, not that of the file it names, so a link is asked. The row names the
-/// site shown now.
+/// A download of @p entry; the size its row gave spares the server a SIZE, an exact time an
+/// MDTM. A link's listed size and time are the link's own, not those of the file it names, so
+/// a link is asked. The row names the site shown now.
 Transfer downloadOf(const SessionManager &session, const QString &localPath,
     const QString &remotePath, const RemoteEntry &entry)
 {
     Transfer transfer(QUrl::fromLocalFile(localPath), remotePath, Transfer::Direction::download);
     transfer.siteName = siteName(session);
-    if (!entry.isSymbolicLink)
+    if (!entry.isSymbolicLink) {
         transfer.listedSize = entry.size;
+        if (entry.modifiedIsExact)
+            transfer.listedModified = entry.modified;
+    }
     return transfer;
 }
 

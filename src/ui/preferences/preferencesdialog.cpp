@@ -67,6 +67,15 @@ void PreferencesDialog::setupTransfers(QFormLayout *form)
         m_preferences.setExistingFiles(Preferences::ExistingFiles(existing->currentData().toInt()));
     });
     form->addRow(tr("Files that exist in a folder transfer:"), existing);
+
+    auto *keepTimes = new QCheckBox(tr("Keep modification times"), this);
+    keepTimes->setObjectName(QStringLiteral("keepModificationTimes"));
+    keepTimes->setToolTip(tr("Downloaded files get the server's time, uploaded files keep "
+                             "theirs where the server can set it."));
+    keepTimes->setChecked(m_preferences.keepsModificationTimes());
+    connect(
+        keepTimes, &QCheckBox::toggled, &m_preferences, &Preferences::setKeepsModificationTimes);
+    form->addRow(QString(), keepTimes);
 }
 
 void PreferencesDialog::setupLimit(QFormLayout *form, const QString &label,

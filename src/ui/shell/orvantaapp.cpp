@@ -84,12 +84,17 @@ void OrvantaApp::followPreferences()
         }
         m_folderTransfers.setExistingFilesAnswer(answer);
     };
+    const auto applyKeepsTimes = [this] {
+        m_transferManager.setKeepsModificationTimes(m_preferences.keepsModificationTimes());
+    };
     applyTransfersAtOnce();
     applySpeedLimits();
     applyExistingFiles();
+    applyKeepsTimes();
     connect(&m_preferences, &Preferences::transfersAtOnceChanged, this, applyTransfersAtOnce);
     connect(&m_preferences, &Preferences::speedLimitsChanged, this, applySpeedLimits);
     connect(&m_preferences, &Preferences::existingFilesChanged, this, applyExistingFiles);
+    connect(&m_preferences, &Preferences::keepsModificationTimesChanged, this, applyKeepsTimes);
 }
 
 OrvantaApp::~OrvantaApp()

@@ -81,6 +81,13 @@ TEST_F(PreferencesDialogTest, OpenedWithCtrlCommaEachChoiceHoldsAtOnceAndIsKept)
     existing->setCurrentIndex(existing->findText(QStringLiteral("Resume where possible")));
     EXPECT_EQ(m_app.preferences().existingFiles(), Preferences::ExistingFiles::resume);
 
+    auto *keepTimes = named<QCheckBox>(dialog, "keepModificationTimes");
+    ASSERT_NE(keepTimes, nullptr);
+    EXPECT_TRUE(keepTimes->isChecked());
+    EXPECT_TRUE(m_app.transferManager().keepsModificationTimes());
+    keepTimes->click();
+    EXPECT_FALSE(m_app.transferManager().keepsModificationTimes());
+
     // New sites start with the chosen security; plain FTP is said to be unencrypted.
     auto *security = named<QComboBox>(dialog, "newSiteSecurity");
     auto *warning = named<QLabel>(dialog, "plainWarning");
@@ -104,6 +111,7 @@ TEST_F(PreferencesDialogTest, OpenedWithCtrlCommaEachChoiceHoldsAtOnceAndIsKept)
     EXPECT_EQ(reread.transfersAtOnce(), 2);
     EXPECT_EQ(reread.downloadLimit(), 10240 * 1024);
     EXPECT_EQ(reread.existingFiles(), Preferences::ExistingFiles::resume);
+    EXPECT_FALSE(reread.keepsModificationTimes());
     EXPECT_EQ(reread.newSiteSecurity(), ConnectionSecurity::implicitTLS);
 }
 
