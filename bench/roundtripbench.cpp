@@ -93,7 +93,7 @@ double commandsPerFile(const CommandCount &count, int files)
 QString breakdown(const CommandCount &count, int files)
 {
     QStringList parts;
-    for (const char *verb : {"SIZE", "PASV", "EPSV", "RETR", "STOR", "TYPE"})
+    for (const char *verb : {"SIZE", "PASV", "EPSV", "RETR", "STOR", "MDTM", "MFMT", "TYPE"})
         if (const int n = count.byVerb.value(QString::fromLatin1(verb)))
             parts.append(QStringLiteral("%1 %2")
                              .arg(QString::fromLatin1(verb))

@@ -759,7 +759,9 @@ def round_trip_lines(args, tools):
              "goodbyes, and divided by the files. Each command is one round trip. `TYPE I` is "
              "sent once per connection, with the login. Before the walk's listing gave each "
              "download its size, a download cost 3 commands (SIZE, PASV, RETR) over FTP and "
-             "over FTP with TLS alike; an upload 2 (PASV, STOR).", "",
+             "over FTP with TLS alike; an upload 2 (PASV, STOR). Keeping the files' modification "
+             "times (on unless turned off) adds MDTM after each download, whose listed time is "
+             "only to the minute, and MFMT after each upload.", "",
              "| Transfer | commands a file | of which |", "|---|---:|---|"]
     for line in result.stdout.decode(errors="replace").splitlines():
         what, _, rest = line.partition(": ")
