@@ -28,6 +28,7 @@ void SyncComparison::start(const std::shared_ptr<RemoteClient> &server, const QS
     cancel();
     const quint64 generation = ++m_generation;
     m_plan = {};
+    m_server = server;
     if (!server) {
         setState(State::failed, tr("Not connected to the server."));
         return;

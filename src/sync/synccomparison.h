@@ -39,6 +39,12 @@ public:
     QString error() const { return m_error; }
     /// The comparison's outcome once ready.
     const SyncPlan &plan() const { return m_plan; }
+    /// Whether the last comparison was started with @p server: a plan is carried out only on
+    /// the connection it was made for.
+    bool wasStartedWith(const std::shared_ptr<RemoteClient> &server) const
+    {
+        return server && m_server.lock() == server;
+    }
 
     /// Compares @p localFolder with @p remoteFolder of @p server's server, on a sibling of
     /// @p server; a comparison under way is cancelled first. Without a server, fails at once.
@@ -66,6 +72,7 @@ private:
     QString m_progressText;
     QString m_error;
     SyncPlan m_plan;
+    std::weak_ptr<RemoteClient> m_server;
     std::shared_ptr<RemoteClient> m_client;
     std::shared_ptr<std::atomic<bool>> m_stop;
     /// Which start the posted reports and the outcome belong to.

@@ -296,6 +296,13 @@ void SyncDialog::synchronize()
 {
     if (m_pages->currentIndex() != previewPage || !m_preview->hasWork())
         return;
+    // The preview holds for the server it was compared on, never for another connection.
+    if (!m_comparison->wasStartedWith(m_environment.transferManager.client())) {
+        m_error->setText(tr("The connection changed after the comparison; compare again."));
+        m_error->setVisible(true);
+        m_pages->setCurrentIndex(setupPage);
+        return;
+    }
     const SynchronizationRequest request
         = m_preview->request(m_compared.localPath, m_compared.remotePath);
     const std::optional<Site> &site = m_environment.session.currentSite();

@@ -316,6 +316,27 @@ TEST_F(SyncDialogTest, ADownloadDeletesWhatIsOnlyHereOnlyWhenTickedAndNeverWhatW
         << rows.first()->statusLabel()->text().toStdString();
 }
 
+TEST_F(SyncDialogTest, APreviewIsNeverCarriedOutOnAnotherConnection)
+{
+    ASSERT_TRUE(writeFile(localPath(u"new.txt"_s), "new"));
+    SyncDialog *dialog = compare();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->synchronizeButton()->isEnabled());
+    // Connected again, the window works on a new connection.
+    const std::shared_ptr<RemoteClient> compared = m_transfers.client();
+    m_session.connect(m_site, m_server.password());
+    ASSERT_TRUE(eventually([&] {
+        return m_session.isConnected() && !m_session.isConnecting()
+            && m_transfers.client() != compared;
+    }));
+    dialog->synchronizeButton()->click();
+    EXPECT_TRUE(m_folderTransfers.batches().isEmpty());
+    EXPECT_TRUE(dialog->errorLabel()->isVisible());
+    EXPECT_EQ(dialog->errorLabel()->text(),
+        u"The connection changed after the comparison; compare again."_s);
+    EXPECT_EQ(snapshotOf(serverPath({})), Snapshot());
+}
+
 TEST_F(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
 {
     struct Case
