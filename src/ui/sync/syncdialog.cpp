@@ -274,9 +274,14 @@ void SyncDialog::showPreview()
                                    : tr("Download from the server folder %1 to %2")
                                          .arg(m_compared.remotePath, m_compared.localPath));
     m_note->setText(m_comparison->plan().comparisonNote());
-    // Groups open; the unchanged files are only counted.
+    // A group's title runs across both columns; groups open, the unchanged files are only
+    // counted.
+    for (int row = 0; row < m_preview->rowCount(); ++row)
+        m_tree->setFirstColumnSpanned(row, QModelIndex(), true);
     m_tree->expandAll();
     m_tree->resizeColumnToContents(0);
+    // Paths are what the user reads first: they get most of the width.
+    m_tree->setColumnWidth(0, std::max(m_tree->columnWidth(0), width() * 3 / 5));
     const std::optional<Site> site = savedSite();
     m_forget->setVisible(site
         && std::any_of(site->folderPairs.cbegin(), site->folderPairs.cend(),
