@@ -96,6 +96,17 @@ QString sizeText(const RemoteEntry &entry)
         .arg(formatByteCount(*entry.size), QLocale().toString(*entry.size));
 }
 
+QString modifiedText(const RemoteEntry &entry)
+{
+    if (!entry.modified)
+        return PropertiesDialog::tr("Not given by the server");
+    const EntryDateFormatter dates;
+    // A listing line with a year instead of a time of day gives local midnight.
+    if (!entry.modifiedIsExact && entry.modified->toLocalTime().time() == QTime(0, 0))
+        return dates.format(*entry.modified);
+    return dates.formatWithTime(*entry.modified);
+}
+
 } // namespace
 
 PropertiesDialog::PropertiesDialog(PropertiesModel *model, QWidget *parent)
@@ -197,10 +208,7 @@ QWidget *PropertiesDialog::makeDetails()
     addRow(tr("Kind"), kindText(entry), "kind");
     addRow(tr("Path"), shownName(m_model->path()), "path");
     addRow(tr("Size"), sizeText(entry), "size");
-    addRow(tr("Modified"),
-        entry.modified ? EntryDateFormatter().formatWithTime(*entry.modified)
-                       : tr("Not given by the server"),
-        "modified");
+    addRow(tr("Modified"), modifiedText(entry), "modified");
     if (!entry.owner.isEmpty())
         addRow(tr("Owner"), entry.owner, "owner");
     if (!entry.group.isEmpty())

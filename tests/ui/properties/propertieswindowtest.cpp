@@ -16,6 +16,7 @@
 #include "support/ftpserverprocess.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
+#include "ui/browser/entrydateformatter.h"
 #include "ui/browser/filelist.h"
 #include "ui/browser/remotepane.h"
 #include "ui/properties/propertiesdialog.h"
@@ -243,7 +244,10 @@ TEST_F(PropertiesWindowTest, AServerThatRefusesSaysSo)
 // but cannot be changed.
 TEST_F(PropertiesWindowTest, UnknownModesAndLinks)
 {
-    RemoteEntry dosFile {u"report.txt"_s, RemoteEntry::Kind::file, 12};
+    // A date listed with a year has no time of day to show; one with a time shows it.
+    const QDateTime yearOnly(QDate(2019, 1, 5), QTime(0, 0));
+    const QDateTime withTime(QDate(2024, 3, 7), QTime(14, 30));
+    RemoteEntry dosFile {u"report.txt"_s, RemoteEntry::Kind::file, 12, yearOnly};
     PropertiesDialog unknown(
         new PropertiesModel(m_session, m_transfers, dosFile, u"/pub"_s), nullptr);
     unknown.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -258,8 +262,9 @@ TEST_F(PropertiesWindowTest, UnknownModesAndLinks)
     EXPECT_EQ(
         labelText(&unknown, "modeNote"), u"Permissions unknown: the server did not list them."_s);
     EXPECT_EQ(labelText(&unknown, "owner"), u"<none>"_s) << "no row for what is not given";
+    EXPECT_EQ(labelText(&unknown, "modified"), EntryDateFormatter().format(yearOnly));
 
-    RemoteEntry link {u"up -> .."_s, RemoteEntry::Kind::file, 2};
+    RemoteEntry link {u"up -> .."_s, RemoteEntry::Kind::file, 2, withTime};
     link.isSymbolicLink = true;
     link.permissions = 0777;
     PropertiesDialog linked(new PropertiesModel(m_session, m_transfers, link, u"/pub"_s), nullptr);
@@ -269,6 +274,8 @@ TEST_F(PropertiesWindowTest, UnknownModesAndLinks)
     EXPECT_FALSE(
         linked.permissionBox(PermissionClass::others, PermissionAccess::write)->isEnabled());
     EXPECT_FALSE(linked.findChild<QLineEdit *>(u"octal"_s)->isEnabled());
+    EXPECT_EQ(labelText(&linked, "modified"), EntryDateFormatter().formatWithTime(withTime));
+    EXPECT_EQ(labelText(&linked, "kind"), u"Symbolic link"_s);
 }
 
 } // namespace
