@@ -116,7 +116,8 @@ QByteArray machineListing()
             + "modify=2024" + QByteArray::number(1 + key % 12).rightJustified(2, '0')
             + QByteArray::number(1 + key % 28).rightJustified(2, '0')
             + QByteArray::number(key % 24).rightJustified(2, '0')
-            + QByteArray::number(key % 60).rightJustified(2, '0') + "05;perm=adfrw;unique=803g"
+            + QByteArray::number(key % 60).rightJustified(2, '0')
+            + "05;perm=adfrw;unix.mode=0644;unix.uid=1000;unix.gid=33;unique=803g"
             + QByteArray::number(i, 16) + "; file name " + QByteArray::number(i) + ".txt\r\n";
     }
     return listing;

@@ -20,8 +20,9 @@ class Session;
 } // namespace Private
 
 /// @brief The client of one FTP server (plain, or over TLS as the configuration's security
-/// asks) over one control connection. Lists with LIST, walks trees with CWD and LIST,
-/// resumes with REST when the server offers REST STREAM.
+/// asks) over one control connection. Lists with MLSD where the server offers it and LIST
+/// otherwise, walks trees with CWD and those listings, resumes with REST when the server offers
+/// REST STREAM.
 class FTPClient final : public RemoteClient, public std::enable_shared_from_this<FTPClient>
 {
 public:
@@ -39,8 +40,8 @@ public:
     /// The certificate of a connection over TLS.
     QFuture<std::optional<ServerIdentity>> serverIdentity() override;
     QFuture<void> disconnect() override;
-    /// With @p includeHidden, lists with "LIST -a"; a server that refuses the option gets
-    /// plain LIST.
+    /// With MLSD where FEAT offers MLST (every name comes, exact kinds and times), else with
+    /// LIST: with @p includeHidden "LIST -a", plain LIST where the server refuses the option.
     QFuture<QList<RemoteEntry>> list(bool includeHidden = false) override;
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
     QFuture<RemoteTree> walkTree(

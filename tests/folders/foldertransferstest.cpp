@@ -185,7 +185,11 @@ TEST_P(RealServerFolders, DownloadsATreeByteForByte)
     EXPECT_EQ(batch.state, TransferBatch::State::completed)
         << batch.error.value_or(QString()).toStdString();
     EXPECT_EQ(snapshotOf(m_local.path()), withoutLinks(snapshotOf(m_server.rootPath())));
-    EXPECT_EQ(leftPaths(batch.skipped), QStringList({u"site/link to index -> index.html"_s}));
+    // LIST names a link with its target, MLSD (pyftpdlib) by its own name.
+    EXPECT_EQ(leftPaths(batch.skipped),
+        QStringList({GetParam() == FtpServerProcess::Kind::pyftpdlib
+                ? u"site/link to index"_s
+                : u"site/link to index -> index.html"_s}));
     EXPECT_TRUE(batch.refused.isEmpty());
     EXPECT_EQ(batch.filesTotal(), 6);
     EXPECT_EQ(batch.filesCompleted, 6);

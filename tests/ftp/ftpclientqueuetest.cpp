@@ -137,7 +137,7 @@ TEST(FTPClientQueue, ConnectsOnDemandAndOnlyOnce)
     EXPECT_FALSE(ftpErrorOf(client->disconnect()));
     ASSERT_TRUE(peer.waitForHandled(1));
     EXPECT_EQ(peer.connectionCount(), 1);
-    EXPECT_EQ(peer.commands(0), afterLogin({"PASV", "LIST", "QUIT"}));
+    EXPECT_EQ(peer.commands(0), afterLogin({"FEAT", "PASV", "LIST", "QUIT"}));
 }
 
 TEST(FTPClientQueue, DisconnectOfANeverConnectedClientSendsNothing)

@@ -491,6 +491,7 @@ TEST(ScriptedPassive, FailingPassiveRepliesLeaveTheSessionUsable)
         const QByteArray reply = c.reply;
         const auto server = [reply](ScriptedFtpConnection &conn) {
             conn.login();
+            conn.answerFeatureRequest();
             conn.answer(reply);
             conn.answer("250 OK");
             conn.serveUntilClosed();
@@ -500,7 +501,7 @@ TEST(ScriptedPassive, FailingPassiveRepliesLeaveTheSessionUsable)
                           EXPECT_EQ(descriptionOf(ftpErrorOf(client.list())), c.error);
                           EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
                       }),
-            afterLogin({"PASV", "CWD /", "QUIT"}));
+            afterLogin({"FEAT", "PASV", "CWD /", "QUIT"}));
     }
 }
 
@@ -523,7 +524,7 @@ TEST(ScriptedPassive, DataConnectionGoesToTheControlPeerWhateverPassiveNames)
                       EXPECT_EQ(entries[0].size, 42);
                       EXPECT_EQ(entries[1].kind, RemoteEntry::Kind::directory);
                   }),
-        afterLogin({"PASV", "LIST", "QUIT"}));
+        afterLogin({"FEAT", "PASV", "LIST", "QUIT"}));
 }
 
 TEST(ScriptedPassive, ListingFailures)
@@ -570,6 +571,7 @@ TEST(ScriptedPassive, ListingFailures)
         const auto transfer = c.transfer;
         const auto server = [transfer](ScriptedFtpConnection &conn) {
             conn.login();
+            conn.answerFeatureRequest();
             conn.answer(conn.openPassive());
             transfer(conn);
             conn.answer("250 OK");
@@ -582,7 +584,7 @@ TEST(ScriptedPassive, ListingFailures)
                           // own answer.
                           EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
                       }),
-            afterLogin({"PASV", "LIST", "CWD /", "QUIT"}));
+            afterLogin({"FEAT", "PASV", "LIST", "CWD /", "QUIT"}));
     }
 }
 
@@ -595,18 +597,19 @@ TEST(ScriptedPassive, HiddenFilesAskWithListAllAndFallBackToPlainListWhereRefuse
         QByteArray answerToListAll; // empty: the option is taken
         QList<QByteArray> commands;
     } cases[] = {
-        {"taken", {}, {"PASV", "LIST -a", "PASV", "LIST -a", "CWD /", "QUIT"}},
+        {"taken", {}, {"FEAT", "PASV", "LIST -a", "PASV", "LIST -a", "CWD /", "QUIT"}},
         // Refused once, the option is not offered again on that connection.
         {"refused", "501 Unknown option -a",
-            {"PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
+            {"FEAT", "PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
         {"taken as a missing path", "550 -a: No such file or directory",
-            {"PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
+            {"FEAT", "PASV", "LIST -a", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray refusal = c.answerToListAll;
         const auto server = [&listing, refusal](ScriptedFtpConnection &conn) {
             conn.login();
+            conn.answerFeatureRequest();
             if (!refusal.isEmpty()) {
                 conn.answer(conn.openPassive());
                 conn.answer(refusal);
@@ -639,6 +642,7 @@ TEST(ScriptedListing, BatchesArriveWhileTheListingIsSent)
     std::atomic<bool> sawBatchInTime = false;
     const auto server = [&](ScriptedFtpConnection &conn) {
         conn.login();
+        conn.answerFeatureRequest();
         conn.answer(conn.openPassive());
         conn.answer("150 Here");
         if (conn.acceptData()) {
@@ -661,7 +665,7 @@ TEST(ScriptedListing, BatchesArriveWhileTheListingIsSent)
                               firstBatchSeen.release();
                           })));
                   }),
-        afterLogin({"PASV", "LIST", "QUIT"}));
+        afterLogin({"FEAT", "PASV", "LIST", "QUIT"}));
     EXPECT_TRUE(sawBatchInTime);
     EXPECT_EQ(names, (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
 }
@@ -683,6 +687,7 @@ TEST(ScriptedListing, EntryCapBoundsOnlyTheWholeListing)
     };
     const auto server = [&](ScriptedFtpConnection &conn) {
         conn.login();
+        conn.answerFeatureRequest();
         serveListing(conn);
         serveListing(conn);
         conn.answer("250 OK");
@@ -700,7 +705,7 @@ TEST(ScriptedListing, EntryCapBoundsOnlyTheWholeListing)
                       EXPECT_EQ(streamed, lineCount);
                       EXPECT_FALSE(ftpErrorOf(client.changeDirectory(QStringLiteral("/"))));
                   }),
-        afterLogin({"PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}));
+        afterLogin({"FEAT", "PASV", "LIST", "PASV", "LIST", "CWD /", "QUIT"}));
 }
 
 TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)
@@ -708,6 +713,7 @@ TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)
     ScriptedFtpPeer peer(
         [](ScriptedFtpConnection &conn) {
             conn.login();
+            conn.answerFeatureRequest();
             conn.answer(conn.openExtendedPassive());
             conn.answer("150 Here");
             if (conn.acceptData()) {
@@ -729,7 +735,7 @@ TEST(ScriptedPassive, IPv6ControlConnectionAsksWithEpsv)
                        "response: 229 Entering Extended Passive Mode (|||port|)"));
     ftpErrorOf(client->disconnect());
     ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), afterLogin({"EPSV", "LIST", "EPSV", "QUIT"}));
+    EXPECT_EQ(peer.commands(0), afterLogin({"FEAT", "EPSV", "LIST", "EPSV", "QUIT"}));
 }
 
 // --- Uploads ------------------------------------------------------------------------------

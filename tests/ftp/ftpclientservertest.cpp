@@ -277,20 +277,27 @@ TEST_P(RealServerTest, FailedDownloadKeepsTheLocalFile)
 
 TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
 {
-    const QDateTime old(QDate(2020, 3, 7), QTime(14, 30), QTimeZone::utc());
+    const QDateTime old(QDate(2020, 3, 7), QTime(14, 30, 27), QTimeZone::utc());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime recent = now.addSecs(-3600);
+    // pyftpdlib offers MLSD, which gives the times to the second; vsftpd's LIST gives older
+    // files their day only and newer ones the minute.
+    const bool exact = GetParam().kind == FtpServerProcess::Kind::pyftpdlib;
+    const auto toSecond = [](const QDateTime &moment) {
+        return QDateTime::fromSecsSinceEpoch(moment.toSecsSinceEpoch(), QTimeZone::utc());
+    };
     const struct
     {
         QString name;
         QDateTime modified;
         QDateTime listed;
     } files[] = {
-        // Older files are listed with their day only, newer ones to the minute.
-        {QStringLiteral("old.txt"), old, QDateTime(old.date(), QTime(0, 0), QTimeZone::utc())},
+        {QStringLiteral("old.txt"), old,
+            exact ? old : QDateTime(old.date(), QTime(0, 0), QTimeZone::utc())},
         {QStringLiteral("recent.txt"), recent,
-            QDateTime(recent.date(), QTime(recent.time().hour(), recent.time().minute()),
-                QTimeZone::utc())},
+            exact ? toSecond(recent)
+                  : QDateTime(recent.date(), QTime(recent.time().hour(), recent.time().minute()),
+                      QTimeZone::utc())},
     };
     for (const auto &f : files) {
         const QString path = remoteRoot() + u'/' + f.name;
@@ -304,6 +311,7 @@ TEST_P(RealServerTest, ListedDatesAreTheFilesTimes)
         ASSERT_TRUE(entry->modified);
         EXPECT_EQ(entry->modified->toUTC(), f.listed)
             << entry->modified->toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(entry->modifiedIsExact, exact);
     }
 }
 

@@ -368,6 +368,7 @@ TEST(ScriptedTlsRefusals, NoDowngradeAndNoCutStreamPassesForComplete)
             [](ScriptedFtpConnection &c) {
                 if (!c.loginWithTls(tls))
                     return;
+                c.answerFeatureRequest();
                 c.answer(c.openPassive());
                 c.acceptData();
                 c.answer("150 Listing");
@@ -377,12 +378,13 @@ TEST(ScriptedTlsRefusals, NoDowngradeAndNoCutStreamPassesForComplete)
                 c.reply("226 Done");
                 c.serveUntilClosed();
             },
-            listOnly, tlsLoginLines() + Lines {"PASV", "LIST", "QUIT"},
+            listOnly, tlsLoginLines() + Lines {"FEAT", "PASV", "LIST", "QUIT"},
             QStringLiteral("TLS failed: the data connection ended without the server's TLS close")},
         {"data connection with another certificate",
             [](ScriptedFtpConnection &c) {
                 if (!c.loginWithTls(tls))
                     return;
+                c.answerFeatureRequest();
                 c.answer(c.openPassive());
                 c.acceptData();
                 c.answer("150 Listing");
@@ -391,7 +393,7 @@ TEST(ScriptedTlsRefusals, NoDowngradeAndNoCutStreamPassesForComplete)
                 c.reply("226 Done");
                 c.serveUntilClosed();
             },
-            listOnly, tlsLoginLines() + Lines {"PASV", "LIST", "QUIT"},
+            listOnly, tlsLoginLines() + Lines {"FEAT", "PASV", "LIST", "QUIT"},
             QStringLiteral("TLS failed: the data connection presented another certificate than "
                            "the control connection")},
     };
@@ -469,6 +471,7 @@ TEST(ScriptedTlsRefusals, ADataConnectionWhoseHandshakeStallsEndsTheSession)
     ScriptedFtpPeer peer([](ScriptedFtpConnection &c) {
         if (!c.loginWithTls(tls))
             return;
+        c.answerFeatureRequest();
         c.answer(c.openPassive());
         c.acceptData();
         c.answer("150 Listing");
@@ -483,7 +486,7 @@ TEST(ScriptedTlsRefusals, ADataConnectionWhoseHandshakeStallsEndsTheSession)
         descriptionOf(ftpErrorOf(client->list())), QStringLiteral("Not connected to the server."));
     ftpErrorOf(client->disconnect());
     ASSERT_TRUE(peer.waitForHandled(1));
-    EXPECT_EQ(peer.commands(0), tlsLoginLines() + Lines({"PASV", "LIST", "QUIT"}));
+    EXPECT_EQ(peer.commands(0), tlsLoginLines() + Lines({"FEAT", "PASV", "LIST", "QUIT"}));
 }
 
 // --- Uploads and session reuse ----------------------------------------------------------------

@@ -34,6 +34,15 @@ RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qin
     return result;
 }
 
+RemoteEntry withOwnership(
+    RemoteEntry entry, std::optional<int> permissions, const QString &owner, const QString &group)
+{
+    entry.permissions = permissions;
+    entry.owner = owner;
+    entry.group = group;
+    return entry;
+}
+
 constexpr auto file = RemoteEntry::Kind::file;
 constexpr auto directory = RemoteEntry::Kind::directory;
 
@@ -55,7 +64,25 @@ INSTANTIATE_TEST_SUITE_P(Lines, MachineListingLine,
             entry(u"pub"_s, directory, std::nullopt, march7)},
         // Fact names and type values in any case; facts in any order; unknown facts ignored.
         LineCase {"case", "Modify=20240307143005;UNIX.mode=0755;Type=DIR;Unique=801g4; Pub",
-            entry(u"Pub"_s, directory, std::nullopt, march7)},
+            withOwnership(entry(u"Pub"_s, directory, std::nullopt, march7), 0755, {}, {})},
+        // Permissions, owner and group: names before numbers, whatever the order.
+        LineCase {"unixNames",
+            "type=file;UNIX.uid=1000;UNIX.owner=web;UNIX.gid=33;UNIX.group=www;"
+            "UNIX.mode=4750; run.cgi",
+            withOwnership(
+                entry(u"run.cgi"_s, file, std::nullopt, std::nullopt), 04750, u"web"_s, u"www"_s)},
+        LineCase {"unixNumbers", "type=file;unix.mode=0o644;unix.uid=0;unix.gid=33; index.html",
+            withOwnership(
+                entry(u"index.html"_s, file, std::nullopt, std::nullopt), 0644, u"0"_s, u"33"_s)},
+        LineCase {"badUnixFacts", "type=file;unix.mode=0999;unix.uid=-1;unix.gid=x; odd",
+            entry(u"odd"_s, file, std::nullopt, std::nullopt)},
+        LineCase {"modeTooLarge", "type=file;unix.mode=17777; big mode",
+            entry(u"big mode"_s, file, std::nullopt, std::nullopt)},
+        // A fact given twice counts as its last value, even one that cannot be read.
+        LineCase {"duplicateFacts",
+            "type=dir;type=file;size=1;size=2;modify=20240307143005;"
+            "modify=bad; twice",
+            entry(u"twice"_s, file, 2, std::nullopt)},
         LineCase {"fraction", "type=file;size=0;modify=20240307143005.250; empty",
             entry(u"empty"_s, file, 0, march7)},
         LineCase {"leadingSpaces", "type=file;size=1;modify=20240307143005;   spaced  ",
@@ -97,6 +124,24 @@ INSTANTIATE_TEST_SUITE_P(Lines, MachineListingLine,
         LineCase {"factWithoutValue", "type;size=1; name", std::nullopt},
         LineCase {"invalidUtf8", "type=file; \xff\xfe", std::nullopt}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+TEST(MachineFacts, SwitchesOnTheFactsReadWhereSomeAreOff)
+{
+    const struct
+    {
+        const char *offered;
+        QString option;
+    } cases[] = {
+        {"type*;perm*;size*;modify*;unique*;unix.mode;unix.uid;unix.gid;",
+            u"type;size;modify;unix.mode;unix.uid;unix.gid;"_s},
+        {"Type*;Size*;Modify*;UNIX.mode*;UNIX.owner*;", {}},
+        {"type*;size;modify*;perm;", u"type;size;modify;"_s},
+        {"perm;unique;", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(machineFactsToSwitchOn(QString::fromLatin1(c.offered)), c.option) << c.offered;
+}
 
 TEST(MachineTime, ReadsTheMachineFormOnlyAndWritesItBack)
 {

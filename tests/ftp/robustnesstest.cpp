@@ -116,6 +116,8 @@ TEST_P(HangUpMidway, FailsCleanlyAndTheNextConnectionWorks)
         connection.login();
         if (hangUp.operation == Operation::download)
             connection.answer("213 " + QByteArray::number(remoteBytes.size()));
+        if (hangUp.operation == Operation::list)
+            connection.answerFeatureRequest();
         connection.readCommand();
         connection.reply(connection.openPassive());
         connection.readCommand();
@@ -359,6 +361,7 @@ TEST_F(Robustness, MillionLineListing)
     constexpr int lineCount = 1000000;
     ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
         connection.login();
+        connection.answerFeatureRequest();
         connection.readCommand();
         connection.reply(connection.openPassive());
         connection.readCommand();

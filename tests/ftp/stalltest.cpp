@@ -123,10 +123,11 @@ TEST(StallingDataChannel, FailsInWordsAndClosesTheControlConnection)
             QStringLiteral("Transfer failed: Write failed: Timed out after 0.3 s")},
         {"data connection never answered",
             [unansweredPassive](ScriptedFtpConnection &conn, Gate &release) {
+                conn.answerFeatureRequest();
                 conn.answer(unansweredPassive);
                 release.wait();
             },
-            [](FTPClient &c) { return QFuture<void>(c.list()); }, {"PASV", "QUIT"},
+            [](FTPClient &c) { return QFuture<void>(c.list()); }, {"FEAT", "PASV", "QUIT"},
             QStringLiteral("Connection failed: Timed out after 0.3 s")},
     };
     for (const DataStall &c : cases) {

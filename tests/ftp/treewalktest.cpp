@@ -107,6 +107,47 @@ TEST(RemoteTreeWalk, ListsHiddenNames)
     EXPECT_TRUE(outcome.commands.contains("LIST -a"));
 }
 
+// Where FEAT offers MLST the walk reads MLSD, and hostile facts change nothing of the rules:
+// names that are not one segment are refused, links are left, unreadable facts left out.
+TEST(RemoteTreeWalk, MachineListingsKeepTheRulesWhateverTheFacts)
+{
+    ScriptedTree served;
+    served.features = " MLST type*;size*;modify*;unix.mode;\r\n SIZE\r\n";
+    served.otherCommand = [](const QByteArray &command) -> QByteArray {
+        return command.startsWith("OPTS MLST ") ? "200 MLST OPTS" : "502 Not here";
+    };
+    served.listings["/site"] = "type=cdir;modify=20240307143005; /site\r\n"
+                               "type=pdir; ..\r\n"
+                               "type=file;size=5;unix.mode=0644; ../../etc/passwd\r\n"
+                               "type=dir; a/b\r\n"
+                               "type=file;size=3; nul\0name\r\n"
+                               "size=10; untyped\r\n"
+                               "type=file;size=99999999999999999999999; huge\r\n"
+                               "type=file;size=-3; negative\r\n"
+                               "type=file;size=1;type=dir;size=2; twice\r\n"
+                               "type=OS.unix=slink:/etc; etc\r\n"
+                               "type=dir;modify=20240307143005;   spaced\r\n"
+                               "broken line without facts\r\n"_ba;
+    served.listings["/site/twice"] = "";
+    served.listings["/site/  spaced"] = "type=file;size=4;modify=20240307143005; inner\r\n";
+
+    const WalkOutcome outcome = walk(served, QStringLiteral("/site"));
+
+    ASSERT_EQ(outcome.error, u"(no error)") << outcome.commands.join(", ").toStdString();
+    EXPECT_TRUE(outcome.commands.contains("OPTS MLST type;size;modify;unix.mode;"));
+    EXPECT_FALSE(outcome.commands.contains("LIST") || outcome.commands.contains("LIST -a"));
+    EXPECT_EQ(outcome.tree.folders, QStringList({u"twice"_s, u"  spaced"_s}));
+    EXPECT_EQ(filePaths(outcome.tree),
+        QStringList({u"untyped=10"_s, u"huge=-1"_s, u"negative=-1"_s, u"  spaced/inner=4"_s}));
+    EXPECT_EQ(leftPaths(outcome.tree.symbolicLinks), QStringList({u"|etc"_s}));
+    EXPECT_EQ(leftPaths(outcome.tree.refusedNames),
+        QStringList({u"|../../etc/passwd"_s, u"|a/b"_s, u"|nul"_s + QChar(0) + u"name"_s}));
+    ASSERT_EQ(outcome.tree.files.size(), 4);
+    EXPECT_TRUE(outcome.tree.files[3].modifiedIsExact);
+    EXPECT_EQ(changesOfDirectory(outcome.commands),
+        QList<QByteArray>({"CWD /site", "CWD /site/twice", "CWD /site/  spaced"}));
+}
+
 struct EndlessCase
 {
     const char *name;

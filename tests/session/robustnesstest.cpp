@@ -79,6 +79,7 @@ TEST_P(SessionUnderStall, StaysResponsiveAndEndsWithAnError)
         }
         if (stall.point == StallPoint::listingData) {
             connection.reply("250 Here");
+            connection.answerFeatureRequest();
             connection.readCommand();
             connection.reply(connection.openPassive());
             connection.readCommand();

@@ -262,7 +262,10 @@ TEST_P(SessionManagerTest, RenamesAndDeletesASymbolicLinkByItsOwnName)
     ASSERT_TRUE(QFile::link(QStringLiteral("target.txt"), links.filePath(QStringLiteral("link"))));
     connectToServer();
     QCoro::waitFor(m_session.navigate(QStringLiteral("/links")));
-    const RemoteEntry link = entryNamed(QStringLiteral("link -> target.txt"));
+    // LIST names a link with its target, MLSD (pyftpdlib) by its own name.
+    const bool machine = GetParam() == FtpServerProcess::Kind::pyftpdlib;
+    const RemoteEntry link
+        = entryNamed(machine ? QStringLiteral("link") : QStringLiteral("link -> target.txt"));
     ASSERT_TRUE(link.isSymbolicLink);
 
     QCoro::waitFor(m_session.rename(link, QStringLiteral("renamed")));
@@ -270,7 +273,8 @@ TEST_P(SessionManagerTest, RenamesAndDeletesASymbolicLinkByItsOwnName)
     EXPECT_EQ(QFileInfo(links.filePath(QStringLiteral("renamed"))).symLinkTarget(),
         links.filePath(QStringLiteral("target.txt")));
 
-    QCoro::waitFor(m_session.remove(entryNamed(QStringLiteral("renamed -> target.txt"))));
+    QCoro::waitFor(m_session.remove(
+        entryNamed(machine ? QStringLiteral("renamed") : QStringLiteral("renamed -> target.txt"))));
     EXPECT_EQ(m_session.error(), std::nullopt) << m_session.errorText().toStdString();
     EXPECT_EQ(namesOf(m_session.entries()), Names {QStringLiteral("target.txt")});
     EXPECT_TRUE(serverHas(m_server, QStringLiteral("links/target.txt")));

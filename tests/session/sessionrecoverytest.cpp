@@ -42,7 +42,7 @@ Site siteOf(const ScriptedFtpPeer &peer)
     return site;
 }
 
-// Answers like a server that keeps a current folder: CWD, PASV and LIST (one file named
+// Answers like a server that keeps a current folder: CWD, FEAT, PASV and LIST (one file named
 // after the connection and the folder). The first connection says 421 and hangs up after
 // its first listing, once the test lets it.
 void serveUntilIdleTimeout(ScriptedFtpConnection &conn, std::binary_semaphore &hangUp)
@@ -54,6 +54,8 @@ void serveUntilIdleTimeout(ScriptedFtpConnection &conn, std::binary_semaphore &h
         if (command->startsWith("CWD ")) {
             folder = command->mid(4);
             conn.reply("250 OK");
+        } else if (*command == "FEAT") {
+            conn.answerFeatures(ScriptedFtpConnection::withoutMachineListing);
         } else if (*command == "PASV") {
             conn.reply(conn.openPassive());
         } else if (command->startsWith("LIST")) {
@@ -122,8 +124,8 @@ TEST_P(SessionReconnectTest, TheNextActionConnectsAgainReturnsToTheFolderAndRuns
     ASSERT_TRUE(
         waitFor(&session, SIGNAL(isConnectedChanged()), [&] { return !session.isConnected(); }));
     ASSERT_TRUE(peer.waitForHandled(2));
-    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /", "PASV", "LIST"}));
-    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /", "CWD /pub", "PASV", "LIST", "QUIT"}));
+    EXPECT_EQ(peer.commands(0), afterLogin({"CWD /", "FEAT", "PASV", "LIST"}));
+    EXPECT_EQ(peer.commands(1), afterLogin({"CWD /", "CWD /pub", "FEAT", "PASV", "LIST", "QUIT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionReconnectTest,
@@ -228,7 +230,8 @@ TEST_F(SessionWithTransfersTest, UploadsIntoTheFolderShownRefreshItOncePerBatch)
         (QSet<QString> {
             QStringLiteral("u0.bin"), QStringLiteral("u1.bin"), QStringLiteral("u2.bin")}));
     EXPECT_EQ(listings, 1);
-    EXPECT_EQ(m_proxy.commands().count("LIST"), 3)
+    // pyftpdlib lists with MLSD.
+    EXPECT_EQ(m_proxy.commands().count("MLSD"), 3)
         << "the connect's, the navigation's, the batch's";
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Serves a directory over FTP on loopback with pyftpdlib for tests, the demo and benchmarks.
 
+Listings with MLSD mark symbolic links as links, as the Unix servers that mark them do.
 Binds an ephemeral port unless one is given, prints the port on the first line of standard
 output, and exits when standard input closes (so the server never outlives its parent).
 """
@@ -9,10 +10,28 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class LinkMarkingFS(AbstractedFS):
+    """MLSD as the Unix servers that mark links give it ("type=OS.unix=slink;"): pyftpdlib
+    itself describes the file a link points to there (and leaves out a broken link), while
+    its LIST shows the link."""
+
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        links = {name for name in listing if os.path.islink(os.path.join(basedir, name))}
+        others = [name for name in listing if name not in links]
+        yield from super().format_mlsx(basedir, others, perms, facts, ignore_err)
+        for name in sorted(links):
+            st = os.lstat(os.path.join(basedir, name))
+            modified = time.strftime("%Y%m%d%H%M%S", time.gmtime(st.st_mtime))
+            line = "type=OS.unix=slink;size=%d;modify=%s; %s\r\n" % (st.st_size, modified, name)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
 
 
 def main():
@@ -38,6 +57,7 @@ def main():
         handler.tls_control_required = True
         handler.tls_data_required = True
     handler.authorizer = authorizer
+    handler.abstracted_fs = LinkMarkingFS
     handler.banner = "orvanta test server ready"
 
     server = FTPServer((args.host, args.port), handler)

@@ -177,9 +177,28 @@ void ScriptedFtpConnection::login()
     answer("200 Type set to I");
 }
 
-bool ScriptedFtpConnection::serveListing(QByteArrayView listing, QByteArrayView addressNumbers)
+void ScriptedFtpConnection::answerFeatures(QByteArrayView features)
+{
+    send(QByteArray("211-Features:\r\n") + features.toByteArray() + "211 End\r\n");
+}
+
+bool ScriptedFtpConnection::answerFeatureRequest(QByteArrayView features)
 {
     if (!readCommand())
+        return false;
+    answerFeatures(features);
+    return true;
+}
+
+bool ScriptedFtpConnection::serveListing(QByteArrayView listing, QByteArrayView addressNumbers)
+{
+    std::optional<QByteArray> command = readCommand();
+    // The first listing of a connection asks what the server offers: not MLST here.
+    if (command == "FEAT") {
+        answerFeatures(withoutMachineListing);
+        command = readCommand();
+    }
+    if (!command)
         return false;
     reply(openPassive(addressNumbers));
     if (!readCommand() || !acceptData())

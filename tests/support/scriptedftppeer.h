@@ -40,8 +40,16 @@ public:
     bool answer(QByteArrayView reply);
     /// Greeting 220, USER answered 331, PASS 230, TYPE I 200.
     void login();
+    /// The features of a server without MLSD, as FEAT lists them (one " NAME" line each).
+    static constexpr char withoutMachineListing[] = " EPSV\r\n PASV\r\n SIZE\r\n";
+    /// A 211 reply to FEAT listing @p features (lines of " NAME parameters" with CR LF).
+    void answerFeatures(QByteArrayView features);
+    /// Reads one command (the FEAT a connection's first listing asks) and answers it with
+    /// the 211 reply listing @p features; false when none came.
+    bool answerFeatureRequest(QByteArrayView features = withoutMachineListing);
     /// Answers a PASV (naming @p addressNumbers, as openPassive) and the LIST after it:
-    /// "150", @p listing on the data connection, "226". False when the client went away.
+    /// "150", @p listing on the data connection, "226". A FEAT before the PASV is answered
+    /// as a server without MLSD. False when the client went away.
     bool serveListing(QByteArrayView listing, QByteArrayView addressNumbers = {});
     /// Greeting 220, AUTH TLS answered 234 and the handshake, then login(), PBSZ 0 and
     /// PROT P answered 200; false when the handshake failed.

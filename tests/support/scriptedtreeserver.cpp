@@ -46,7 +46,9 @@ void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tr
             }
         } else if (verb == "PASV") {
             connection.reply(connection.openPassive());
-        } else if (verb == "LIST") {
+        } else if (verb == "FEAT") {
+            connection.answerFeatures(tree.features);
+        } else if (verb == "LIST" || verb == "MLSD") {
             if (!connection.acceptData())
                 return;
             connection.reply("150 Listing");

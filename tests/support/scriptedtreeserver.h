@@ -7,15 +7,18 @@
 #include <QHash>
 #include <QList>
 
-namespace Orvanta::Testing {
+#include "support/scriptedftppeer.h"
 
-class ScriptedFtpConnection;
+namespace Orvanta::Testing {
 
 /// @brief A made-up remote tree for a ScriptedFtpPeer: listings by absolute folder path
 /// (sent as they are, so a test can list any hostile name) and file contents by absolute
 /// path. A folder with a listing can be entered with CWD.
 struct ScriptedTree
 {
+    /// What FEAT lists, one " NAME" line each; with " MLST" the listings are those of MLSD
+    /// (and LIST sends them too).
+    QByteArray features = QByteArray(ScriptedFtpConnection::withoutMachineListing);
     QHash<QByteArray, QByteArray> listings;
     QHash<QByteArray, QByteArray> files;
     /// The listing of a folder not in listings, for trees without an end; nothing: 550.
@@ -34,8 +37,8 @@ struct ScriptedTree
     std::function<QByteArray(const QByteArray &command)> otherCommand;
 };
 
-/// Logs in, then serves CWD, PASV, LIST (with or without -a), SIZE, RETR and STOR from the tree
-/// until the client sends QUIT or goes away.
+/// Logs in, then serves FEAT, CWD, PASV, LIST (with or without -a), MLSD, SIZE, RETR and STOR from
+/// the tree until the client sends QUIT or goes away.
 void serveScriptedTree(ScriptedFtpConnection &connection, const ScriptedTree &tree);
 
 /// One Unix listing line: a folder ("d"), a file ("-") or a link ("l") named exactly @p name.

@@ -287,7 +287,7 @@ TEST(CommandLineTexts, UsageAndHelpComeFromTheOptionTable)
         "RATE] [--no-keep-times] [--sftp] [--identity "
         "FILE] [--known-hosts FILE] [--host-key FINGERPRINT] "
         "HOST COMMAND [ARGS]\n"
-        "  ls [DIR]            list DIR (CWD, then LIST) or the login directory\n"
+        "  ls [DIR]            list DIR (CWD, then MLSD or LIST) or the login directory\n"
         "  get REMOTE LOCAL    download\n"
         "  put LOCAL REMOTE    upload\n"
         "  get -r REMOTE_DIR LOCAL_DIR  download a folder\n"

@@ -255,7 +255,7 @@ protected:
 
 TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
 {
-    const QDateTime old(QDate(2024, 3, 7), QTime(14, 30), Qt::UTC);
+    const QDateTime old(QDate(2024, 3, 7), QTime(14, 30, 27), Qt::UTC);
     ASSERT_TRUE(writeFile(m_root + u"/small.txt"_s, "hello", old));
     ASSERT_TRUE(writeFile(m_root + u"/two words \u00e9.txt"_s, "abc", old));
     ASSERT_TRUE(writeFile(m_root + u"/bad\x1b[31mname\\x"_s, "x", old));
@@ -263,6 +263,11 @@ TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
     ASSERT_TRUE(writeFile(m_root + u"/docs/inner.txt"_s, "123", old));
     struct stat docs = {};
     ASSERT_EQ(::stat(QFile::encodeName(m_root + u"/docs"_s).constData(), &docs), 0);
+    // pyftpdlib lists with MLSD, which gives the times to the second. vsftpd's LIST gives
+    // files older than six months their day only, newer ones the time of day to the minute.
+    const bool exact = GetParam() == FtpServerProcess::Kind::pyftpdlib;
+    const QString oldShown
+        = exact ? u"2024-03-07T14:30:27+00:00"_s : u"2024-03-07T00:00:00+00:00"_s;
 
     const ToolRun listing = run({u"ls"_s});
     EXPECT_EQ(listing.exitCode, 0) << listing.err.toStdString();
@@ -270,13 +275,10 @@ TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
     QStringList lines = QString::fromUtf8(listing.out).split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     ASSERT_EQ(lines.size(), 4) << listing.out.toStdString();
-    // The servers list files older than six months by day only.
     EXPECT_EQ(lines.mid(0, 3).join(u'\n').toStdString(),
-        (u"- 1 2024-03-07T00:00:00+00:00 bad\\x1b[31mname\\\\x\n"_s
-         u"- 3 2024-03-07T00:00:00+00:00 two words \u00e9.txt\n"_s
-         u"- 5 2024-03-07T00:00:00+00:00 small.txt"_s)
+        (u"- 1 "_s + oldShown + u" bad\\x1b[31mname\\\\x\n- 3 "_s + oldShown
+            + u" two words \u00e9.txt\n- 5 "_s + oldShown + u" small.txt"_s)
             .toStdString());
-    // docs was made just now, so it is listed with the time of day, to the minute.
     const QStringList docsFields = lines[3].split(u' ');
     ASSERT_EQ(docsFields.size(), 4) << lines[3].toStdString();
     EXPECT_EQ(docsFields[0], u"d"_s);
@@ -284,12 +286,12 @@ TEST_P(OrvantaFtp, ListsEntriesWithEscapedNames)
     EXPECT_EQ(docsFields[3], u"docs"_s);
     const QDateTime listed = QDateTime::fromString(docsFields[2], Qt::ISODate);
     const QDateTime made = QDateTime::fromSecsSinceEpoch(docs.st_mtime, Qt::UTC);
-    EXPECT_TRUE(docsFields[2].endsWith(u":00+00:00"_s)) << docsFields[2].toStdString();
-    EXPECT_EQ(listed, made.addSecs(-made.time().second())) << docsFields[2].toStdString();
+    EXPECT_EQ(listed, exact ? made : made.addSecs(-made.time().second()))
+        << docsFields[2].toStdString();
 
     const ToolRun inner = run({u"ls"_s, u"docs"_s});
     EXPECT_EQ(inner.exitCode, 0) << inner.err.toStdString();
-    EXPECT_EQ(inner.out, "- 3 2024-03-07T00:00:00+00:00 inner.txt\n");
+    EXPECT_EQ(inner.out, (u"- 3 "_s + oldShown + u" inner.txt\n"_s).toUtf8());
 
     const ToolRun missing = run({u"ls"_s, u"no such dir"_s});
     EXPECT_EQ(missing.exitCode, 1);

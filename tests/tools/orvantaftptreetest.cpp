@@ -95,9 +95,14 @@ TEST_P(OrvantaFtpTree, CopiesTreesBothWaysWithoutFollowingLinks)
     EXPECT_TRUE(get.out.isEmpty());
     EXPECT_EQ(treeAt(copy), expected);
     EXPECT_TRUE(get.err.startsWith("downloaded " + counts)) << get.err.toStdString();
-    EXPECT_TRUE(get.err.contains("skipped: link -> a.bin: Symbolic link; links are not followed\n"))
+    // LIST names a link with its target, MLSD (pyftpdlib) by its own name.
+    const bool machine = GetParam() == FtpServerProcess::Kind::pyftpdlib;
+    EXPECT_TRUE(get.err.contains(machine
+            ? "skipped: link: Symbolic link; links are not followed\n"
+            : "skipped: link -> a.bin: Symbolic link; links are not followed\n"))
         << get.err.toStdString();
-    EXPECT_TRUE(get.err.contains("skipped: sub/deeper/up -> sub: Symbolic link"))
+    EXPECT_TRUE(get.err.contains(machine ? "skipped: sub/deeper/up: Symbolic link"
+                                         : "skipped: sub/deeper/up -> sub: Symbolic link"))
         << get.err.toStdString();
 
     // Up again from the copy, with links of its own (a file's and a folder's) and a pipe.

@@ -189,6 +189,7 @@ TEST(OrvantaFtpOnATerminal, ControlCharactersInServerMessagesAreShownEscaped)
         {"unreadable passive reply",
             [&](ScriptedFtpConnection &c) {
                 c.login();
+                c.answerFeatureRequest();
                 c.answer("227 " + hostile);
                 c.serveUntilClosed();
             },
@@ -269,6 +270,7 @@ TEST(OrvantaFtpIntoAPipe, AClosedPipeStopsTheListingAtOnce)
         std::atomic<bool> cutShort = false;
         ScriptedFtpPeer peer([&](ScriptedFtpConnection &connection) {
             connection.login();
+            connection.answerFeatureRequest();
             connection.answer(connection.openPassive());
             connection.answer("150 Here it comes");
             connection.acceptData();

@@ -130,7 +130,10 @@ ProgramDescription makeDescription()
             u"SFTP: trust the host key with this SHA256: fingerprint for this run"_s},
     };
     program.commands = {
-        {u"ls [DIR]"_s, u"list DIR (CWD, then LIST) or the login directory"_s, {}},
+        {u"ls [DIR]"_s, u"list DIR (CWD, then MLSD or LIST) or the login directory"_s,
+            u"One line per entry: \"d\" or \"-\", the size, the modification time in local "
+            "time (ISO 8601 with seconds: exact where the server offers MLSD, otherwise to the "
+            "minute or the day its listing gives) and the name, control characters escaped."_s},
         {u"get REMOTE LOCAL"_s, u"download"_s,
             u"The file REMOTE is written to LOCAL; a file already at LOCAL is replaced only "
             "once the download is complete."_s},

@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QTime>
+
+using namespace Qt::StringLiterals;
 
 namespace Orvanta::Private {
 
@@ -80,6 +83,32 @@ EntryType typeOf(QByteArrayView value)
     return EntryType::unknown;
 }
 
+/// A permission mode in octal ("0644", or "0o644" as some servers write it), at most 07777.
+std::optional<int> octalMode(QByteArrayView text)
+{
+    if (startsWithIgnoringCase(text, "0o"))
+        text = text.sliced(2);
+    if (text.isEmpty() || text.size() > 6)
+        return std::nullopt;
+    int mode = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '7')
+            return std::nullopt;
+        mode = mode * 8 + (c - '0');
+    }
+    if (mode > 07777)
+        return std::nullopt;
+    return mode;
+}
+
+/// An owner or group as the server names it, or its number: either, as long as it is text.
+std::optional<QString> accountName(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return strictUtf8(text);
+}
+
 } // namespace
 
 std::optional<QDateTime> parseMachineTime(QByteArrayView text)
@@ -107,6 +136,25 @@ QString machineTime(const QDateTime &moment)
     return moment.toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+QString machineFactsToSwitchOn(QStringView offered)
+{
+    static const QStringList read {u"type"_s, u"size"_s, u"modify"_s, u"unix.mode"_s,
+        u"unix.owner"_s, u"unix.group"_s, u"unix.uid"_s, u"unix.gid"_s};
+    QString wanted;
+    bool anyOff = false;
+    for (QStringView fact : offered.split(u';', Qt::SkipEmptyParts)) {
+        fact = fact.trimmed();
+        const bool on = fact.endsWith(u'*');
+        if (on)
+            fact.chop(1);
+        if (!read.contains(fact, Qt::CaseInsensitive))
+            continue;
+        anyOff = anyOff || !on;
+        wanted += fact.toString() + u';';
+    }
+    return anyOff ? wanted : QString();
+}
+
 std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
 {
     const qsizetype space = line.indexOf(' ');
@@ -117,6 +165,8 @@ std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
         return std::nullopt;
     RemoteEntry entry;
     EntryType type = EntryType::unknown;
+    // A name is preferred to a number, whichever comes first.
+    std::optional<QString> ownerName, ownerNumber, groupName, groupNumber;
     QByteArrayView facts = line.first(space);
     while (!facts.isEmpty()) {
         const qsizetype end = facts.indexOf(';');
@@ -136,6 +186,16 @@ std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
             entry.size = digitsValue(value);
         else if (equalsIgnoringCase(key, "modify"))
             entry.modified = parseMachineTime(value);
+        else if (equalsIgnoringCase(key, "unix.mode"))
+            entry.permissions = octalMode(value);
+        else if (equalsIgnoringCase(key, "unix.owner"))
+            ownerName = accountName(value);
+        else if (equalsIgnoringCase(key, "unix.uid"))
+            ownerNumber = digitsValue(value) ? accountName(value) : std::nullopt;
+        else if (equalsIgnoringCase(key, "unix.group"))
+            groupName = accountName(value);
+        else if (equalsIgnoringCase(key, "unix.gid"))
+            groupNumber = digitsValue(value) ? accountName(value) : std::nullopt;
     }
     if (type == EntryType::thisOrParent)
         return std::nullopt;
@@ -147,6 +207,8 @@ std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
         = type == EntryType::directory ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file;
     entry.isSymbolicLink = type == EntryType::link;
     entry.modifiedIsExact = entry.modified.has_value();
+    entry.owner = ownerName.value_or(ownerNumber.value_or(QString()));
+    entry.group = groupName.value_or(groupNumber.value_or(QString()));
     return entry;
 }
 

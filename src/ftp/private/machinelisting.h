@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include "remote/remoteentry.h"
 
@@ -18,7 +19,9 @@ namespace Orvanta::Private {
 /// name, or a line that is not facts, a space and a name. A link (OS.unix=slink or
 /// OS.unix=symlink) is a file with isSymbolicLink; an entry without a known type is a file.
 /// Sizes and times the line gets wrong are left out, never guessed; times are UTC and exact
-/// to the second. A name that is not valid UTF-8 gives nothing.
+/// to the second. UNIX.mode gives the permissions, UNIX.owner and UNIX.group (or, without
+/// them, UNIX.uid and UNIX.gid) the owner and group. A fact given twice counts as its last
+/// value. A name that is not valid UTF-8 gives nothing.
 std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line);
 
 /// A time of the machine form "YYYYMMDDHHMMSS" with an optional fraction of a second, in UTC
@@ -27,6 +30,12 @@ std::optional<QDateTime> parseMachineTime(QByteArrayView text);
 
 /// The machine form of a moment, to the second, in UTC ("20240307143005"), as MFMT takes it.
 QString machineTime(const QDateTime &moment);
+
+/// The argument of "OPTS MLST" that switches on the facts an entry is read from, given the
+/// facts FEAT lists after MLST ("type*;size*;modify*;unix.mode;", a "*" marking one that is
+/// on), each in the server's own spelling ("type;size;modify;unix.mode;"); empty when every
+/// one of them it offers is on already.
+QString machineFactsToSwitchOn(QStringView offered);
 
 /// @brief Parses an MLSD listing while its bytes arrive, holding only the line not yet
 /// complete: each feed gives the entries of the lines it completed, finish() those of the

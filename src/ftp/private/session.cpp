@@ -1,6 +1,7 @@
 #include "ftp/private/session.h"
 
 #include <cerrno>
+#include <variant>
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -546,10 +547,12 @@ void Session::drain()
     } catch (const FTPError &) { }
 }
 
-std::optional<bool> Session::readListing(
-    const QString &listCommand, const FTPClient::EntriesCallback &onEntries, Refusal refusal)
+std::optional<bool> Session::readListing(const QString &listCommand,
+    const FTPClient::EntriesCallback &onEntries, ListingForm form, Refusal refusal)
 {
-    ListingStream stream;
+    std::variant<ListingStream, MachineListingStream> stream;
+    if (form == ListingForm::machine)
+        stream.emplace<MachineListingStream>();
     const bool answered = withPassiveTransfer(
         listCommand,
         [&](Socket &data) {
@@ -560,9 +563,13 @@ std::optional<bool> Session::readListing(
                 total += received;
                 if (total > maximumListingBytes)
                     throw FTPError::transferFailed(QStringLiteral("Listing too large"));
-                const QList<RemoteEntry> entries = received > 0
-                    ? stream.feed(QByteArrayView(block.constData(), received))
-                    : stream.finish();
+                const QList<RemoteEntry> entries = std::visit(
+                    [&](auto &parser) {
+                        return received > 0
+                            ? parser.feed(QByteArrayView(block.constData(), received))
+                            : parser.finish();
+                    },
+                    stream);
                 if (!entries.isEmpty())
                     onEntries(entries);
                 if (received == 0)
@@ -572,7 +579,50 @@ std::optional<bool> Session::readListing(
         nullptr, 0, refusal);
     if (!answered)
         return std::nullopt;
-    return !stream.hasError();
+    // A machine listing drops a line it cannot read; a listing for people stops there.
+    const ListingStream *text = std::get_if<ListingStream>(&stream);
+    return !(text && text->hasError());
+}
+
+bool Session::listsWithMachineListing()
+{
+    if (!features().offers(u"MLST"))
+        return false;
+    if (!m_machineFactsChosen) {
+        m_machineFactsChosen = true;
+        const QString facts = machineFactsToSwitchOn(features().parameters(u"MLST"));
+        if (!facts.isEmpty()) {
+            try {
+                command(QStringLiteral("OPTS MLST ") + facts, {200});
+            } catch (const FTPError &error) {
+                // Refused: the listing gives the facts the server sends by itself.
+                if (error.errorCase() != FTPError::Case::serverError)
+                    throw;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<bool> Session::readAnyListing(
+    bool includeHidden, const FTPClient::EntriesCallback &onEntries)
+{
+    // MLSD lists every name, those starting with "." too. Where it is refused, LIST is
+    // asked, which then gives the listing or the server's own reason.
+    if (listsWithMachineListing()) {
+        if (const std::optional<bool> valid = readListing(
+                QStringLiteral("MLSD"), onEntries, ListingForm::machine, Refusal::isAnswer))
+            return valid;
+    }
+    std::optional<bool> valid;
+    if (includeHidden && !m_refusesListAll) {
+        valid = readListing(
+            QStringLiteral("LIST -a"), onEntries, ListingForm::forPeople, Refusal::isAnswer);
+        m_refusesListAll = !valid;
+    }
+    if (!valid)
+        valid = readListing(QStringLiteral("LIST"), onEntries, ListingForm::forPeople);
+    return valid;
 }
 
 QList<RemoteEntry> Session::list(bool includeHidden)
@@ -583,19 +633,12 @@ QList<RemoteEntry> Session::list(bool includeHidden)
             throw FTPError::transferFailed(QStringLiteral("Listing too large"));
         whole.append(entries);
     };
-    std::optional<bool> valid;
-    if (includeHidden && !m_refusesListAll) {
-        valid = readListing(QStringLiteral("LIST -a"), collect, Refusal::isAnswer);
-        m_refusesListAll = !valid;
-    }
-    if (!valid)
-        valid = readListing(QStringLiteral("LIST"), collect);
-    return *valid ? whole : QList<RemoteEntry>();
+    return *readAnyListing(includeHidden, collect) ? whole : QList<RemoteEntry>();
 }
 
 void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
 {
-    readListing(QStringLiteral("LIST"), onEntries);
+    readAnyListing(false, onEntries);
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,

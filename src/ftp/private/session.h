@@ -60,10 +60,10 @@ public:
     void quit();
 
     /// The whole listing; more than maximumListingEntries entries end in transferFailed
-    /// ("Listing too large").
-    /// With @p includeHidden, asks with "LIST -a" for the names starting with "."; a server
-    /// that refuses the option with a permanent reply is asked with plain LIST, now and for
-    /// the rest of the session.
+    /// ("Listing too large"). Where FEAT offers MLST it is read with MLSD (every name,
+    /// exact kinds and times); otherwise with LIST, and with @p includeHidden "LIST -a" asks
+    /// for the names starting with "."; a server that refuses the option with a permanent
+    /// reply is asked with plain LIST, now and for the rest of the session.
     QList<RemoteEntry> list(bool includeHidden = false);
     /// The listing handed on a batch at a time as its lines arrive, never held whole.
     void listInBatches(const FTPClient::EntriesCallback &onEntries);
@@ -109,6 +109,8 @@ public:
 
 private:
     enum class Refusal { fails, isAnswer };
+    /// MLSD's facts, or the Unix and DOS lines of LIST.
+    enum class ListingForm { machine, forPeople };
 
     /// One whole reply, its lines joined with "\n"; with a window, it must be whole before
     /// the window ends. Any failure closes the connection.
@@ -121,11 +123,18 @@ private:
     /// authenticationFailed (332, 431, 530) or serverError with the reply.
     QString command(const QString &line, const QList<int> &expected);
     void login();
-    /// LIST, its entries handed on as they are parsed; false when the text was not valid
-    /// UTF-8 (nothing was handed on after the fault).
+    /// A listing command, its entries handed on as they are parsed; false when the text of
+    /// LIST was not valid UTF-8 (nothing was handed on after the fault).
     /// With Refusal::isAnswer, nothing when the server refused the command with a 5xx reply.
     std::optional<bool> readListing(const QString &listCommand,
-        const FTPClient::EntriesCallback &onEntries, Refusal refusal = Refusal::fails);
+        const FTPClient::EntriesCallback &onEntries, ListingForm form,
+        Refusal refusal = Refusal::fails);
+    /// Whether listings are read with MLSD: FEAT offers MLST. The first time, OPTS MLST
+    /// switches on the facts an entry is read from where some are off.
+    bool listsWithMachineListing();
+    /// MLSD where offered, else LIST as list() describes; the result of readListing().
+    std::optional<bool> readAnyListing(
+        bool includeHidden, const FTPClient::EntriesCallback &onEntries);
     /// How FEAT offers to hash a file with SHA-256, if at all.
     std::optional<HashSupport> offeredHash();
     /// AUTH TLS; anything but 234 ends the session before the login.
@@ -169,6 +178,7 @@ private:
     PeerAddress m_peer;
     ReplyReader m_reader;
     bool m_refusesListAll = false;
+    bool m_machineFactsChosen = false;
     /// Present exactly when the site uses TLS.
     std::unique_ptr<TlsContext> m_tls;
     /// The certificate the control connection accepted; every data connection must

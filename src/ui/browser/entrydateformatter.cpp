@@ -48,6 +48,8 @@ EntryDateFormatter::EntryDateFormatter(const QString &localeName)
         return;
     m_format = makeFormat(*generator, locale, u"yMMMd");
     m_formatWithTime = makeFormat(*generator, locale, u"yMMMMEEEEdjmm");
+    m_formatToTheSecond = makeFormat(*generator, locale, u"yMMMdjmmss");
+    m_formatWithTimeToTheSecond = makeFormat(*generator, locale, u"yMMMMEEEEdjmmss");
 }
 
 EntryDateFormatter::~EntryDateFormatter() = default;
@@ -64,6 +66,20 @@ QString EntryDateFormatter::formatWithTime(const QDateTime &moment) const
     if (!m_formatWithTime || !moment.isValid())
         return QLocale().toString(moment, QLocale::LongFormat);
     return formatted(*m_formatWithTime, moment);
+}
+
+QString EntryDateFormatter::formatToTheSecond(const QDateTime &moment) const
+{
+    if (!m_formatToTheSecond || !moment.isValid())
+        return QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat);
+    return formatted(*m_formatToTheSecond, moment);
+}
+
+QString EntryDateFormatter::formatWithTimeToTheSecond(const QDateTime &moment) const
+{
+    if (!m_formatWithTimeToTheSecond || !moment.isValid())
+        return QLocale().toString(moment.toLocalTime(), QLocale::LongFormat);
+    return formatted(*m_formatWithTimeToTheSecond, moment);
 }
 
 } // namespace Orvanta

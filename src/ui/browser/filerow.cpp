@@ -58,7 +58,12 @@ QString FileRow::columnText(const RemoteEntry &entry, EntryColumn column) const
             return {};
         return formatByteCount(*entry.size);
     case EntryColumn::modified:
-        return entry.modified ? m_dates->format(*entry.modified) : QString();
+        if (!entry.modified)
+            return {};
+        // A time the server gave exactly is shown to the second; one read from a listing
+        // meant for people by its day, its time in the tooltip.
+        return entry.modifiedIsExact ? m_dates->formatToTheSecond(*entry.modified)
+                                     : m_dates->format(*entry.modified);
     }
     return {};
 }
@@ -77,11 +82,15 @@ QString FileRow::dateText(const QModelIndex &index) const
 
 QString FileRow::dateToolTip(const QModelIndex &index) const
 {
-    const QDateTime modified = index.data(RemoteEntryListModel::ModifiedRole).toDateTime();
-    // A listing line with a year instead of a time of day gives local midnight.
-    if (!modified.isValid() || modified.toLocalTime().time() == QTime(0, 0))
+    const RemoteEntry entry = index.data(RemoteEntryListModel::EntryRole).value<RemoteEntry>();
+    if (!entry.modified || !entry.modified->isValid())
         return {};
-    return m_dates->formatWithTime(modified);
+    if (entry.modifiedIsExact)
+        return m_dates->formatWithTimeToTheSecond(*entry.modified);
+    // A listing line with a year instead of a time of day gives local midnight.
+    if (entry.modified->toLocalTime().time() == QTime(0, 0))
+        return {};
+    return m_dates->formatWithTime(*entry.modified);
 }
 
 void FileRow::paint(

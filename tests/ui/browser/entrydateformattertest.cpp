@@ -26,6 +26,17 @@ TEST_P(EntryDateFormatterTest, WritesYearAbbreviatedMonthAndDayWithoutTime)
     EXPECT_EQ(formatter.format(moment), GetParam().expected);
 }
 
+TEST(EntryDateFormatterExact, WritesTheTimeToTheSecondInTheLocalZone)
+{
+    const EntryDateFormatter formatter(QStringLiteral("en_US"));
+    // Given in UTC, written in the local zone.
+    const QDateTime moment
+        = QDateTime(QDate(2024, 3, 7), QTime(23, 30, 5), QTimeZone::systemTimeZone()).toUTC();
+    EXPECT_EQ(formatter.formatToTheSecond(moment), QStringLiteral("Mar 7, 2024, 11:30:05\u202fPM"));
+    EXPECT_EQ(formatter.formatWithTimeToTheSecond(moment),
+        QStringLiteral("Thursday, March 7, 2024 at 11:30:05\u202fPM"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, EntryDateFormatterTest,
     testing::Values(DateCase {"en_US", QStringLiteral("Mar 7, 2024")},
         DateCase {"en_GB", QStringLiteral("7 Mar 2024")},

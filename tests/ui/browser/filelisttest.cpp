@@ -250,28 +250,40 @@ TEST_F(FileListTest, ColumnsSortByTheClickedHeaderFoldersFirstAndTheChoiceIsKept
     EXPECT_EQ(shownNames().last(), QStringLiteral("File1.txt"));
 }
 
-TEST_F(FileListTest, SizesAlignRightAndDatesWithATimeShowItInTheirTooltip)
+TEST_F(FileListTest, SizesAlignRightAndExactDatesShowTheirTimeToTheSecond)
 {
-    const QDateTime withTime = QDateTime::currentDateTime().addDays(-2);
-    const QTime time = withTime.time();
+    // The server (pyftpdlib) lists with MLSD: its times are exact, shown in the local zone
+    // to the second and sorted by it, however old.
+    const QDateTime recent = QDateTime::currentDateTime().addDays(-2);
+    const QDateTime old(QDate(2019, 5, 4), QTime(10, 0, 27));
     ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/recent.txt"), "r",
-        QDateTime(withTime.date(), QTime(time.hour() == 0 ? 1 : time.hour(), 30))));
-    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/old.txt"), "o",
-        QDateTime(QDate(2019, 5, 4), QTime(10, 0))));
+        QDateTime(recent.date(), QTime(recent.time().hour(), 30, 15))));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/old.txt"), "o", old));
+    ASSERT_TRUE(writeFile(m_server.rootPath() + QStringLiteral("/old too.txt"), "o",
+        QDateTime(old.date(), QTime(10, 0, 5))));
     press(Qt::Key_F5);
     ASSERT_TRUE(eventually([&] { return shownNames().contains(QStringLiteral("old.txt")); }));
-    const RemoteEntryListModel *model = list()->entryModel();
+    RemoteEntryListModel *model = list()->entryModel();
     FileRow *row = list()->rowDelegate();
-    const QModelIndex recent
-        = model->index(model->rowOfName(QStringLiteral("recent.txt")), int(EntryColumn::modified));
-    const QModelIndex old
-        = model->index(model->rowOfName(QStringLiteral("old.txt")), int(EntryColumn::modified));
-    // A listing of a file older than half a year gives its year instead of a time.
-    EXPECT_TRUE(row->dateToolTip(old).isEmpty());
-    const QString tip = row->dateToolTip(recent);
-    EXPECT_FALSE(tip.isEmpty());
-    EXPECT_TRUE(tip.contains(u":30")) << tip.toStdString();
-    EXPECT_NE(tip, row->dateText(recent));
+    const auto modifiedOf = [model](const char *name) {
+        return model->index(model->rowOfName(QString::fromUtf8(name)), int(EntryColumn::modified));
+    };
+    EXPECT_TRUE(row->dateText(modifiedOf("old.txt")).contains(u"10:00:27"))
+        << row->dateText(modifiedOf("old.txt")).toStdString();
+    EXPECT_TRUE(row->dateText(modifiedOf("old.txt")).contains(u"2019"));
+    EXPECT_TRUE(row->dateText(modifiedOf("recent.txt")).contains(u":30:15"))
+        << row->dateText(modifiedOf("recent.txt")).toStdString();
+    const QString tip = row->dateToolTip(modifiedOf("old.txt"));
+    EXPECT_TRUE(tip.contains(u"10:00:27")) << tip.toStdString();
+    EXPECT_NE(tip, row->dateText(modifiedOf("old.txt")));
+    // Seconds apart within one minute still sort apart.
+    model->sort(int(EntryColumn::modified), Qt::AscendingOrder);
+    EXPECT_LT(model->rowOfName(QStringLiteral("old too.txt")),
+        model->rowOfName(QStringLiteral("old.txt")));
+    model->sort(int(EntryColumn::modified), Qt::DescendingOrder);
+    EXPECT_GT(model->rowOfName(QStringLiteral("old too.txt")),
+        model->rowOfName(QStringLiteral("old.txt")));
+    model->sort(int(EntryColumn::name), Qt::AscendingOrder);
     const int file2 = model->rowOfName(QStringLiteral("file2.txt"));
     EXPECT_EQ(row->sizeText(model->index(file2, 1)), formatByteCount(2000));
     EXPECT_EQ(model->index(file2, 1).data(Qt::TextAlignmentRole).toInt(),
