@@ -220,8 +220,9 @@ TEST_F(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedA
         linesOf(preview, SyncPreviewModel::Group::onlyOnDestination), QStringList {u"old.txt"_s});
     EXPECT_FALSE(dialog->deleteOption()->isChecked());
     EXPECT_EQ(dialog->deleteOption()->text(), u"Delete what is only on the server"_s);
-    EXPECT_TRUE(dialog->noteLabel()->text().contains(u"only to the minute"_s))
-        << "the walk's listing gives times to the minute";
+    // pyftpdlib lists with MLSD, whose times are exact: nothing to say about minutes.
+    EXPECT_FALSE(dialog->noteLabel()->text().contains(u"only to the minute"_s))
+        << dialog->noteLabel()->text().toStdString();
 
     // What the view shows, the accessibility layer reads: texts and ticks.
     QAccessibleInterface *skipped = accessibleLine(dialog->previewView(), u"skipped.txt"_s);
