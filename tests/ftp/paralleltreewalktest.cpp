@@ -71,7 +71,9 @@ TEST_P(ParallelTreeWalk, FindsTheTreeOfTheWalkOnOneConnection)
     std::mutex mutex;
     std::set<int> listedOn;
     configuration.onExchange = [&](const ExchangeLine &line) {
-        if (line.direction == ExchangeLine::Direction::sent && line.text.startsWith(u"LIST"_s)) {
+        // pyftpdlib is listed with MLSD, vsftpd with LIST.
+        if (line.direction == ExchangeLine::Direction::sent
+            && (line.text.startsWith(u"LIST"_s) || line.text == u"MLSD"_s)) {
             const std::lock_guard lock(mutex);
             listedOn.insert(line.connection);
         }
