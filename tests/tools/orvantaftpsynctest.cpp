@@ -127,9 +127,8 @@ ScriptedTree hashingTree(const QByteArray &lie = {})
             + unixLine('-', "new.txt", 3));
     tree.files = {{"/site/same.txt", "same"}, {"/site/edit.txt", "AAAA"},
         {"/site/kept.txt", "CCCC"}, {"/site/new.txt", "new"}};
+    tree.features = " MDTM\r\n HASH SHA-1*;SHA-256;MD5\r\n";
     tree.otherCommand = [files = tree.files, lie](const QByteArray &command) -> QByteArray {
-        if (command == "FEAT")
-            return "211-Features:\r\n MDTM\r\n HASH SHA-1*;SHA-256;MD5\r\n211 End";
         if (command == "OPTS HASH SHA-256")
             return "200 SHA-256";
         if (command.startsWith("HASH ")) {
