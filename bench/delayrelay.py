@@ -103,6 +103,9 @@ async def relay(client_reader, client_writer, upstream_port, delay, ftp):
     RELAYS.add(asyncio.current_task())
     try:
         await relay_connection(client_reader, client_writer, upstream_port, delay, ftp)
+    except asyncio.CancelledError:
+        # The relay is shutting down with this connection still open: nothing to report.
+        pass
     finally:
         RELAYS.discard(asyncio.current_task())
 

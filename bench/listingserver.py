@@ -5,8 +5,9 @@
 
 FORM is "unix" (ordinary `ls -l` lines with distinct names) or "dos" (the shortest DOS
 lines the parser takes, 14 bytes each). The listing is generated while it is sent, so a
-listing of hundreds of megabytes costs this process no memory. Prints "ready" once it
-listens; serves connections one after another until it is killed.
+listing of hundreds of megabytes costs this process no memory. Prints "ready PORT" once it
+listens (PORT 0 lets the system choose); serves connections one after another until it is
+killed.
 """
 import socket
 import sys
@@ -78,7 +79,8 @@ def main():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
     listener.listen(4)
-    print("ready", flush=True)
+    # Port 0 lets the system choose; the caller reads the port it got.
+    print(f"ready {listener.getsockname()[1]}", flush=True)
     while True:
         control, _ = listener.accept()
         try:

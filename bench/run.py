@@ -695,12 +695,13 @@ def listing_memory_cases(args):
 def measure_listing_memory(args, tools, results):
     """Peak RSS of `orvanta-ftp ls` over listings made up by bench/listingserver.py."""
     for label, form, count, target in listing_memory_cases(args):
-        port = free_port()
-        server = subprocess.Popen([sys.executable, LISTING_SERVER, str(port), form, str(count)],
+        server = subprocess.Popen([sys.executable, LISTING_SERVER, "0", form, str(count)],
                                   stdout=subprocess.PIPE)
         try:
-            if server.stdout.readline().strip() != b"ready":
+            ready = server.stdout.readline().split()
+            if len(ready) != 2 or ready[0] != b"ready":
                 raise BenchFailure("the listing server did not start")
+            port = int(ready[1])
             command = [tools.orvanta, "--port", str(port), "--user", USER, "--password-stdin",
                        "127.0.0.1", "ls"]
             for _ in range(args.runs):
