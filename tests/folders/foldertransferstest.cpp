@@ -231,6 +231,71 @@ TEST_P(RealServerFolders, UploadIntoAnExistingTreeReusesItsFolders)
             {u"site/old/o.txt"_s, "o"}}));
 }
 
+TEST_P(RealServerFolders, ASynchronisationReplacesAndDeletesOnTheServerOnlyWhatItWasGiven)
+{
+    const QDir server(m_server.rootPath());
+    ASSERT_TRUE(writeFile(m_local.filePath(u"changed.txt"_s), "changed here"));
+    ASSERT_TRUE(writeFile(m_local.filePath(u"new/n.txt"_s), "n"));
+    ASSERT_TRUE(writeFile(m_local.filePath(u"same.txt"_s), "same here"));
+    ASSERT_TRUE(writeFile(server.filePath(u"site/changed.txt"_s), "old"));
+    ASSERT_TRUE(writeFile(server.filePath(u"site/same.txt"_s), "same there"));
+    ASSERT_TRUE(writeFile(server.filePath(u"site/gone/g.txt"_s), "g"));
+    ASSERT_TRUE(writeFile(server.filePath(u"site/kept.txt"_s), "kept"));
+    FolderModels models(client());
+    SynchronizationRequest request;
+    request.direction = Transfer::Direction::upload;
+    request.localFolder = m_local.path();
+    request.remoteFolder = u"/site"_s;
+    request.foldersToMake = {u"new"_s};
+    request.files = {{u"changed.txt"_s, 12}, {u"new/n.txt"_s, 1}};
+    request.deletions = {{u"gone/g.txt"_s, false}, {u"gone"_s, true}};
+    const QUuid id = models.folders.synchronize(request, u"Synchronize site"_s);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    EXPECT_TRUE(batch.synchronizes);
+    EXPECT_EQ(batch.deleted, 2);
+    EXPECT_EQ(snapshotOf(server.filePath(u"site"_s)),
+        Snapshot({{u"changed.txt"_s, "changed here"}, {u"kept.txt"_s, "kept"},
+            {u"new"_s, "<folder>"}, {u"new/n.txt"_s, "n"}, {u"same.txt"_s, "same there"}}))
+        << "only what the request names is replaced or deleted";
+}
+
+TEST_P(RealServerFolders, ASynchronisedDownloadRefusesAFolderBlockedHereAndNeverDeletesThroughALink)
+{
+    const QDir local(m_local.path());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(u"site/blocked/a.txt"_s), "a"));
+    ASSERT_TRUE(writeFile(QDir(m_server.rootPath()).filePath(u"site/free/b.txt"_s), "b"));
+    ASSERT_TRUE(writeFile(local.filePath(u"blocked"_s), "a file where the folder goes"));
+    ASSERT_TRUE(writeFile(elsewhere.filePath(u"x.txt"_s), "outside"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), local.filePath(u"linked"_s)));
+    ASSERT_TRUE(writeFile(local.filePath(u"gone.txt"_s), "gone"));
+    FolderModels models(client());
+    SynchronizationRequest request;
+    request.direction = Transfer::Direction::download;
+    request.localFolder = m_local.path();
+    request.remoteFolder = u"/site"_s;
+    request.foldersToMake = {u"blocked"_s, u"free"_s};
+    request.files = {{u"blocked/a.txt"_s, 1}, {u"free/b.txt"_s, 1}};
+    // The folder compared was replaced by a link since: what it points to stays.
+    request.deletions = {{u"linked/x.txt"_s, false}, {u"gone.txt"_s, false}};
+    const QUuid id = models.folders.synchronize(request, u"Synchronize site"_s);
+    const TransferBatch &batch = models.waitFor(id);
+
+    EXPECT_EQ(batch.state, TransferBatch::State::failed);
+    EXPECT_TRUE(batch.error.value_or(QString()).startsWith(u"Could not delete “linked/x.txt”"_s))
+        << batch.error.value_or(QString()).toStdString();
+    ASSERT_EQ(batch.refused.size(), 2);
+    EXPECT_EQ(batch.refused.first().path, u"blocked"_s);
+    EXPECT_EQ(batch.refused.last().path, u"/site/blocked/a.txt"_s);
+    EXPECT_EQ(readFile(elsewhere.filePath(u"x.txt"_s)), "outside");
+    EXPECT_EQ(readFile(local.filePath(u"gone.txt"_s)), "gone") << "deleting stopped at the failure";
+    EXPECT_EQ(readFile(local.filePath(u"free/b.txt"_s)), "b");
+    EXPECT_EQ(readFile(local.filePath(u"blocked"_s)), "a file where the folder goes");
+}
+
 struct ConflictAnswer
 {
     TransferBatch::ConflictAnswer answer;
