@@ -44,7 +44,7 @@ QDateTime hoursAgo(int hours)
     return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC);
 }
 
-class SyncDialogTest : public ViewTest
+class SyncDialogTest : public ViewTest, public testing::WithParamInterface<FtpServerProcess::Kind>
 {
 protected:
     void SetUp() override
@@ -187,13 +187,13 @@ protected:
         return sites && !sites->isEmpty() ? sites->first().folderPairs : QList<FolderPair>();
     }
 
-    FtpServerProcess m_server {FtpServerProcess::Kind::pyftpdlib};
+    FtpServerProcess m_server {GetParam()};
     QTemporaryDir m_local;
     Site m_site;
     MainWindow *m_window = nullptr;
 };
 
-TEST_F(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedAndIsRemembered)
+TEST_P(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedAndIsRemembered)
 {
     ASSERT_TRUE(writeFile(localPath(u"same.txt"_s), "same", hoursAgo(3)));
     ASSERT_TRUE(writeFile(serverPath(u"same.txt"_s), "same", hoursAgo(3)));
@@ -220,8 +220,9 @@ TEST_F(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedA
         linesOf(preview, SyncPreviewModel::Group::onlyOnDestination), QStringList {u"old.txt"_s});
     EXPECT_FALSE(dialog->deleteOption()->isChecked());
     EXPECT_EQ(dialog->deleteOption()->text(), u"Delete what is only on the server"_s);
-    // pyftpdlib lists with MLSD, whose times are exact: nothing to say about minutes.
-    EXPECT_FALSE(dialog->noteLabel()->text().contains(u"only to the minute"_s))
+    // pyftpdlib lists with MLSD, whose times are exact; vsftpd only for people, to the minute.
+    EXPECT_EQ(dialog->noteLabel()->text().contains(u"only to the minute"_s),
+        GetParam() == FtpServerProcess::Kind::vsftpd)
         << dialog->noteLabel()->text().toStdString();
 
     // What the view shows, the accessibility layer reads: texts and ticks.
@@ -275,7 +276,7 @@ TEST_F(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedA
     EXPECT_FALSE(again->isEnabled());
 }
 
-TEST_F(SyncDialogTest, ADownloadDeletesWhatIsOnlyHereOnlyWhenTickedAndNeverWhatWasUnticked)
+TEST_P(SyncDialogTest, ADownloadDeletesWhatIsOnlyHereOnlyWhenTickedAndNeverWhatWasUnticked)
 {
     ASSERT_TRUE(writeFile(serverPath(u"fresh.txt"_s), "from the server"));
     ASSERT_TRUE(writeFile(localPath(u"gone.txt"_s), "gone"));
@@ -317,7 +318,7 @@ TEST_F(SyncDialogTest, ADownloadDeletesWhatIsOnlyHereOnlyWhenTickedAndNeverWhatW
         << rows.first()->statusLabel()->text().toStdString();
 }
 
-TEST_F(SyncDialogTest, APreviewIsNeverCarriedOutOnAnotherConnection)
+TEST_P(SyncDialogTest, APreviewIsNeverCarriedOutOnAnotherConnection)
 {
     ASSERT_TRUE(writeFile(localPath(u"new.txt"_s), "new"));
     SyncDialog *dialog = compare();
@@ -338,7 +339,7 @@ TEST_F(SyncDialogTest, APreviewIsNeverCarriedOutOnAnotherConnection)
     EXPECT_EQ(snapshotOf(serverPath({})), Snapshot());
 }
 
-TEST_F(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
+TEST_P(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
 {
     struct Case
     {
@@ -385,5 +386,11 @@ TEST_F(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
     EXPECT_FALSE(dialog->synchronizeButton()->isEnabled()) << "two empty folders: nothing to do";
     EXPECT_TRUE(m_folderTransfers.batches().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncDialogTest,
+    testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
+    [](const auto &info) {
+        return info.param == FtpServerProcess::Kind::pyftpdlib ? "pyftpdlib" : "vsftpd";
+    });
 
 } // namespace
