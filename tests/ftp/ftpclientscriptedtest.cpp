@@ -634,6 +634,44 @@ TEST(ScriptedPassive, HiddenFilesAskWithListAllAndFallBackToPlainListWhereRefuse
     }
 }
 
+// A server that offers MLST but refuses the facts asked for, or MLSD itself, still lists:
+// with the facts it sends by itself, or with LIST.
+TEST(ScriptedListing, MachineListingRefusalsFallBack)
+{
+    const QByteArray features = " MLST type*;size*;modify*;UNIX.mode;\r\n SIZE\r\n";
+    const auto server = [&features](ScriptedFtpConnection &conn) {
+        conn.login();
+        conn.answerFeatureRequest(features);
+        conn.answer("501 Not these facts");
+        conn.answer(conn.openPassive());
+        conn.answer("150 Here");
+        if (conn.acceptData()) {
+            conn.sendData("type=file;size=3;modify=20240307143005;  two spaces\r\n");
+            conn.closeData();
+        }
+        conn.reply("226 Done");
+        conn.answer(conn.openPassive());
+        conn.answer("500 MLSD not understood");
+        conn.serveListing("-rw-r--r-- 1 o g 1 Jan 05 2020 plain\r\n");
+        conn.serveUntilClosed();
+    };
+    EXPECT_EQ(scriptedExchange(server,
+                  [](FTPClient &client) {
+                      QFuture<QList<RemoteEntry>> first = client.list();
+                      ASSERT_FALSE(failureOf(first));
+                      ASSERT_EQ(first.result().size(), 1);
+                      EXPECT_EQ(first.result()[0].name, QStringLiteral(" two spaces"));
+                      EXPECT_TRUE(first.result()[0].modifiedIsExact);
+                      QFuture<QList<RemoteEntry>> second = client.list();
+                      ASSERT_FALSE(failureOf(second));
+                      ASSERT_EQ(second.result().size(), 1);
+                      EXPECT_EQ(second.result()[0].name, QStringLiteral("plain"));
+                      EXPECT_FALSE(second.result()[0].modifiedIsExact);
+                  }),
+        afterLogin({"FEAT", "OPTS MLST type;size;modify;UNIX.mode;", "PASV", "MLSD", "PASV", "MLSD",
+            "PASV", "LIST", "QUIT"}));
+}
+
 // listInBatches() hands entries on while the listing still arrives: the peer sends the rest
 // only once the client has seen the first batch.
 TEST(ScriptedListing, BatchesArriveWhileTheListingIsSent)

@@ -177,4 +177,19 @@ TEST(MachineListingStream, GivesTheLinesOfThePiecesAsTheyComplete)
     }
 }
 
+// Owners shared from the line before are the same text, never another reading of its bytes.
+TEST(MachineListingStream, OwnersAreReadAsTheirOwnText)
+{
+    MachineListingStream stream;
+    QList<RemoteEntry> entries = stream.feed("type=file;unix.owner=web;unix.gid=33; a\r\n"
+                                             "type=file;unix.owner=web;unix.gid=33; b\r\n"
+                                             "type=file;unix.owner=\xc3\x83\xc2\xa9; c\r\n"
+                                             "type=file;unix.owner=\xc3\xa9;unix.gid=34; d\r\n");
+    entries.append(stream.finish());
+    QStringList owners;
+    for (const RemoteEntry &entry : entries)
+        owners.append(entry.owner + u'/' + entry.group);
+    EXPECT_EQ(owners, QStringList({u"web/33"_s, u"web/33"_s, u"Ã©/"_s, u"é/34"_s}));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "ftp/private/machinelisting.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QStringDecoder>
 #include <QStringList>
@@ -102,10 +104,16 @@ std::optional<int> octalMode(QByteArrayView text)
 }
 
 /// An owner or group as the server names it, or its number: either, as long as it is text.
-std::optional<QString> accountName(QByteArrayView text)
+/// The previous entry's text is taken again where it is the same (most entries of a folder
+/// share their owner), so that it is not made anew for every line.
+std::optional<QString> accountName(QByteArrayView text, const QString &previous)
 {
     if (text.isEmpty())
         return std::nullopt;
+    const bool ascii
+        = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii && previous.size() == text.size() && previous == QLatin1StringView(text))
+        return previous;
     return strictUtf8(text);
 }
 
@@ -157,6 +165,14 @@ QString machineFactsToSwitchOn(QStringView offered)
 
 std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
 {
+    return parseMachineListingLine(line, nullptr);
+}
+
+std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line, const RemoteEntry *previous)
+{
+    static const QString none;
+    const QString &previousOwner = previous ? previous->owner : none;
+    const QString &previousGroup = previous ? previous->group : none;
     const qsizetype space = line.indexOf(' ');
     if (space < 0)
         return std::nullopt;
@@ -189,13 +205,13 @@ std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line)
         else if (equalsIgnoringCase(key, "unix.mode"))
             entry.permissions = octalMode(value);
         else if (equalsIgnoringCase(key, "unix.owner"))
-            ownerName = accountName(value);
+            ownerName = accountName(value, previousOwner);
         else if (equalsIgnoringCase(key, "unix.uid"))
-            ownerNumber = digitsValue(value) ? accountName(value) : std::nullopt;
+            ownerNumber = digitsValue(value) ? accountName(value, previousOwner) : std::nullopt;
         else if (equalsIgnoringCase(key, "unix.group"))
-            groupName = accountName(value);
+            groupName = accountName(value, previousGroup);
         else if (equalsIgnoringCase(key, "unix.gid"))
-            groupNumber = digitsValue(value) ? accountName(value) : std::nullopt;
+            groupNumber = digitsValue(value) ? accountName(value, previousGroup) : std::nullopt;
     }
     if (type == EntryType::thisOrParent)
         return std::nullopt;
@@ -240,7 +256,8 @@ QList<RemoteEntry> MachineListingStream::parseLines(QByteArrayView bytes)
         bytes = lineFeed < 0 ? QByteArrayView() : bytes.sliced(lineFeed + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (std::optional<RemoteEntry> entry = parseMachineListingLine(line))
+        const RemoteEntry *previous = entries.isEmpty() ? nullptr : &entries.constLast();
+        if (std::optional<RemoteEntry> entry = parseMachineListingLine(line, previous))
             entries.append(std::move(*entry));
     }
     return entries;

@@ -23,6 +23,9 @@ namespace Orvanta::Private {
 /// them, UNIX.uid and UNIX.gid) the owner and group. A fact given twice counts as its last
 /// value. A name that is not valid UTF-8 gives nothing.
 std::optional<RemoteEntry> parseMachineListingLine(QByteArrayView line);
+/// The same, sharing the owner's and group's text with @p previous where they are equal.
+std::optional<RemoteEntry> parseMachineListingLine(
+    QByteArrayView line, const RemoteEntry *previous);
 
 /// A time of the machine form "YYYYMMDDHHMMSS" with an optional fraction of a second, in UTC
 /// (the modify fact, MDTM's reply); the fraction is dropped.
