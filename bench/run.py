@@ -3,8 +3,8 @@
 
 Sets everything up (a tmpfs, vsftpd on loopback, the files), then measures transfers (plain
 and over TLS), many small downloads, listings, the listing parser, the window's responsiveness
-and browsing while a download runs,
-alternating the contenders run by run, and writes a Markdown table of medians, minima,
+browsing while a download runs, SFTP against OpenSSH's sftp and a synchronisation against lftp's
+mirror, alternating the contenders run by run, and writes a Markdown table of medians, minima,
 maxima and ratios of medians.
 
     bench/run.py [--build-dir DIR] [--out FILE] [--runs N] [--size-mib N] [--smoke]
@@ -29,6 +29,7 @@ import tempfile
 import time
 
 import sftpbench
+import syncbench
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(HERE)
@@ -1274,6 +1275,11 @@ def main():
         step("commands a small file costs")
         with open(args.out, "a") as f:
             f.write("\n".join(round_trip_lines(args, tools)) + "\n")
+        step("synchronising a tree of which a few files changed, against lftp mirror")
+        synced = syncbench.measure(this, args, base, root, server.port, tools.orvanta,
+                                   min(args.runs, 3))
+        with open(args.out, "a") as f:
+            f.write("\n".join(syncbench.report_lines(this, args, synced)) + "\n")
         step(f"results in {args.out}")
     except BenchFailure as failure:
         print(f"[bench] failed: {failure}", file=sys.stderr)

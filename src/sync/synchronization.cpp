@@ -1,5 +1,7 @@
 #include "sync/synchronization.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -150,23 +152,26 @@ void deleteOnlyOnDestination(RemoteClient &client, const SyncPlan &plan, const Q
 }
 
 /// Hashes the files that only their contents can tell apart on both sides: the server
-/// works through its hashes one after the other while this side hashes its own copies.
+/// works through its hashes one after the other while this side hashes its own copies. A
+/// few requests stay queued ahead, so that a failure leaves little behind it on the queue.
 ContentComparison compareContents(RemoteClient &client, const LocalTree &local,
     const RemoteTree &remote, const SyncRequest &request, const QString &method)
 {
+    constexpr qsizetype hashesAhead = 16;
     const QList<QString> paths = filesToCompareByContent(local, remote);
     QList<QFuture<QByteArray>> remoteHashes;
     remoteHashes.reserve(paths.size());
-    for (const QString &path : paths)
-        remoteHashes.append(client.fileHash(joinedRemotePath(request.remoteRoot, path)));
-    QList<QByteArray> localHashes;
-    localHashes.reserve(paths.size());
-    for (const QString &path : paths)
-        localHashes.append(localFileSha256(localPathOf(request.localRoot, path)));
+    const auto queueUpTo = [&](qsizetype end) {
+        while (remoteHashes.size() < std::min(end, paths.size()))
+            remoteHashes.append(
+                client.fileHash(joinedRemotePath(request.remoteRoot, paths[remoteHashes.size()])));
+    };
     ContentComparison comparison {method, {}};
-    for (qsizetype index = 0; index < paths.size(); ++index)
-        comparison.sameContent.insert(
-            paths[index], resultOf(remoteHashes[index]) == localHashes[index]);
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        queueUpTo(index + hashesAhead);
+        const QByteArray here = localFileSha256(localPathOf(request.localRoot, paths[index]));
+        comparison.sameContent.insert(paths[index], resultOf(remoteHashes[index]) == here);
+    }
     return comparison;
 }
 
