@@ -7,7 +7,10 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include "remote/engine/socketregistry.h"
 #include "remote/ftperror.h"
@@ -504,13 +507,37 @@ bool SshConnection::authenticateInteractively()
     return false;
 }
 
+int SshConnection::acknowledgingAtOnce(const std::function<int()> &step)
+{
+    const qint64 startedAt = now();
+    ssh_set_blocking(m_session, 0);
+    int result = step();
+    while (result == SSH_AGAIN && now() - startedAt < m_settings.timeout.count()) {
+        // What the step read is acknowledged now, not after the delay. Fails harmlessly on
+        // the socket pair of a ProxyCommand.
+        const int fd = ssh_get_fd(m_session);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        pollfd waiting {fd, POLLIN, 0};
+        ::poll(&waiting, 1, 100);
+        result = step();
+    }
+    ssh_set_blocking(m_session, 1);
+    return result == SSH_AGAIN ? SSH_ERROR : result;
+}
+
 void SshConnection::openSftpChannel()
 {
     const qint64 startedAt = now();
     m_log.sent(QStringLiteral("Opening the sftp subsystem"));
     m_channel = ssh_channel_new(m_session);
-    if (!m_channel || ssh_channel_open_session(m_channel) != SSH_OK
-        || ssh_channel_request_subsystem(m_channel, "sftp") != SSH_OK)
+    // OpenSSH's server sends its host keys right after the login, and holds the answer to
+    // the channel back until they are acknowledged, which a delayed acknowledgement makes
+    // 40 ms: each packet that comes is acknowledged at once instead.
+    if (!m_channel
+        || acknowledgingAtOnce([this] { return ssh_channel_open_session(m_channel); }) != SSH_OK
+        || acknowledgingAtOnce([this] { return ssh_channel_request_subsystem(m_channel, "sftp"); })
+            != SSH_OK)
         throw FTPError::connectionFailed(failureMessage(startedAt));
 }
 

@@ -52,6 +52,9 @@ private:
     bool authenticateWithPassword(int methods);
     bool authenticateInteractively();
     void openSftpChannel();
+    /// Runs a libssh step without blocking until it is done, within the timeout,
+    /// acknowledging each packet the server sends as it comes.
+    int acknowledgingAtOnce(const std::function<int()> &step);
     CredentialRequest request(CredentialRequest::Kind kind) const;
     /// Asks the settings' prompt; a declined question (or no prompt) is remembered, and ends
     /// the login with FTPError::cancelled.
