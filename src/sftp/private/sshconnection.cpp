@@ -206,6 +206,9 @@ void SshConnection::connectToServer()
     // Without blocking, so that a cancel reaches the socket as soon as there is one.
     ssh_set_blocking(m_session, 0);
     int result = SSH_AGAIN;
+    // Writable is waited for until the socket has connected; after that, only for input:
+    // a socket that stays writable would wake the wait at once, again and again.
+    short waitFor = POLLIN | POLLOUT;
     while (result == SSH_AGAIN) {
         result = ssh_connect(m_session);
         const int fd = ssh_get_fd(m_session);
@@ -222,9 +225,9 @@ void SshConnection::connectToServer()
             break;
         if (now() - startedAt >= m_settings.timeout.count())
             throw FTPError::connectionFailed(timeoutText(m_settings.timeout));
-        pollfd waiting {fd, short(POLLIN | POLLOUT), 0};
-        if (fd >= 0)
-            ::poll(&waiting, 1, 100);
+        pollfd waiting {fd, waitFor, 0};
+        if (fd >= 0 && ::poll(&waiting, 1, 100) > 0 && (waiting.revents & POLLOUT))
+            waitFor = POLLIN;
     }
     ssh_set_blocking(m_session, 1);
     if (result != SSH_OK) {
