@@ -5,10 +5,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "common/countedtext.h"
-#include "folders/localtree.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
 #include "remote/remoteclient.h"
+#include "sync/synchronization.h"
 
 namespace Orvanta {
 
@@ -23,7 +23,7 @@ SyncComparison::~SyncComparison()
 }
 
 void SyncComparison::start(const std::shared_ptr<RemoteClient> &server, const QString &localFolder,
-    const QString &remoteFolder, SyncDirection direction)
+    const QString &remoteFolder, SyncDirection direction, bool compareContents)
 {
     cancel();
     const quint64 generation = ++m_generation;
@@ -58,21 +58,29 @@ void SyncComparison::start(const std::shared_ptr<RemoteClient> &server, const QS
             },
             Qt::QueuedConnection);
     };
-    QFuture<Outcome> walking = QtConcurrent::run([client = m_client, stop = m_stop, localFolder,
-                                                     remoteFolder, direction, onFolder] {
+    SyncRequest request {localFolder, remoteFolder, direction, compareContents, {}, onFolder};
+    QFuture<Outcome> walking = QtConcurrent::run([client = m_client, stop = m_stop, request] {
         Outcome outcome;
-        const LocalTree local = walkLocalTree(localFolder);
-        if (local.error) {
-            outcome.error = tr("Could not read the folder on this computer: %1").arg(*local.error);
-            return outcome;
-        }
-        if (*stop)
-            return outcome;
         try {
-            QFuture<RemoteTree> remote = client->walkTree(remoteFolder, {}, onFolder);
-            outcome.plan = compareTrees(local, remote.result(), direction);
+            outcome.plan = planSynchronization(*client, request);
+        } catch (const FTPError &error) {
+            if (*stop)
+                return outcome;
+            switch (error.errorCase()) {
+            case FTPError::Case::localFileError:
+                outcome.error
+                    = tr("Could not read the folder on this computer: %1").arg(error.message());
+                break;
+            case FTPError::Case::notOffered:
+                outcome.error
+                    = tr("Could not compare the folders: %1").arg(error.errorDescription());
+                break;
+            default:
+                outcome.error = tr("Could not read the folder on the server: %1")
+                                    .arg(error.errorDescription());
+            }
         } catch (...) {
-            outcome.error = tr("Could not read the folder on the server: %1")
+            outcome.error = tr("Could not compare the folders: %1")
                                 .arg(failureText(std::current_exception()));
         }
         return outcome;

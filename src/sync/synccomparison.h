@@ -47,9 +47,11 @@ public:
     }
 
     /// Compares @p localFolder with @p remoteFolder of @p server's server, on a sibling of
-    /// @p server; a comparison under way is cancelled first. Without a server, fails at once.
+    /// @p server, with @p compareContents files of the same size by their hashes too (a
+    /// server that cannot hash fails it before the walk); a comparison under way is
+    /// cancelled first. Without a server, fails at once.
     void start(const std::shared_ptr<RemoteClient> &server, const QString &localFolder,
-        const QString &remoteFolder, SyncDirection direction);
+        const QString &remoteFolder, SyncDirection direction, bool compareContents = false);
     /// Stops the walk under way; its outcome is dropped.
     void cancel();
 

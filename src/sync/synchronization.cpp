@@ -196,7 +196,8 @@ SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request)
     const LocalTree local = walkLocalTree(request.localRoot, request.limits);
     if (local.error)
         throw FTPError::localFileError(*local.error);
-    const RemoteTree remote = resultOf(client.walkTree(request.remoteRoot, request.limits));
+    const RemoteTree remote
+        = resultOf(client.walkTree(request.remoteRoot, request.limits, request.onFolder));
     if (!method)
         return compareTrees(local, remote, request.direction);
     return compareTrees(

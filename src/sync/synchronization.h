@@ -27,6 +27,9 @@ struct SyncRequest
     /// before anything is walked.
     bool compareContents = false;
     TreeLimits limits;
+    /// Gets what each listing of the remote walk added, on the I/O thread, while the walk
+    /// waits; throwing from it ends the walk with that error.
+    std::function<void(const RemoteTree &found)> onFolder = {};
 };
 
 /// Walks the local folder and the remote folder of @p request with the folder batches'

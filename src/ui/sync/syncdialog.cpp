@@ -108,6 +108,12 @@ void SyncDialog::setupSetupPage()
     m_upload->setChecked(true);
     column->addWidget(m_upload);
     column->addWidget(m_download);
+    m_contents = new QCheckBox(
+        tr("Compare the contents of files of the same size (the server computes their hashes; "
+           "nothing is downloaded)"),
+        page);
+    m_contents->setObjectName(QStringLiteral("compareContents"));
+    column->addWidget(m_contents);
     m_error = plainLabel(page);
     m_error->setObjectName(QStringLiteral("syncError"));
     m_error->setForegroundRole(QPalette::BrightText);
@@ -238,7 +244,8 @@ void SyncDialog::compare()
     m_comparison->start(m_environment.transferManager.client(), m_compared.localPath,
         m_compared.remotePath,
         m_compared.direction == FolderPair::Direction::upload ? SyncDirection::upload
-                                                              : SyncDirection::download);
+                                                              : SyncDirection::download,
+        m_contents->isChecked());
 }
 
 void SyncDialog::followComparison()

@@ -41,6 +41,7 @@ public:
     SyncPreviewModel *preview() const { return m_preview; }
     QLineEdit *localFolderField() const { return m_localField; }
     QRadioButton *downloadChoice() const { return m_download; }
+    QCheckBox *contentsOption() const { return m_contents; }
     QTreeView *previewView() const { return m_tree; }
     QCheckBox *deleteOption() const { return m_deleteOption; }
     QLabel *errorLabel() const { return m_error; }
@@ -77,6 +78,7 @@ private:
     QLineEdit *m_localField = nullptr;
     QRadioButton *m_upload = nullptr;
     QRadioButton *m_download = nullptr;
+    QCheckBox *m_contents = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_compare = nullptr;
     QLabel *m_progress = nullptr;

@@ -347,17 +347,22 @@ TEST_P(SyncDialogTest, AWalkThatFailsSaysWhichAndAComparisonCanBeStopped)
         QString remoteFolder;
         QString localFolder;
         QString error;
+        bool compareContents = false;
     };
     const QList<Case> cases = {
         {"no such local folder", u"/site"_s, localPath(u"missing"_s),
             u"Could not read the folder on this computer: "_s},
         {"no such server folder", u"/missing"_s, m_local.path(),
             u"Could not read the folder on the server: "_s},
+        // Neither test server can hash a file: nothing is walked or downloaded to compare.
+        {"contents with a server that cannot hash them", u"/site"_s, m_local.path(),
+            u"Could not compare the folders: "_s, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SyncDialog *dialog = SyncDialog::openFor(environment(), c.remoteFolder, m_window);
         dialog->localFolderField()->setText(c.localFolder);
+        dialog->contentsOption()->setChecked(c.compareContents);
         buttonWithText(dialog, u"Compare"_s)->click();
         ASSERT_TRUE(eventually(
             [&] { return dialog->comparison()->state() == SyncComparison::State::failed; }));
