@@ -769,6 +769,23 @@ def round_trip_lines(args, tools):
         what, _, rest = line.partition(": ")
         count, _, breakdown = rest.partition(" commands a file ")
         lines.append(f"| {what} | {count} | {breakdown.strip('()')} |")
+    relayed = 5 if args.smoke else 50
+    result = subprocess.run([tools.roundtrips, "relay", str(relayed), RELAY], capture_output=True,
+                            timeout=COMMAND_TIMEOUT)
+    if result.returncode != 0:
+        raise BenchFailure("roundtripbench relay failed: " + result.stderr.decode(errors="replace"))
+    lines += ["", f"`roundtripbench relay {relayed} bench/delayrelay.py`: the same over FTP "
+              "(pyftpdlib) and SFTP (the tests' sshd), one file at a time through the 20 ms "
+              "relay, timed from one file done to the next (the queue's own step between two "
+              "files included); SFTP's requests are counted by time, since several go at once. "
+              "Before the listing's size spared SFTP downloads their STAT and the reads "
+              "stopped at the known end, an SFTP download cost 5.3 to 5.5 round trips here "
+              "(STAT, OPEN, READ answered in two rounds, CLOSE), an upload 3.2.", "",
+              "| Transfer | ms a file | round trips |", "|---|---:|---:|"]
+    for line in result.stdout.decode(errors="replace").splitlines():
+        what, _, rest = line.partition(": ")
+        milliseconds, _, trips = rest.partition(" ms a file, ")
+        lines.append(f"| {what} | {milliseconds} | {trips.split()[0]} |")
     return lines
 
 

@@ -13,6 +13,7 @@
 
 #include "folders/localtree.h"
 #include "remote/ftperror.h"
+#include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
 #include "sync/localfilehash.h"
 #include "transfers/transfermanager.h"
@@ -188,7 +189,7 @@ QString requireContentHashing(RemoteClient &client)
     return *method;
 }
 
-SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request)
+SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request, int connections)
 {
     std::optional<QString> method;
     if (request.compareContents)
@@ -196,8 +197,8 @@ SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request)
     const LocalTree local = walkLocalTree(request.localRoot, request.limits);
     if (local.error)
         throw FTPError::localFileError(*local.error);
-    const RemoteTree remote
-        = resultOf(client.walkTree(request.remoteRoot, request.limits, request.onFolder));
+    const RemoteTree remote = walkTreeInParallel(
+        client, connections, request.remoteRoot, request.limits, request.onFolder);
     if (!method)
         return compareTrees(local, remote, request.direction);
     return compareTrees(

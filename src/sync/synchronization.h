@@ -35,9 +35,10 @@ struct SyncRequest
 /// Walks the local folder and the remote folder of @p request with the folder batches'
 /// rules (names as one segment, links never followed, its limits) and compares them, by
 /// content too when it asks. Blocking: waits on @p client, which the walk may leave in any
-/// folder. Throws FTPError when a walk or a hash fails, and notOffered, before
+/// folder, and lists up to @p connections of the server's folders at once
+/// (walkTreeInParallel). Throws FTPError when a walk or a hash fails, and notOffered, before
 /// walking, when contents are to be compared and the server offers no way to hash a file.
-SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request);
+SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request, int connections = 1);
 /// How @p client's server hashes its files, in words; throws notOffered, saying
 /// what it can compare instead, where it offers no way.
 QString requireContentHashing(RemoteClient &client);

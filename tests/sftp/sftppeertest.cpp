@@ -175,6 +175,48 @@ TEST_F(SftpPeerTest, NamesThatCannotBePathsAreListedAsTheyAreButDotNamesAndBadBy
             NameSegmentProblem::containsLineBreak}));
 }
 
+// A size the listing gave spares the STAT (the lying server's STAT is never read), still
+// tells a download cut short, and a file that shrank or grew since it was listed arrives
+// whole.
+TEST_F(SftpPeerTest, ADownloadOfAListedSizeAsksNoStat)
+{
+    const struct
+    {
+        const char *name;
+        QString mode;
+        qint64 listed;
+        QString error;
+    } cases[] = {
+        {"size listed", QStringLiteral("lying-size"), 200000, {}},
+        {"cut short of it", QStringLiteral("lying-size"), 300000,
+            QStringLiteral("Transfer failed: The file ended after 200000 of 300000 bytes")},
+        {"shrank since listed", QStringLiteral("normal"), 300000, {}},
+        {"grew since listed", QStringLiteral("normal"), 1000, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SftpPeerProcess peer(c.mode);
+        ASSERT_TRUE(peer.isRunning()) << peer.startError().toStdString();
+        ASSERT_TRUE(writeFile(peer.rootPath() + QStringLiteral("/file"), patterned(200000, 'p')));
+        SftpSession session(settingsFor(peer, m_home.path()));
+        TransferOptions options;
+        options.knownSize = c.listed;
+        const QString local = m_home.filePath(QStringLiteral("file"));
+        QFile::remove(local);
+        QString error;
+        try {
+            session.download(QStringLiteral("/file"), local, {}, options);
+        } catch (const FTPError &failure) {
+            error = failure.errorDescription();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(QFile::exists(local), c.error.isEmpty());
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(readFile(local), patterned(200000, 'p'));
+        }
+    }
+}
+
 TEST_F(SftpPeerTest, WhatAServerSendsIsBounded)
 {
     const struct

@@ -253,6 +253,10 @@ class Sftp:
             return
         data = os.pread(descriptor, length, offset)
         if not data:
+            # Held replies go out before the end is told: every request is answered.
+            for held in reversed(self.held_reads):
+                self.send(DATA, held)
+            self.held_reads = []
             self.status(request, EOF, b"end of file")
             return
         if self.mode == "oversized-data":

@@ -122,8 +122,8 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
     const bool deletes = line.deleteOnlyOnDestination;
     SyncPlan plan;
     if (destinationExists(*client, line)) {
-        plan = planSynchronization(
-            *client, {localRoot, remoteRoot, line.direction, line.compareContents, {}});
+        plan = planSynchronization(*client,
+            {localRoot, remoteRoot, line.direction, line.compareContents, {}}, line.parallel);
     } else {
         // Nothing there to compare with, but a server that cannot hash says so all the same.
         const QString method = line.compareContents ? requireContentHashing(*client) : QString();

@@ -63,13 +63,18 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
     const ProgressCallback &onProgress, const TransferOptions &options)
 {
     const QString path = absolutePath(remotePath);
-    const std::optional<SftpAttributes> found = attributes(path);
-    if (!found)
-        throw FTPError::serverError(path + QStringLiteral(": No such file"));
-    if (found->isDirectory())
-        throw FTPError::serverError(path + QStringLiteral(": Is a folder"));
-    const std::optional<qint64> total
-        = found->size ? std::optional<qint64>(qint64(*found->size)) : std::nullopt;
+    // A size a listing gave a moment ago spares the STAT; the file's end still tells a
+    // download cut short.
+    std::optional<qint64> total = options.knownSize;
+    if (!total) {
+        const std::optional<SftpAttributes> found = attributes(path);
+        if (!found)
+            throw FTPError::serverError(path + QStringLiteral(": No such file"));
+        if (found->isDirectory())
+            throw FTPError::serverError(path + QStringLiteral(": Is a folder"));
+        if (found->size)
+            total = qint64(*found->size);
+    }
     DownloadFile file(localPath, options.partialPath, options.continueDestination);
     qint64 restartAt = file.existingBytes();
     if (options.continueDestination || restartAt > 0) {
@@ -103,6 +108,8 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
         // The lowest offset the server said the file ends at; nothing is asked beyond it.
         quint64 endsAt = std::numeric_limits<quint64>::max();
         bool ended = false;
+        // Bytes came from beyond the known end: the file grew, and is read to its end.
+        bool longerThanKnown = false;
         const auto request = [&](quint64 offset, quint32 length) {
             const quint32 id = m_channel->nextId();
             m_channel->send(
@@ -114,8 +121,16 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
                 if (cancel.isCancelled())
                     throw FTPError::cancelled();
                 while (!ended && pending.size() < size_t(requestsInFlight)) {
-                    request(nextOffset, readSize);
-                    nextOffset += readSize;
+                    // Where the file is known to end, a piece ends there and one read after
+                    // it finds the end: a short reply costs no read of the rest, and no
+                    // reads past the end make the server answer in more pieces than one.
+                    quint32 length = readSize;
+                    if (total && nextOffset < quint64(*total))
+                        length = quint32(std::min<quint64>(readSize, quint64(*total) - nextOffset));
+                    else if (total && nextOffset > quint64(*total) && !longerThanKnown)
+                        break;
+                    request(nextOffset, length);
+                    nextOffset += length;
                 }
                 if (pending.empty())
                     break;
@@ -147,6 +162,8 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
                             .arg(type));
                 const QByteArrayView bytes = reader.string();
                 tally->add(bytes.size());
+                longerThanKnown = longerThanKnown
+                    || (total && piece.offset + quint64(bytes.size()) > quint64(*total));
                 if (options.rateLimiter)
                     options.rateLimiter->take(bytes.size(), options.cancellation.get());
                 if (bytes.isEmpty() || quint64(bytes.size()) > piece.length)
@@ -198,7 +215,18 @@ void SftpSession::download(const QString &remotePath, const QString &localPath,
     }
     tally.reset();
     closeHandle(handle);
-    // A file that ended short of the size the server gave is not taken for the whole.
+    // A file that ended short of the size the server gave is not taken for the whole. A
+    // size from a listing may be older than the file: the server is asked then, and a file
+    // that shrank to what arrived is whole.
+    if (total && written < *total && options.knownSize) {
+        try {
+            const std::optional<SftpAttributes> now = attributes(path);
+            if (now && now->size && *now->size == quint64(written))
+                total = written;
+        } catch (const FTPError &) {
+            // What ended the connection is told by the short file below.
+        }
+    }
     if (total && written < *total)
         throw FTPError::transferFailed(
             QStringLiteral("The file ended after %1 of %2 bytes").arg(written).arg(*total));
