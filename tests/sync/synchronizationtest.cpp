@@ -154,7 +154,9 @@ protected:
 
     SyncPlan plan(RemoteClient &walker) const
     {
-        return planSynchronization(walker, m_local.path(), m_remoteRoot, std::get<1>(GetParam()));
+        // The server's tree listed three folders at a time, as orvanta-ftp sync does.
+        return planSynchronization(
+            walker, {m_local.path(), m_remoteRoot, std::get<1>(GetParam()), false, {}}, 3);
     }
 
     SyncOutcome run(

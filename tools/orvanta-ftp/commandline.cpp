@@ -100,7 +100,8 @@ ProgramDescription makeDescription()
             "colons and case are ignored)"_s},
         {{u"parallel"_s}, u"N"_s,
             u"get -r, put -r and sync: transfer N files at the same time, each on a connection of "
-            "its own (1 to 10, 4 unless given)"_s},
+            "its own (1 to 10, 4 unless given), and list up to N of the server's folders at the "
+            "same time while walking"_s},
         {{u"existing"_s}, u"WHAT"_s,
             u"get -r and put -r: what to do with a file that exists at its destination: skip "
             "(unless given), replace, or resume (continue a shorter one where the server can, "

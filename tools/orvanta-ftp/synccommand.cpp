@@ -9,6 +9,7 @@
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/futurewait.h"
 #include "remote/ftperror.h"
+#include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
 #include "sync/synchronization.h"
 #include "transfers/transfermanager.h"
@@ -65,7 +66,8 @@ SyncPlan planAgainstNothing(RemoteClient &client, const CommandLine &line)
             throw FTPError::localFileError(*local.error);
         return compareTrees(local, {}, line.direction);
     }
-    return compareTrees({}, wait(client.walkTree(line.arguments[1])), line.direction);
+    return compareTrees(
+        {}, walkTreeInParallel(client, line.parallel, line.arguments[1]), line.direction);
 }
 
 QString planLine(const SyncItem &item, bool deletes)
