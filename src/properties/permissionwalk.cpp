@@ -1,5 +1,7 @@
 #include "properties/permissionwalk.h"
 
+#include <exception>
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QHash>
@@ -24,6 +26,12 @@ template<typename T> T resultOf(QFuture<T> future)
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
         return future.result();
+}
+
+bool isPermissionsRefused(const std::exception_ptr &failure)
+{
+    const std::optional<FTPError> error = engineError(failure);
+    return error && error->errorCase() == FTPError::Case::permissionsRefused;
 }
 
 } // namespace
@@ -94,8 +102,17 @@ PermissionWalkOutcome changePermissionsInside(RemoteClient &client, const QStrin
                 resultOf(client.setPermissions(path, wanted));
                 ++outcome.changed;
             } catch (...) {
-                outcome.failed.append(
-                    {shownName(relativePath), failureText(std::current_exception())});
+                const std::exception_ptr failure = std::current_exception();
+                // Not about this entry: every other one would be refused the same way.
+                if (isPermissionsRefused(failure)) {
+                    outcome.error = outcome.changed == 0
+                        ? tr("The server does not allow changing permissions: nothing was "
+                             "changed.")
+                        : tr("The server does not allow changing permissions: nothing more "
+                             "was changed.");
+                    return outcome;
+                }
+                outcome.failed.append({shownName(relativePath), failureText(failure)});
             }
         }
         if (onProgress)

@@ -27,8 +27,9 @@ struct PermissionWalkOutcome
     bool folderChanged = false;
     /// Entries inside that could not be changed, or were not, with why.
     QList<TransferBatch::LeftItem> failed;
-    /// Why the work was not all done (the walk failed or went beyond the limits, a stop, the
-    /// folder itself refused); nothing when every entry was tried and the folder changed.
+    /// Why the work was not all done (the walk failed or went beyond the limits, a stop, a
+    /// server that does not allow changing permissions, the folder itself refused); nothing
+    /// when every entry was tried and the folder changed.
     std::optional<QString> error;
 };
 
@@ -37,8 +38,9 @@ struct PermissionWalkOutcome
 /// kept), gives every file and folder inside @p change, each keeping its other bits (an
 /// entry whose mode is not listed is not changed), and last sets the folder itself to
 /// @p folderMode. Nothing is changed before the whole tree has been walked; a walk that
-/// fails changes nothing. @p stop ends the work between two operations; @p onProgress gets
-/// the count of entries inside tried so far.
+/// fails changes nothing. A server that does not allow changing permissions at all ends the
+/// work at its first refusal, the folder itself left as it was. @p stop ends the work
+/// between two operations; @p onProgress gets the count of entries inside tried so far.
 PermissionWalkOutcome changePermissionsInside(RemoteClient &client, const QString &folder,
     int folderMode, PermissionChange change, const std::atomic<bool> &stop,
     const std::function<void(qsizetype tried)> &onProgress = {}, const TreeLimits &limits = {});

@@ -114,7 +114,7 @@ private:
 };
 
 /// The failures summed up by reason, the most frequent first, in the way folder batches
-/// report refusals: "3 items: The server does not allow changing permissions.".
+/// report refusals: "3 items: Server error: 550 Permission denied.".
 QStringList groupedFailureTexts(const QList<TransferBatch::LeftItem> &failures);
 
 } // namespace Orvanta

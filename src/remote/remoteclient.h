@@ -90,7 +90,9 @@ public:
     virtual QFuture<void> rename(const QString &from, const QString &to) = 0;
     /// Sets the permission bits of @p path to @p mode (0 to 07777; another value fails with
     /// invalidArgument, sending nothing). A server that does not allow changing permissions
-    /// at all (FTP without SITE CHMOD) fails with FTPError::permissionsRefused.
+    /// at all (FTP without SITE CHMOD: 500, 502 or 504) fails with
+    /// FTPError::permissionsRefused; a refusal for this entry (a 550 for a missing file or
+    /// one the user may not change) fails as serverError with the server's reply.
     virtual QFuture<void> setPermissions(const QString &path, int mode) = 0;
     /// The modification time of the file @p path as the server gives it now, in UTC to the
     /// second. Fails with FTPError::notOffered where the server cannot give it (FTP without

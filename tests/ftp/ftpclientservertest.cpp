@@ -160,7 +160,8 @@ TEST_P(RealServerTest, RenameAndDeleteAFile)
     EXPECT_TRUE(QDir(remoteRoot()).isEmpty());
 }
 
-// vsftpd with chmod_enable (its default) and pyftpdlib with the M permission both take it.
+// vsftpd with chmod_enable (its default) and pyftpdlib with the M permission both take it;
+// a missing file is refused with the server's own 550, not as a server without SITE CHMOD.
 TEST_P(RealServerTest, SiteChmodSetsTheModeOnDisk)
 {
     const QString path = remoteRoot() + QStringLiteral("/cgi.sh");
@@ -178,7 +179,9 @@ TEST_P(RealServerTest, SiteChmodSetsTheModeOnDisk)
     const std::optional<FTPError> missing
         = ftpErrorOf(m_client->setPermissions(QStringLiteral("gone.sh"), 0755));
     ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->errorCase(), FTPError::Case::permissionsRefused);
+    EXPECT_EQ(missing->errorCase(), FTPError::Case::serverError);
+    EXPECT_TRUE(missing->errorDescription().startsWith(QStringLiteral("Server error: 550")))
+        << missing->errorDescription().toStdString();
 }
 
 // vsftpd with chmod_enable=NO answers SITE CHMOD with 500: the refusal says so, and the

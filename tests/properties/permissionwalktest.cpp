@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +24,8 @@ QByteArray line(const char *mode, const QByteArray &name)
 
 /// A site whose files and folders have various modes, a link, a name that is not one
 /// segment, a file listed without a mode and one whose SITE CHMOD the server refuses.
-ScriptedTree siteTree()
+/// @p chmodReply, when given, answers SITE CHMOD instead.
+ScriptedTree siteTree(const std::function<QByteArray(const QByteArray &)> &chmodReply = {})
 {
     ScriptedTree tree;
     tree.listings["/site"] = line("-rw-r--r--", "index.html") + line("-rw-rw-r--", "shared.txt")
@@ -31,9 +33,11 @@ ScriptedTree siteTree()
         + line("-rw-r--r--", "locked.txt");
     tree.listings["/site/cgi"]
         = line("-rwx------", "run.sh") + QByteArray("10-15-23 02:30PM 12 dos.txt\r\n");
-    tree.otherCommand = [](const QByteArray &command) -> QByteArray {
+    tree.otherCommand = [chmodReply](const QByteArray &command) -> QByteArray {
         if (!command.startsWith("SITE CHMOD "))
             return "502 Not here";
+        if (chmodReply)
+            return chmodReply(command);
         return command.endsWith("locked.txt") ? "550 Permission denied." : "200 SITE CHMOD ok.";
     };
     return tree;
@@ -80,9 +84,52 @@ TEST(PermissionWalk, CarriesTheChangeToEverythingInsideAndReportsWhatFailed)
     EXPECT_TRUE(outcome.failed[0].reason.contains(u"“/”"_s))
         << outcome.failed[0].reason.toStdString();
     EXPECT_EQ(outcome.failed[1].path, u"locked.txt"_s);
-    EXPECT_EQ(outcome.failed[1].reason, u"The server does not allow changing permissions."_s);
+    EXPECT_EQ(outcome.failed[1].reason, u"Server error: 550 Permission denied."_s);
     EXPECT_EQ(outcome.failed[2].path, u"cgi/dos.txt"_s);
     EXPECT_EQ(outcome.failed[2].reason, u"The server did not list its permissions."_s);
+}
+
+// A server without SITE CHMOD is not asked again: its first refusal ends the changes, the
+// folder itself included, and is reported once rather than for every entry.
+TEST(PermissionWalk, AServerThatDoesNotAllowItIsNotAskedAgain)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray acceptedFile;
+        QList<QByteArray> sent;
+        qsizetype changed;
+        QString error;
+    } cases[] = {
+        {"at the first", {}, {"SITE CHMOD 664 /site/index.html"}, 0,
+            u"The server does not allow changing permissions: nothing was changed."_s},
+        {"after one change", "/site/index.html",
+            {"SITE CHMOD 664 /site/index.html", "SITE CHMOD 664 /site/locked.txt"}, 1,
+            u"The server does not allow changing permissions: nothing more was changed."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray accepted = c.acceptedFile;
+        const ScriptedTree tree = siteTree([accepted](const QByteArray &command) -> QByteArray {
+            return !accepted.isEmpty() && command.endsWith(accepted) ? "200 SITE CHMOD ok."
+                                                                     : "500 Unknown SITE command.";
+        });
+        ScriptedFtpPeer peer(
+            [&tree](ScriptedFtpConnection &connection) { serveScriptedTree(connection, tree); });
+        const auto client = clientOf(peer);
+        std::atomic<bool> stop = false;
+        const PermissionWalkOutcome outcome = changePermissionsInside(
+            *client, u"/site"_s, 0775, PermissionChange::between(0755, 0775), stop);
+        client->disconnect().waitForFinished();
+
+        EXPECT_EQ(chmodsOf(peer), c.sent);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.changed, c.changed);
+        EXPECT_FALSE(outcome.folderChanged);
+        // Only what the walk itself refused, before anything was sent.
+        ASSERT_EQ(outcome.failed.size(), 1);
+        EXPECT_EQ(outcome.failed[0].path, u"a/b"_s);
+    }
 }
 
 // A tree beyond the limits, or a stop before the walk is done, changes nothing at all.

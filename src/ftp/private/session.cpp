@@ -319,10 +319,13 @@ void Session::changePermissions(const QString &path, int mode)
     try {
         command(QStringLiteral("SITE CHMOD %1 ").arg(mode, 3, 8, QLatin1Char('0')) + path, {200});
     } catch (const FTPError &error) {
-        // A permanent refusal (no SITE CHMOD, or not for this file): the server says no.
-        if (error.errorCase() == FTPError::Case::serverError
-            && replyCode(error.message()) / 100 == 5)
-            throw FTPError::permissionsRefused();
+        // Only "no such command" (500, 502, 504) means the server has no SITE CHMOD at all;
+        // any other refusal is about this file, and the server's own reply says why.
+        if (error.errorCase() == FTPError::Case::serverError) {
+            const int code = replyCode(error.message());
+            if (code == 500 || code == 502 || code == 504)
+                throw FTPError::permissionsRefused();
+        }
         throw;
     }
 }

@@ -95,11 +95,12 @@ protected:
     QString onServer(const QString &path) const { return m_server->rootPath() + u'/' + path; }
     FileList *list() const { return m_view->remotePane()->fileList(); }
 
-    std::optional<RemoteEntry> listed(const QString &name) const
+    /// The mode the listing shows for @p name; none while the entry is not listed.
+    std::optional<int> modeListed(const QString &name) const
     {
         for (const RemoteEntry &entry : m_session.entries())
             if (entry.name == name)
-                return entry;
+                return entry.permissions;
         return std::nullopt;
     }
 
@@ -129,6 +130,10 @@ protected:
 
     int chmodsSent()
     {
+        // The engine posts its log lines from its own thread before it finishes what they
+        // belong to, so they can still be queued when the result is already seen: deliver
+        // what is posted, and the log holds every line of what has finished.
+        QCoreApplication::sendPostedEvents();
         int count = 0;
         for (const ExchangeLine &line : m_session.log().lines())
             if (line.direction == ExchangeLine::Direction::sent
@@ -146,7 +151,7 @@ protected:
 TEST_F(PropertiesWindowTest, BoxesAndOctalValueChangeTheFileOnTheServer)
 {
     start(true);
-    ASSERT_EQ(listed(u"cgi.sh"_s)->permissions, 0644);
+    ASSERT_EQ(modeListed(u"cgi.sh"_s), 0644);
     PropertiesDialog *dialog = openProperties(u"cgi.sh"_s);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelText(dialog, "name"), u"cgi.sh"_s);
@@ -184,7 +189,7 @@ TEST_F(PropertiesWindowTest, BoxesAndOctalValueChangeTheFileOnTheServer)
         dialog->permissionBox(PermissionClass::group, PermissionAccess::write)->isChecked());
 
     dialog->findChild<QPushButton *>(u"ok"_s)->click();
-    ASSERT_TRUE(eventually([&] { return listed(u"cgi.sh"_s)->permissions == 0755; }));
+    ASSERT_TRUE(eventually([&] { return modeListed(u"cgi.sh"_s) == 0755; }));
     EXPECT_EQ(modeOnDisk(onServer(u"cgi.sh"_s)), 0755);
     EXPECT_FALSE(m_session.hasError()) << m_session.errorText().toStdString();
     EXPECT_EQ(chmodsSent(), 1);
@@ -218,7 +223,7 @@ TEST_F(PropertiesWindowTest, ApplyToEverythingInsideChangesTheTreeOnDisk)
     EXPECT_EQ(modeOnDisk(onServer(u"site/data"_s)), 0720);
     EXPECT_EQ(modeOnDisk(onServer(u"site/data/notes.txt"_s)), 0620);
     EXPECT_EQ(dialog->findChild<QPushButton *>(u"ok"_s)->text(), u"Close"_s);
-    ASSERT_TRUE(eventually([&] { return listed(u"site"_s)->permissions == 0775; }));
+    ASSERT_TRUE(eventually([&] { return modeListed(u"site"_s) == 0775; }));
     dialog->findChild<QPushButton *>(u"ok"_s)->click();
     EXPECT_TRUE(eventually([&] { return !dialog->isVisible(); }));
 }
@@ -238,6 +243,25 @@ TEST_F(PropertiesWindowTest, AServerThatRefusesSaysSo)
         "changing permissions."_s);
     EXPECT_EQ(m_view->errorAlert()->windowTitle(), u"Could Not Change Permissions"_s);
     EXPECT_EQ(modeOnDisk(onServer(u"cgi.sh"_s)), 0644);
+}
+
+// Applied to everything inside on a server that refuses SITE CHMOD: one command is refused,
+// the report says so once and nothing on disk changes.
+TEST_F(PropertiesWindowTest, ApplyInsideOnAServerThatRefusesReportsItOnce)
+{
+    start(false);
+    PropertiesDialog *dialog = openProperties(u"site"_s);
+    ASSERT_NE(dialog, nullptr);
+    dialog->permissionBox(PermissionClass::group, PermissionAccess::write)->click();
+    dialog->findChild<QCheckBox *>(u"appliesInside"_s)->click();
+    dialog->findChild<QPushButton *>(u"ok"_s)->click();
+    auto *report = dialog->findChild<QLabel *>(u"report"_s);
+    ASSERT_TRUE(eventually([&] { return !report->text().isEmpty(); }));
+    EXPECT_EQ(
+        report->text(), u"The server does not allow changing permissions: nothing was changed."_s);
+    for (const auto &[path, mode] : {std::pair(u"site"_s, 0755), {u"site/index.html"_s, 0644},
+             {u"site/data"_s, 0700}, {u"site/data/notes.txt"_s, 0600}})
+        EXPECT_EQ(modeOnDisk(onServer(path)), mode) << path.toStdString();
 }
 
 // Without a listed mode no box is ticked and the dialog says why; a link's boxes are shown
