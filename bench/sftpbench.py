@@ -12,6 +12,7 @@ import getpass
 import os
 import statistics
 import subprocess
+import threading
 import time
 
 # The issue's targets: at least as fast as sftp on the loopback, 0.9 of it through the relay,
@@ -111,19 +112,57 @@ def measure_transfers(run, server, tools, port, root, local, label, runs, result
                 entry["rss"].append(rss / 1000)
 
 
+class DescendantCpu:
+    """Samples the CPU time of every process below pid (sshd's sessions and their SFTP
+    servers) every 10 ms until stopped, keeping each one's last value: low by at most the
+    last 10 ms of each."""
+
+    def __init__(self, pid):
+        self.root, self.seen, self.stopped = pid, {}, threading.Event()
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        tick = os.sysconf("SC_CLK_TCK")
+        while not self.stopped.is_set():
+            pending = [self.root]
+            while pending:
+                pid = pending.pop()
+                try:
+                    with open(f"/proc/{pid}/task/{pid}/children") as f:
+                        children = [int(child) for child in f.read().split()]
+                    for child in children:
+                        with open(f"/proc/{child}/stat") as f:
+                            fields = f.read().rsplit(")", 1)[1].split()
+                        self.seen[child] = (int(fields[11]) + int(fields[12])) / tick
+                        pending.append(child)
+                except (OSError, ValueError):
+                    continue
+            self.stopped.wait(0.01)
+
+    def stop(self):
+        """The CPU seconds seen."""
+        self.stopped.set()
+        self.thread.join()
+        return sum(self.seen.values())
+
+
 def measure_listing(run, server, tools, args, local, results):
     command = [tools.orvanta, "--known-hosts", server.known_hosts, "--identity", server.key,
                f"sftp://{getpass.getuser()}@127.0.0.1:{server.port}", "ls", "list"]
     out = os.path.join(local, "sftp-listing.txt")
     for _ in range(args.runs):
+        server_cpu = DescendantCpu(server.process.pid)
         with open(out, "wb") as f:
-            seconds, _, _, _ = run.timed(command, stdout=f)
+            seconds, _, _, cpu = run.timed(command, stdout=f)
         with open(out, "rb") as f:
             lines = sum(1 for _ in f)
         os.unlink(out)
         if lines < args.entries:
             raise run.BenchFailure(f"orvanta-ftp --sftp listed {lines} of {args.entries} entries")
         results.setdefault(("listing", "SFTP"), []).append(seconds)
+        results.setdefault(("listing", "client CPU"), []).append(cpu)
+        results.setdefault(("listing", "server CPU"), []).append(server_cpu.stop())
 
 
 def measure(run, args, base, root, local, tools):
@@ -187,6 +226,15 @@ def report_lines(run, args, results, ftp_listing):
               "| Orvanta over FTP (vsftpd) | {} ({}–{}) |".format(*run.summary(ftp_listing, 3)),
               "", f"The SFTP listing takes {1 / factor:.2f} times the FTP engine's "
               f"(target: at most 1.00; {'met' if factor >= 1 else 'not met'})."]
+    server_cpu = results[("listing", "server CPU")]
+    client_cpu = results[("listing", "client CPU")]
+    lines += ["", "Where the SFTP listing's time goes: the CPU time of sshd's processes for the "
+              "session (sampled every 10 ms; its SFTP server answers the READDIR requests one "
+              "after another, with a stat and a long form of every name) and of orvanta-ftp, "
+              "both from the start to the end of the run.", "",
+              "| CPU seconds of one SFTP listing | median (min–max) |", "|---|---|",
+              "| sshd | {} ({}–{}) |".format(*run.summary(server_cpu, 3)),
+              "| orvanta-ftp | {} ({}–{}) |".format(*run.summary(client_cpu, 3))]
     if args.smoke:
         lines += ["", "(A smoke run at tiny sizes: the figures mean nothing.)"]
     return lines
