@@ -70,7 +70,8 @@ public:
     virtual QFuture<QList<RemoteEntry>> list(bool includeHidden = false) = 0;
     /// The listing of list() without holding it: its entries go to onEntries as they
     /// arrive, so memory does not grow with the listing. When the server's text turns out
-    /// to be invalid, the entries before that stay handed on and no more follow.
+    /// to be invalid, the entries before that stay handed on and no more follow (an FTP
+    /// machine listing, MLSD, drops only the line it cannot read).
     virtual QFuture<void> listInBatches(EntriesCallback onEntries) = 0;
     /// Every folder, file, symbolic link (not followed) and refused name below the folder
     /// @p root, walked depth first; the connection may be left in some folder of the tree,
