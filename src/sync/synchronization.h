@@ -27,8 +27,9 @@ struct SyncRequest
     /// before anything is walked.
     bool compareContents = false;
     TreeLimits limits;
-    /// Gets what each listing of the remote walk added, on the I/O thread, while the walk
-    /// waits; throwing from it ends the walk with that error.
+    /// Gets what each listing of the remote walk added, on the I/O thread (on the calling
+    /// thread when the walk lists over several connections), while the walk waits; throwing
+    /// from it ends the walk with that error.
     std::function<void(const RemoteTree &found)> onFolder = {};
 };
 
