@@ -9,6 +9,7 @@
 
 #include "commandline/applicationdescription.h"
 #include "commandline/programdescription.h"
+#include "support/environmentoverride.h"
 #include "ui/shell/singleinstance.h"
 
 using namespace Orvanta;
@@ -35,16 +36,10 @@ protected:
         m_environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
         m_environment.insert(u"XDG_DATA_HOME"_s, m_data.path());
         // Something listens where a running Orvanta of this data directory would.
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+        m_runtimeFolder.set(m_runtime.path());
+        m_dataHome.set(m_data.path());
         ASSERT_TRUE(m_runningInstance.listen(SingleInstance::serverName()));
     }
-    void TearDown() override
-    {
-        qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("XDG_DATA_HOME");
-    }
-
     ProgramRun run(const QStringList &arguments, const QProcessEnvironment &environment)
     {
         QProcess process;
@@ -60,6 +55,8 @@ protected:
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_data;
+    Orvanta::Testing::EnvironmentOverride m_runtimeFolder {"XDG_RUNTIME_DIR"};
+    Orvanta::Testing::EnvironmentOverride m_dataHome {"XDG_DATA_HOME"};
     QProcessEnvironment m_environment;
     QLocalServer m_runningInstance;
 };

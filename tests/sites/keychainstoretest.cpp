@@ -9,6 +9,7 @@
 
 #include "sites/keychainstore.h"
 #include "sites/sitestore.h"
+#include "support/environmentoverride.h"
 
 using namespace Orvanta;
 using namespace Qt::StringLiterals;
@@ -211,7 +212,7 @@ TEST_F(KeychainStoreTest, SiteStorePasswordsGoToTheSecretService)
 {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const Orvanta::Testing::EnvironmentOverride dataHome("XDG_DATA_HOME", data.path());
     Site site;
     site.id = m_first;
     {
@@ -227,7 +228,6 @@ TEST_F(KeychainStoreTest, SiteStorePasswordsGoToTheSecretService)
     EXPECT_EQ(store.password(site), u"through the store"_s);
     store.remove(site);
     EXPECT_EQ(itemCount(account(m_first), u"Orvanta"_s), 0);
-    qunsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

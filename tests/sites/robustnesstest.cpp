@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "sites/sitestore.h"
+#include "support/environmentoverride.h"
 #include "support/memorysecretstore.h"
 #include "support/testfiles.h"
 
@@ -23,9 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+        m_dataHome.set(m_home.path());
     }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
     static Site site(const QString &name)
     {
@@ -36,6 +36,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    Orvanta::Testing::EnvironmentOverride m_dataHome {"XDG_DATA_HOME"};
     Orvanta::MemorySecretStore m_secrets;
 };
 
@@ -86,7 +87,7 @@ TEST_F(SiteStoreRobustness, HostileFilesLoadEmptyAndAreKept)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = m_home.filePath(QString::fromLatin1(c.what));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+        m_dataHome.set(folder);
         ASSERT_TRUE(writeFile(folder + QStringLiteral("/Orvanta/sites.json"), c.bytes));
 
         SiteStore store(m_secrets);

@@ -9,6 +9,7 @@
 #include "sites/sitefile.h"
 #include "sites/sitelistmodel.h"
 #include "sites/sitestore.h"
+#include "support/environmentoverride.h"
 #include "support/memorysecretstore.h"
 #include "support/testfiles.h"
 
@@ -65,9 +66,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+        m_dataHome.set(m_data.path());
     }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
     void writeSiteFile(const QList<Site> &sites)
     {
@@ -83,6 +83,7 @@ protected:
     }
 
     QTemporaryDir m_data;
+    Testing::EnvironmentOverride m_dataHome {"XDG_DATA_HOME"};
     MemorySecretStore m_secrets;
 };
 

@@ -13,6 +13,7 @@
 #include "examplesitefile.h"
 #include "sites/sitefile.h"
 #include "sites/sitestore.h"
+#include "support/environmentoverride.h"
 #include "support/memorysecretstore.h"
 #include "support/testfiles.h"
 
@@ -34,12 +35,10 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         useDataDirectory(m_home.path() + u"/data"_s);
     }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
-
     void useDataDirectory(const QString &path)
     {
         m_dataDirectory = path;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+        m_dataHome.set(path);
     }
     QString siteDirectory() const { return m_dataDirectory + u"/Orvanta"_s; }
     QString siteFile() const { return siteDirectory() + u"/sites.json"_s; }
@@ -60,6 +59,7 @@ protected:
     }
 
     QTemporaryDir m_home;
+    Testing::EnvironmentOverride m_dataHome {"XDG_DATA_HOME"};
     QString m_dataDirectory;
     MemorySecretStore m_secrets;
 };

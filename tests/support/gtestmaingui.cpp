@@ -1,22 +1,10 @@
-#include <cstdio>
-
 #include <QApplication>
 
-#include <gtest/gtest.h>
-
-#include "remote/remoteclient.h"
+#include "gtestmain.h"
 
 int main(int argc, char **argv)
 {
+    const Orvanta::Testing::PrivateUserFolders folders;
     QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // As the application does at quit: a connection a test left opening or working ends
-    // now, before the process takes down what its thread still uses (OpenSSL's state).
-    Orvanta::RemoteClient::shutDown();
-    if (!Orvanta::RemoteClient::waitForShutDown(10000)) {
-        std::fputs("An engine's operation did not end within 10 s of the shutdown\n", stderr);
-        return 1;
-    }
-    return result;
+    return Orvanta::Testing::runAllTests(argc, argv);
 }

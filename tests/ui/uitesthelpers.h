@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/environmentoverride.h"
 #include "ui/shell/dialogprovider.h"
 
 namespace Orvanta::Testing {
@@ -84,11 +85,11 @@ private:
 class TemporaryDataHome final
 {
 public:
-    TemporaryDataHome() { qputenv("XDG_DATA_HOME", m_dir.path().toUtf8()); }
     QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
+    EnvironmentOverride m_dataHome {"XDG_DATA_HOME", m_dir.path()};
 };
 
 /// The visible button with this text among the widget's children, or null.
