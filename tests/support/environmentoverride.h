@@ -17,8 +17,7 @@ public:
         : m_name(name)
         , m_wasSet(qEnvironmentVariableIsSet(name))
         , m_previous(qgetenv(name))
-    {
-    }
+    { }
     EnvironmentOverride(const char *name, const QString &value)
         : EnvironmentOverride(name)
     {

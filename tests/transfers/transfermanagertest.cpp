@@ -281,26 +281,6 @@ TEST_F(TransferManagerTest, ATransferEnqueuedWithoutAClientWaitsForTheNextOne)
     EXPECT_EQ(readFile(remoteFile(QStringLiteral("waiting.bin"))), patterned(5000, 'w'));
 }
 
-TEST_F(TransferManagerTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
-{
-    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L')));
-    auto manager = std::make_unique<TransferManager>();
-    manager->setClient(m_client);
-    manager->enqueue(downloadOf(QStringLiteral("long.bin")));
-    {
-        QSignalSpy changes(manager.get(), &TransferManager::transferChanged);
-        while (manager->transferAt(0).bytesTransferred == 0)
-            ASSERT_TRUE(changes.wait(60000));
-    }
-    manager.reset();
-
-    // A manager that goes (the application quitting) stops its transfer and leaves no
-    // part behind; the last reports find nobody.
-    ASSERT_TRUE(Private::waitForIoQueues(60000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-}
-
 /// A transfer caught running: the proxy lets @p budget bytes through, then holds it.
 class RunningTransferTest : public TransferManagerTest
 {
@@ -332,6 +312,30 @@ protected:
     Orvanta::Testing::ThrottlingProxy m_proxy {m_server.host(), m_server.port()};
     std::shared_ptr<FTPClient> m_proxyClient;
 };
+
+TEST_F(RunningTransferTest, ReportsArrivingAfterTheManagerIsGoneAreDropped)
+{
+    ASSERT_TRUE(writeFile(remoteFile(QStringLiteral("long.bin")), patterned(2000000, 'L')));
+    auto manager = std::make_unique<TransferManager>();
+    manager->setClient(m_proxyClient);
+    // Held, so that the download is still running when its manager goes: one that ends
+    // first has a whole file to keep.
+    m_proxy.limitData(500000);
+    manager->enqueue(downloadOf(QStringLiteral("long.bin")));
+    ASSERT_TRUE(m_proxy.waitUntilSpent());
+    {
+        QSignalSpy changes(manager.get(), &TransferManager::transferChanged);
+        while (manager->transferAt(0).bytesTransferred == 0)
+            ASSERT_TRUE(changes.wait(60000));
+    }
+    manager.reset();
+
+    // A manager that goes (the application quitting) stops its transfer and leaves no
+    // part behind; the last reports find nobody.
+    ASSERT_TRUE(Private::waitForIoQueues(60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
 
 TEST_F(RunningTransferTest, CancelledDownloadStopsAndLeavesTheDestinationAsItWas)
 {
