@@ -448,10 +448,12 @@ TEST_F(FileListTest, DeletingASelectionWithFoldersAsksWithTheTotalsAndDeletesThe
     EXPECT_EQ(openDialog<QMessageBox>("deleteAlert"), nullptr) << "one question only";
     buttonWithText(alert, QStringLiteral("Delete"))->click();
 
-    ASSERT_TRUE(eventually([&] { return !shownNames().contains(QStringLiteral("pub")); }));
-    waitIdle();
+    ASSERT_TRUE(eventually([&] { return m_folderTransfers.batches().last().isFinished(); }));
     for (const char *name : {"pub", "Zeta", "file10.txt"})
         EXPECT_FALSE(onServer(QString::fromUtf8(name))) << name;
+    // The listing that follows the deletion shows it.
+    ASSERT_TRUE(eventually([&] { return !shownNames().contains(QStringLiteral("pub")); }));
+    waitIdle();
     EXPECT_EQ(shownNames(), names({"eclair.txt", "éclair.txt", "File1.txt", "file2.txt"}));
     const QList<FolderBatchRow *> rows = pane()->folderBatches()->rows();
     ASSERT_EQ(rows.size(), 1);

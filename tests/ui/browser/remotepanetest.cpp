@@ -342,8 +342,9 @@ TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)
     buttonWithText(alert, QStringLiteral("Cancel"))->click();
     EXPECT_TRUE(remoteNames().contains(QStringLiteral("pub")));
 
-    QDir(m_server.rootPath() + QStringLiteral("/pub")).removeRecursively();
-    ASSERT_TRUE(QDir(m_server.rootPath()).mkdir(QStringLiteral("pub")));
+    // Emptied in place: the listing the cancel asked for may run now, and must still see it.
+    ASSERT_TRUE(QFile::remove(m_server.rootPath() + QStringLiteral("/pub/big.bin")));
+    ASSERT_TRUE(QDir(m_server.rootPath()).rmdir(QStringLiteral("pub/incoming")));
     triggerMenuItem(QStringLiteral("b.txt"), QStringLiteral("Delete"));
     alert = openDialog<QMessageBox>("deleteAlert");
     ASSERT_NE(alert, nullptr);
@@ -356,8 +357,11 @@ TEST_F(RemotePaneTest, RenameAndDeleteThroughTheirDialogs)
         eventually([&] { return (alert = openDialog<QMessageBox>("treeRemovalQuestion")); }));
     EXPECT_EQ(alert->text(), QStringLiteral("Delete \"pub\"?"));
     buttonWithText(alert, QStringLiteral("Delete"))->click();
-    ASSERT_TRUE(eventually([&] { return !rowNamed(QStringLiteral("pub")).isValid(); }));
+    ASSERT_TRUE(eventually([&] { return m_folderTransfers.batches().last().isFinished(); }));
+    EXPECT_EQ(m_folderTransfers.batches().last().state, TransferBatch::State::completed);
     EXPECT_FALSE(remoteNames().contains(QStringLiteral("pub")));
+    // The listing that follows the deletion shows it.
+    ASSERT_TRUE(eventually([&] { return !rowNamed(QStringLiteral("pub")).isValid(); }));
 }
 
 TEST_F(RemotePaneTest, OpenDialogsFollowTheirEntryAcrossReloads)
