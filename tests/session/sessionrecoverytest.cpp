@@ -1,6 +1,7 @@
 // The session manager on its own: a connection the server closed, uploads that land in the
 // folder shown, browsing while a transfer runs, and the connecting state.
 #include <chrono>
+#include <optional>
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -238,17 +239,20 @@ TEST_F(SessionWithTransfersTest, UploadsIntoTheFolderShownRefreshItOncePerBatch)
 TEST_F(SessionWithTransfersTest, ConnectingToAnotherSiteShowsItIsConnecting)
 {
     QList<bool> connecting;
-    QObject::connect(&m_session, &SessionManager::isConnectingChanged, &m_session,
-        [&] { connecting.append(m_session.isConnecting()); });
+    std::optional<Site> namedWhileConnecting;
+    // Seen as it changes: on loopback the whole attempt may be over before connect() returns.
+    QObject::connect(&m_session, &SessionManager::isConnectingChanged, &m_session, [&] {
+        connecting.append(m_session.isConnecting());
+        if (m_session.isConnecting())
+            namedWhileConnecting = m_session.connectingSite();
+    });
     const Site again = siteFor(m_server, QStringLiteral("Again"));
-    auto attempt = m_session.connect(again, m_server.password());
-    EXPECT_TRUE(m_session.isConnecting());
-    EXPECT_EQ(m_session.connectingSite(), again);
-    QCoro::waitFor(std::move(attempt));
+    QCoro::waitFor(m_session.connect(again, m_server.password()));
+    EXPECT_EQ(connecting, (QList<bool> {true, false}));
+    EXPECT_EQ(namedWhileConnecting, again);
     EXPECT_FALSE(m_session.isConnecting());
     EXPECT_EQ(m_session.connectingSite(), std::nullopt);
     EXPECT_EQ(m_session.currentSite(), again);
-    EXPECT_EQ(connecting, (QList<bool> {true, false}));
 
     // A failed attempt leaves the working connection as it was, and it still browses.
     Site nowhere = again;
