@@ -204,7 +204,8 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
             continue;
         }
         if (entry.kind == RemoteEntry::Kind::file) {
-            topFiles.append({entry.name, entry.size, entry.modified, entry.modifiedIsExact});
+            topFiles.append({entry.name, entry.size, entry.modified, entry.modifiedIsExact,
+                entry.modifiedOnlyToTheDay});
             continue;
         }
         makeFolder(entry.name);
@@ -221,7 +222,7 @@ BatchPlan planDownload(RemoteClient &client, const QString &remoteFolder,
             QList<RemoteTree::File> files;
             for (const RemoteTree::File &file : found.files)
                 files.append({joinedRelativePath(entry.name, file.relativePath), file.size,
-                    file.modified, file.modifiedIsExact});
+                    file.modified, file.modifiedIsExact, file.modifiedOnlyToTheDay});
             takeFiles(files);
             for (const RemoteTree::Left &link : found.symbolicLinks)
                 plan.skipped.append(

@@ -44,7 +44,8 @@ size_t qHash(const RemoteEntry &entry, size_t seed) noexcept
     // The presence flags keep an absent size or date apart from a zero one.
     return qHashMulti(seed, entry.name, rawValue(entry.kind), entry.size.has_value(),
         entry.size.value_or(0), entry.modified.has_value(), entry.modified.value_or(QDateTime()),
-        entry.isSymbolicLink, entry.nameCarriesLinkTarget, entry.modifiedIsExact);
+        entry.isSymbolicLink, entry.nameCarriesLinkTarget, entry.modifiedIsExact,
+        entry.modifiedOnlyToTheDay);
 }
 
 } // namespace Orvanta

@@ -26,6 +26,9 @@ struct RemoteEntry
     /// The server gave the modification time itself, in UTC to the second (MLSD, SFTP);
     /// otherwise it was read from a listing meant for people, to the minute or the day at best.
     bool modifiedIsExact = false;
+    /// The listing gave only the day, a year in place of the time of day (a Unix LIST line
+    /// for an older file): the time is midnight of that day here, the day the server's own.
+    bool modifiedOnlyToTheDay = false;
     /// The permission bits (0777 and the set-id and sticky bits) where the server gave them.
     std::optional<int> permissions {};
     /// Owner and group as the server names them; empty where it names none.

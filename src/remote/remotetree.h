@@ -23,6 +23,8 @@ struct RemoteTree
         std::optional<QDateTime> modified;
         /// The server gave the time itself, in UTC to the second.
         bool modifiedIsExact = false;
+        /// As RemoteEntry's: the listing gave the day alone.
+        bool modifiedOnlyToTheDay = false;
     };
     /// An entry that was not taken: a symbolic link (never followed), or a name that is
     /// not one segment. Its name is as listed, so it may hold a "/"; its folder does not.

@@ -56,7 +56,8 @@ void TreeWalk::setListed(int id, const QList<RemoteEntry> &entries)
             folder.tooDeep = folder.tooDeep || folder.depth + 1 > m_limits.maximumDepth;
             folder.found.folders.append(path);
         } else {
-            folder.found.files.append({path, entry.size, entry.modified, entry.modifiedIsExact});
+            folder.found.files.append({path, entry.size, entry.modified, entry.modifiedIsExact,
+                entry.modifiedOnlyToTheDay});
         }
     }
     // Nothing below a folder that ends the walk is listed.

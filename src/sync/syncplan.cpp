@@ -23,7 +23,30 @@ struct SideEntry
     Kind kind = Kind::file;
     std::optional<qint64> size;
     std::optional<QDateTime> modified;
+    /// The true time lies from this many seconds before modified to this many after.
+    qint64 earlierBy = 0;
+    qint64 laterBy = 0;
 };
+
+constexpr qint64 minute = 60;
+constexpr qint64 day = 24 * 3600;
+
+/// How far a remote file's true time may lie from the one read. A time to the minute is
+/// taken as within a minute either way. A day is read as midnight here of the server's
+/// calendar day: the moment lies in that day, shifted by up to a day either way for the
+/// server's time zone.
+SideEntry remoteFileEntry(const RemoteTree::File &file)
+{
+    SideEntry entry {SideEntry::Kind::file, file.size, file.modified};
+    if (file.modifiedOnlyToTheDay) {
+        entry.earlierBy = day;
+        entry.laterBy = 2 * day;
+    } else if (!file.modifiedIsExact) {
+        entry.earlierBy = minute;
+        entry.laterBy = minute;
+    }
+    return entry;
+}
 
 using Side = QHash<QString, SideEntry>;
 
@@ -45,7 +68,7 @@ Side remoteSide(const RemoteTree &tree)
     for (const QString &folder : tree.folders)
         side.insert(folder, {SideEntry::Kind::folder, {}, {}});
     for (const RemoteTree::File &file : tree.files)
-        side.insert(file.relativePath, {SideEntry::Kind::file, file.size, file.modified});
+        side.insert(file.relativePath, remoteFileEntry(file));
     for (const RemoteTree::Left &link : tree.symbolicLinks)
         side.insert(
             joinedRelativePath(link.folder, link.nameOnServer()), {SideEntry::Kind::other, {}, {}});
@@ -73,28 +96,40 @@ QList<QString> sortedPaths(const Side &side)
     return paths;
 }
 
+enum class Newer { source, destination, neither };
+
+/// Which side is newer beyond what either time's precision allows; neither when the two
+/// ranges of possible times meet or a time is missing.
+Newer newerSide(const SideEntry &source, const SideEntry &destination)
+{
+    if (!source.modified || !destination.modified)
+        return Newer::neither;
+    const qint64 ahead = destination.modified->secsTo(*source.modified);
+    if (ahead > source.earlierBy + destination.laterBy)
+        return Newer::source;
+    if (-ahead > destination.earlierBy + source.laterBy)
+        return Newer::destination;
+    return Newer::neither;
+}
+
 /// Whether the source file must go: newer, or the same time and another size. A destination
 /// that is newer with the same size is taken as a copy made after the source's last change
 /// (a transfer writes its own time); newer and another size is a conflict. With
 /// @p sameContent, the contents decide whether the two differ, and times only which is newer.
-std::optional<SyncItem::Kind> fileDifference(const SideEntry &source, const SideEntry &destination,
-    qint64 tolerance, std::optional<bool> sameContent)
+std::optional<SyncItem::Kind> fileDifference(
+    const SideEntry &source, const SideEntry &destination, std::optional<bool> sameContent)
 {
     const bool sizesDiffer = source.size && destination.size && *source.size != *destination.size;
+    const Newer newer = newerSide(source, destination);
     if (sameContent && !sizesDiffer) {
         if (*sameContent)
             return std::nullopt;
-        const bool destinationNewer = source.modified && destination.modified
-            && destination.modified->secsTo(*source.modified) < -tolerance;
-        return destinationNewer ? SyncItem::Kind::conflict : SyncItem::Kind::changed;
+        return newer == Newer::destination ? SyncItem::Kind::conflict : SyncItem::Kind::changed;
     }
-    if (source.modified && destination.modified) {
-        const qint64 ahead = destination.modified->secsTo(*source.modified);
-        if (ahead > tolerance)
-            return SyncItem::Kind::changed;
-        if (ahead < -tolerance)
-            return sizesDiffer ? std::optional(SyncItem::Kind::conflict) : std::nullopt;
-    }
+    if (newer == Newer::source)
+        return SyncItem::Kind::changed;
+    if (newer == Newer::destination)
+        return sizesDiffer ? std::optional(SyncItem::Kind::conflict) : std::nullopt;
     return sizesDiffer ? std::optional(SyncItem::Kind::changed) : std::nullopt;
 }
 
@@ -132,11 +167,19 @@ QString SyncPlan::comparisonNote() const
              "which side is newer.")
               .arg(contentMethod)
         : tr("Compared by size and modification time; contents are not compared.");
-    const QString times = timeTolerance == 0
-        ? tr("The server gives exact modification times: compared to the second.")
-        : tr("The server gives modification times only to the minute, possibly in its own "
-             "time zone: times within a minute count as the same.");
-    return how + u' ' + times;
+    QString text = how;
+    if (!timesToTheMinute && !timesToTheDay)
+        text += u' ' + tr("The server gives exact modification times: compared to the second.");
+    if (timesToTheMinute)
+        text += u' '
+            + tr("The server gives modification times only to the minute, possibly in its own "
+                 "time zone: times within a minute count as the same.");
+    if (timesToTheDay)
+        text += u' '
+            + tr("For older files the server gives only the day: a time on that day, allowing "
+                 "a day either way for the server's time zone, counts as the same; a "
+                 "different size still counts as changed.");
+    return text;
 }
 
 QList<QString> filesToCompareByContent(const LocalTree &local, const RemoteTree &remote)
@@ -164,9 +207,11 @@ SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDire
         plan.contentMethod = contents->method;
     }
     const bool upload = direction == SyncDirection::upload;
-    const bool exactTimes = std::all_of(remote.files.cbegin(), remote.files.cend(),
-        [](const RemoteTree::File &file) { return file.modifiedIsExact; });
-    plan.timeTolerance = exactTimes ? 0 : 60;
+    for (const RemoteTree::File &file : remote.files) {
+        plan.timesToTheDay = plan.timesToTheDay || file.modifiedOnlyToTheDay;
+        plan.timesToTheMinute
+            = plan.timesToTheMinute || (!file.modifiedIsExact && !file.modifiedOnlyToTheDay);
+    }
     for (const QString &path : local.symbolicLinks)
         plan.left.append({path, tr("Symbolic link on this computer; links are not followed")});
     for (const QString &path : local.specialFiles)
@@ -224,7 +269,7 @@ SyncPlan compareTrees(const LocalTree &local, const RemoteTree &remote, SyncDire
         if (isFolder)
             continue;
         if (const std::optional<SyncItem::Kind> kind
-            = fileDifference(entry, *there, plan.timeTolerance, contentVerdict(contents, path)))
+            = fileDifference(entry, *there, contentVerdict(contents, path)))
             plan.items.append({path, *kind, false, entry.size, there->size, {}});
         else
             ++plan.unchanged;

@@ -65,9 +65,12 @@ struct SyncPlan
     qsizetype unchanged = 0;
     /// Source folders missing on the destination, parents first: made before the files go.
     QList<QString> foldersToMake;
-    /// Seconds two times may differ and still count as the same: 0 when the server gave
-    /// exact times, 60 when it gave only times read from a listing meant for people.
-    qint64 timeTolerance = 0;
+    /// Some remote times were read from a listing meant for people: to the minute (times
+    /// within a minute count as the same), or for older files to the day alone (a time on
+    /// that day, a day either way for the server's time zone). Without either, every
+    /// remote time was exact and times are compared to the second.
+    bool timesToTheMinute = false;
+    bool timesToTheDay = false;
     /// Links and special files of both trees, with why.
     QList<TransferBatch::LeftItem> left;
     /// Names from the server that are not one path segment: never used.

@@ -40,6 +40,13 @@ RemoteEntry entry(const QString &name, RemoteEntry::Kind kind, std::optional<qin
     return RemoteEntry {name, kind, size, std::move(modified)};
 }
 
+/// An entry of a line with a year in place of the time of day: its time is known to the day.
+RemoteEntry toTheDay(RemoteEntry entry)
+{
+    entry.modifiedOnlyToTheDay = true;
+    return entry;
+}
+
 RemoteEntry symbolicLink(RemoteEntry entry)
 {
     entry.isSymbolicLink = true;
@@ -106,33 +113,33 @@ TEST_P(UnixLine, ParsesAsListed)
 INSTANTIATE_TEST_SUITE_P(Cases, UnixLine,
     ::testing::Values(
         LineCase {"plain file", u"-rw-r--r-- 1 owner group 1234 Jan 5 2019 notes.txt"_s,
-            entry(u"notes.txt"_s, file, 1234, utc(2019, 1, 5))},
+            toTheDay(entry(u"notes.txt"_s, file, 1234, utc(2019, 1, 5)))},
         LineCase {"runs of blanks, two-word name",
             u"-rw-r--r--    1 owner    group      77   Jan  5   2019   two words  "_s,
-            entry(u"two words"_s, file, 77, utc(2019, 1, 5))},
+            toTheDay(entry(u"two words"_s, file, 77, utc(2019, 1, 5)))},
         LineCase {"inner blanks of the name kept", u"-rw-r--r-- 1 o g 1 Jan 5 2019 a  b\tc"_s,
-            entry(u"a  b\tc"_s, file, 1, utc(2019, 1, 5))},
+            toTheDay(entry(u"a  b\tc"_s, file, 1, utc(2019, 1, 5)))},
         LineCase {"directory keeps its size", u"drwxr-xr-x 2 o g 4096 Jun 01 2020 docs"_s,
-            entry(u"docs"_s, directory, 4096, utc(2020, 6, 1))},
+            toTheDay(entry(u"docs"_s, directory, 4096, utc(2020, 6, 1)))},
         LineCase {"symbolic link is a file named with its target, marked as a link",
             u"lrwxrwxrwx 1 o g 9 Mar 07 2024 link -> small.txt"_s,
-            symbolicLink(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7)))},
+            symbolicLink(toTheDay(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))))},
         LineCase {"other type characters give files", u"crw-rw---- 1 o g 0 Jan 5 2019 tty0"_s,
-            entry(u"tty0"_s, file, 0, utc(2019, 1, 5))},
+            toTheDay(entry(u"tty0"_s, file, 0, utc(2019, 1, 5)))},
         LineCase {"non-numeric size is absent", u"-rw-r--r-- 1 o g 12k Jan 5 2019 big"_s,
-            entry(u"big"_s, file, std::nullopt, utc(2019, 1, 5))},
+            toTheDay(entry(u"big"_s, file, std::nullopt, utc(2019, 1, 5)))},
         LineCase {"signed size reads", u"-rw-r--r-- 1 o g +12 Jan 5 2019 f"_s,
-            entry(u"f"_s, file, 12, utc(2019, 1, 5))},
+            toTheDay(entry(u"f"_s, file, 12, utc(2019, 1, 5)))},
         LineCase {"size past 64 bits is absent",
             u"-rw-r--r-- 1 o g 9223372036854775808 Jan 5 2019 f"_s,
-            entry(u"f"_s, file, std::nullopt, utc(2019, 1, 5))},
+            toTheDay(entry(u"f"_s, file, std::nullopt, utc(2019, 1, 5)))},
         LineCase {"unreadable year date is absent", u"-rw-r--r-- 1 o g 1 Foo 5 2019 f"_s,
             entry(u"f"_s, file, 1, std::nullopt)},
         LineCase {"non-ASCII name and owner",
             u"-rw-r--r-- 1 jörg gruppe 1 Feb 29 2024 héllo wörld.txt"_s,
-            entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29))},
+            toTheDay(entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29)))},
         LineCase {"no-break space separates fields", u"-rw-r--r--\u00A01 o g 3 Jan 5 2019 x"_s,
-            entry(u"x"_s, file, 3, utc(2019, 1, 5))},
+            toTheDay(entry(u"x"_s, file, 3, utc(2019, 1, 5)))},
         LineCase {"dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 ."_s, std::nullopt},
         LineCase {"dot-dot is dropped", u"drwxr-xr-x 2 o g 4096 Jan 5 2019 .."_s, std::nullopt},
         LineCase {"nine-character permissions", u"-rw-r--r- 1 o g 1 Jan 5 2019 f"_s, std::nullopt},
@@ -144,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnixLine,
             u"d\u0301rwxr-xr-x 2 o g 1 Jan 5 2019 f"_s, std::nullopt},
         LineCase {"ten characters counted as clusters, not code units",
             u"-rw-r--r-\u00E9\u0301 1 o g 1 Jan 5 2019 f"_s,
-            entry(u"f"_s, file, 1, utc(2019, 1, 5))},
+            toTheDay(entry(u"f"_s, file, 1, utc(2019, 1, 5)))},
         LineCase {"missing group shifts the date and drops a one-word name",
             u"-rw-r--r-- 1 owner 1 Jan 5 2019 f"_s, std::nullopt},
         LineCase {"total line matches neither form", u"total 42"_s, std::nullopt}));
@@ -420,15 +427,16 @@ TEST_P(CapturedListing, GivesTheServedDirectory)
         EXPECT_EQ(modified.date().month(), 12);
         EXPECT_EQ(modified.date().day(), 29);
         EXPECT_EQ(modified.time(), QTime(8, 15));
+        EXPECT_FALSE(recent.modifiedOnlyToTheDay);
         EXPECT_LE(*recent.modified, QDateTime::currentDateTimeUtc().addDays(1));
         const QList<RemoteEntry> expected = {
-            entry(u"docs"_s, directory, 4096, utc(2019, 1, 5)),
-            entry(u"empty"_s, file, 0, utc(2020, 6, 1)),
-            entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29)),
-            symbolicLink(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7))),
-            entry(u"small.txt"_s, file, 5, utc(2024, 3, 7)),
-            entry(u"two words.txt"_s, file, 3, utc(2023, 10, 15)),
-            entry(u"with space"_s, directory, 4096, utc(2020, 6, 1)),
+            toTheDay(entry(u"docs"_s, directory, 4096, utc(2019, 1, 5))),
+            toTheDay(entry(u"empty"_s, file, 0, utc(2020, 6, 1))),
+            toTheDay(entry(u"héllo wörld.txt"_s, file, 1, utc(2024, 2, 29))),
+            symbolicLink(toTheDay(entry(u"link -> small.txt"_s, file, 9, utc(2024, 3, 7)))),
+            toTheDay(entry(u"small.txt"_s, file, 5, utc(2024, 3, 7))),
+            toTheDay(entry(u"two words.txt"_s, file, 3, utc(2023, 10, 15))),
+            toTheDay(entry(u"with space"_s, directory, 4096, utc(2020, 6, 1))),
         };
         EXPECT_EQ(entries, expected);
     }

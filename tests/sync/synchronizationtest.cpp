@@ -181,11 +181,12 @@ TEST_P(Synchronization, PlansEveryDifferenceAndMovesOnlyNewAndChangedFiles)
     // vsftpd lists times only for people, to the minute; SFTP gives them exactly. The
     // table's times differ by hours.
     if (server() == Server::vsftpd) {
-        EXPECT_EQ(first.timeTolerance, 60);
+        EXPECT_TRUE(first.timesToTheMinute);
     }
     if (server() == Server::sshd) {
-        EXPECT_EQ(first.timeTolerance, 0);
+        EXPECT_FALSE(first.timesToTheMinute);
     }
+    EXPECT_FALSE(first.timesToTheDay);
     EXPECT_EQ(first.unchanged, 1);
     for (const Case &c : cases()) {
         if (!c.kind)
@@ -255,7 +256,7 @@ TEST(SynchronizationByContent, ComparesThroughTheCheckFileExtensionOrRefusesWith
         = planSynchronization(*client, {local.path(), u"/"_s, SyncDirection::upload, true, {}});
     EXPECT_TRUE(plan.comparesContent);
     EXPECT_EQ(plan.contentMethod, u"check-file sha256"_s);
-    EXPECT_EQ(plan.timeTolerance, 0);
+    EXPECT_FALSE(plan.timesToTheMinute);
     EXPECT_EQ(plan.unchanged, 1);
     ASSERT_EQ(plan.items.size(), 1);
     EXPECT_EQ(plan.items[0].relativePath, u"diff.txt"_s);
@@ -280,6 +281,46 @@ TEST(SynchronizationByContent, ComparesThroughTheCheckFileExtensionOrRefusesWith
             << error.errorDescription().toStdString();
     }
     openssh->disconnect().waitForFinished();
+}
+
+// vsftpd lists a file older than half a year with its year instead of the time of day. Such a
+// file, unchanged since, stays where it is (the server's copy keeps its own bytes of the same
+// size); one edited days later goes.
+TEST(SynchronizationToTheDay, AnOldFileListedByItsDayAloneStaysUnchanged)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::vsftpd);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    // Late in the day: read back as that day's midnight, almost a day earlier.
+    const QDateTime old = QDateTime(QDate(2024, 3, 7), QTime(23, 30), QTimeZone::utc());
+    const QString serverRoot = server.rootPath();
+    ASSERT_TRUE(writeFile(local.filePath(u"same.txt"_s), "mine", old));
+    ASSERT_TRUE(writeFile(serverRoot + u"/same.txt"_s, "THEM", old));
+    ASSERT_TRUE(writeFile(local.filePath(u"edited.txt"_s), "edit", old.addDays(4)));
+    ASSERT_TRUE(writeFile(serverRoot + u"/edited.txt"_s, "EDIT", old));
+    RemoteClient::Configuration configuration;
+    configuration.host = server.host();
+    configuration.port = server.port();
+    configuration.username = server.user();
+    configuration.password = server.password();
+    const std::shared_ptr<RemoteClient> walker = createRemoteClient(configuration);
+    const SyncPlan plan = planSynchronization(*walker, local.path(), u"/"_s, SyncDirection::upload);
+    EXPECT_TRUE(plan.timesToTheDay);
+    EXPECT_EQ(plan.unchanged, 1);
+    ASSERT_EQ(plan.items.size(), 1);
+    EXPECT_EQ(plan.items[0].relativePath, u"edited.txt"_s);
+    EXPECT_EQ(plan.items[0].kind, SyncItem::Kind::changed);
+
+    TransferManager manager;
+    manager.setClient(createRemoteClient(configuration));
+    const SyncOutcome outcome
+        = runSynchronization(*walker, manager, plan, local.path(), u"/"_s, false);
+    EXPECT_TRUE(outcome.succeeded()) << outcome.failed.value(0).reason.toStdString();
+    EXPECT_EQ(outcome.transferred, 1);
+    EXPECT_EQ(
+        snapshotOf(serverRoot), Snapshot({{u"same.txt"_s, "THEM"}, {u"edited.txt"_s, "edit"}}));
+    manager.closeIdleConnection();
 }
 
 std::string serverName(Server server)

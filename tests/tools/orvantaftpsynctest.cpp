@@ -178,8 +178,9 @@ TEST(OrvantaFtpSyncContents, FilesOfTheSameSizeAreComparedByTheServersHashes)
         "+ new.txt\n"
         "1 new, 1 changed, 0 only on the destination (kept), 1 unchanged, 1 left alone\n"
         "Compared by size and content (HASH SHA-256 on the server, SHA-256 here); times tell "
-        "only which side is newer. The server gives modification times only to the minute, "
-        "possibly in its own time zone: times within a minute count as the same.\n");
+        "only which side is newer. For older files the server gives only the day: a time on "
+        "that day, allowing a day either way for the server's time zone, counts as the same; a "
+        "different size still counts as changed.\n");
 
     const ToolRun run = call({});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -206,15 +206,20 @@ std::optional<RemoteEntry> parseUnixLine(QStringView line, OwnerNames &names)
     if (name.isEmpty() || isDotName(name))
         return std::nullopt;
     const bool isLink = permissions.first[0] == u'l';
+    std::optional<QDateTime> modified
+        = parseListingDate(split.fields[5], split.fields[6], split.fields[7]);
+    // A year in place of the time of day: the line tells only the day.
+    const bool onlyToTheDay = modified && !split.fields[7].contains(u':');
     // Built in place: the shared owner and group are copied, not assigned.
     return RemoteEntry {
         .name = name.toString(),
         .kind
         = permissions.first[0] == u'd' ? RemoteEntry::Kind::directory : RemoteEntry::Kind::file,
         .size = parseDecimalInteger(split.fields[4]),
-        .modified = parseListingDate(split.fields[5], split.fields[6], split.fields[7]),
+        .modified = std::move(modified),
         .isSymbolicLink = isLink,
         .nameCarriesLinkTarget = isLink,
+        .modifiedOnlyToTheDay = onlyToTheDay,
         .permissions = modeOf(split.fields[0]),
         .owner = sharedName(names.owner, split.fields[2]),
         .group = sharedName(names.group, split.fields[3]),

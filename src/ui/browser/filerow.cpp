@@ -87,8 +87,7 @@ QString FileRow::dateToolTip(const QModelIndex &index) const
         return {};
     if (entry.modifiedIsExact)
         return m_dates->formatWithTimeToTheSecond(*entry.modified);
-    // A listing line with a year instead of a time of day gives local midnight.
-    if (entry.modified->toLocalTime().time() == QTime(0, 0))
+    if (entry.modifiedOnlyToTheDay)
         return {};
     return m_dates->formatWithTime(*entry.modified);
 }

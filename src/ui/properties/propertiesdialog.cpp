@@ -101,8 +101,7 @@ QString modifiedText(const RemoteEntry &entry)
     if (!entry.modified)
         return PropertiesDialog::tr("Not given by the server");
     const EntryDateFormatter dates;
-    // A listing line with a year instead of a time of day gives local midnight.
-    if (!entry.modifiedIsExact && entry.modified->toLocalTime().time() == QTime(0, 0))
+    if (entry.modifiedOnlyToTheDay)
         return dates.format(*entry.modified);
     return dates.formatWithTime(*entry.modified);
 }

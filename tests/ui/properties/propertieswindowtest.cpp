@@ -268,10 +268,12 @@ TEST_F(PropertiesWindowTest, ApplyInsideOnAServerThatRefusesReportsItOnce)
 // but cannot be changed.
 TEST_F(PropertiesWindowTest, UnknownModesAndLinks)
 {
-    // A date listed with a year has no time of day to show; one with a time shows it.
+    // A date listed with a year has no time of day to show; one with a time shows it, even
+    // when the time listed is midnight.
     const QDateTime yearOnly(QDate(2019, 1, 5), QTime(0, 0));
-    const QDateTime withTime(QDate(2024, 3, 7), QTime(14, 30));
+    const QDateTime withTime(QDate(2024, 3, 7), QTime(0, 0));
     RemoteEntry dosFile {u"report.txt"_s, RemoteEntry::Kind::file, 12, yearOnly};
+    dosFile.modifiedOnlyToTheDay = true;
     PropertiesDialog unknown(
         new PropertiesModel(m_session, m_transfers, dosFile, u"/pub"_s), nullptr);
     unknown.setAttribute(Qt::WA_DeleteOnClose, false);
