@@ -110,6 +110,8 @@ void transferFiles(TransferManager &manager, const SyncPlan &plan, const QString
         if (transfer.status == Transfer::Status::completed) {
             ++outcome.transferred;
             outcome.bytes += transfer.bytesTransferred;
+            if (transfer.timeNotKept)
+                outcome.timesNotKept.append({transfer.remotePath, *transfer.timeNotKept});
         } else {
             outcome.failed.append(
                 {transfer.remotePath, transfer.error.value_or(tr("The transfer was cancelled"))});

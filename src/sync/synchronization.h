@@ -55,6 +55,9 @@ struct SyncOutcome
     qsizetype deleted = 0;
     /// Files, folders and deletions that failed, with the reason.
     QList<TransferBatch::LeftItem> failed;
+    /// Files transferred whose modification time could not be kept, with why (the transfer
+    /// itself succeeded).
+    QList<TransferBatch::LeftItem> timesNotKept;
     bool succeeded() const { return failed.isEmpty(); }
 };
 

@@ -73,6 +73,13 @@ TEST_P(OrvantaFtpSync, TheDryRunChangesNothingAndTheRunMovesOnlyWhatDiffers)
     EXPECT_TRUE(keeping.err.startsWith(
         "uploaded 2 files, 11 bytes; 0 deleted; 1 unchanged; 1 left alone; 0 failed\n"))
         << keeping.err.toStdString();
+    // vsftpd cannot set a file's time: the summary says so for each file sent, as put -r does.
+    const bool keepsTimes = GetParam() == FtpServerProcess::Kind::pyftpdlib;
+    for (const char *path : {"/www/css/site.css", "/www/index.html"})
+        EXPECT_EQ(keeping.err.contains(QByteArray("modification time not kept: ") + path
+                      + ": the server cannot set modification times\n"),
+            !keepsTimes)
+            << keeping.err.toStdString();
     const Snapshot uploaded
         = {{u"www"_s, "<folder>"}, {u"www/css"_s, "<folder>"}, {u"www/css/site.css"_s, "body{}"},
             {u"www/index.html"_s, "<new>"}, {u"www/same.txt"_s, "same"},

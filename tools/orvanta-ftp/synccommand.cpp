@@ -8,6 +8,7 @@
 
 #include "orvanta-ftp/entryformat.h"
 #include "orvanta-ftp/futurewait.h"
+#include "orvanta-ftp/summarylines.h"
 #include "remote/ftperror.h"
 #include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
@@ -181,6 +182,7 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
     for (const TransferBatch::LeftItem &item : outcome.failed)
         text += u"failed: "_s + escapedForTerminal(item.path) + u": "_s
             + escapedForTerminal(item.reason) + u'\n';
+    text += timesNotKeptLines(outcome.timesNotKept);
     std::fflush(stdout);
     write(stderr, text);
     return outcome.succeeded() && plan.refused.isEmpty() ? 0 : 1;

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -20,6 +18,7 @@
 #include "orvanta-ftp/futurewait.h"
 #include "orvanta-ftp/interruption.h"
 #include "orvanta-ftp/progressbar.h"
+#include "orvanta-ftp/summarylines.h"
 #include "transfers/transfermanager.h"
 
 using namespace Qt::StringLiterals;
@@ -74,30 +73,6 @@ QString counted(qsizetype count, const QString &one, const QString &many)
     return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
 
-/// "skipped: PATH: reason" (after @p prefix) for each item; a reason shared by more than a
-/// few items is said once with their count, so that a rerun over a whole copy stays short.
-QString groupedLines(const QString &prefix, const QList<TransferBatch::LeftItem> &skipped)
-{
-    constexpr qsizetype listedPerReason = 5;
-    QHash<QString, qsizetype> perReason;
-    for (const TransferBatch::LeftItem &item : skipped)
-        ++perReason[item.reason];
-    QString text;
-    QSet<QString> counted;
-    for (const TransferBatch::LeftItem &item : skipped) {
-        const qsizetype count = perReason.value(item.reason);
-        if (count <= listedPerReason)
-            text += prefix + escapedForTerminal(item.path) + u": "_s
-                + escapedForTerminal(item.reason) + u'\n';
-        else if (!counted.contains(item.reason)) {
-            counted.insert(item.reason);
-            text += prefix + QString::number(count) + u" entries: "_s
-                + escapedForTerminal(item.reason) + u'\n';
-        }
-    }
-    return text;
-}
-
 /// The lines of the summary: the counts first, then what was left out, with the reasons.
 QString summary(const TransferBatch &batch, const QList<Transfer> &files, bool interrupted)
 {
@@ -133,7 +108,7 @@ QString summary(const TransferBatch &batch, const QList<Transfer> &files, bool i
             + escapedForTerminal(item.reason) + u'\n';
     for (const QString &line : std::as_const(failed))
         text += line + u'\n';
-    text += groupedLines(u"modification time not kept: "_s, timesNotKept);
+    text += timesNotKeptLines(timesNotKept);
     if (interrupted)
         text += u"interrupted: the files not done were not transferred\n"_s;
     else if (batch.error)
