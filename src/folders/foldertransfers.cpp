@@ -581,14 +581,18 @@ void FolderTransfers::handleTransferChanged(int index)
     const qint64 bytesDelta = bytes - file->bytes;
     file->bytes = bytes;
     file->status = after;
+    const bool timeNotKept = after == Transfer::Status::completed && transfer.timeNotKept;
+    const int timeNotKeptDelta = int(timeNotKept) - int(file->timeNotKept);
+    file->timeNotKept = timeNotKept;
     const QUuid batchId = file->batchId;
     const bool ends = !isEnded(before) && isEnded(after);
     // A retried file is back in the queue: its old outcome no longer counts.
     const bool restarts = isEnded(before) && !isEnded(after);
-    if (bytesDelta == 0 && !ends && !restarts)
+    if (bytesDelta == 0 && !ends && !restarts && timeNotKeptDelta == 0)
         return;
     changeBatch(batchId, [&](TransferBatch &batch) {
         batch.bytesDone += bytesDelta;
+        batch.timesNotKept += timeNotKeptDelta;
         const int step = ends ? 1 : restarts ? -1 : 0;
         const Transfer::Status outcome = ends ? after : before;
         if (outcome == Transfer::Status::completed)

@@ -185,6 +185,8 @@ private:
         qint64 plannedSize = 0;
         qint64 bytes = 0;
         Transfer::Status status = Transfer::Status::queued;
+        /// Completed without its modification time kept.
+        bool timeNotKept = false;
     };
 
     TransferManager &m_transferManager;

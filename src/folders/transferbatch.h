@@ -88,6 +88,8 @@ struct TransferBatch
     qint64 plannedBytes = 0;
     qsizetype filesCompleted = 0;
     qsizetype filesFailed = 0;
+    /// Completed files whose modification time could not be kept; each file's row says why.
+    qsizetype timesNotKept = 0;
     qint64 bytesDone = 0;
     /// A deletion: the entries chosen, and the files and links, and folders, inside them.
     qsizetype removalRoots = 0;

@@ -256,6 +256,8 @@ TEST_P(RealServerFolders, ASynchronisationReplacesAndDeletesOnTheServerOnlyWhatI
         << batch.error.value_or(QString()).toStdString();
     EXPECT_TRUE(batch.synchronizes);
     EXPECT_EQ(batch.deleted, 2);
+    // vsftpd cannot set a file's time: the batch counts each file sent without its time.
+    EXPECT_EQ(batch.timesNotKept, GetParam() == FtpServerProcess::Kind::vsftpd ? 2 : 0);
     EXPECT_EQ(snapshotOf(server.filePath(u"site"_s)),
         Snapshot({{u"changed.txt"_s, "changed here"}, {u"kept.txt"_s, "kept"},
             {u"new"_s, "<folder>"}, {u"new/n.txt"_s, "n"}, {u"same.txt"_s, "same there"}}))

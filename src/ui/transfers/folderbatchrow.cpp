@@ -72,6 +72,10 @@ QString leftOutText(const TransferBatch &batch)
                 FolderBatchRow::tr("%1 links skipped: links are not followed")));
     if (!batch.refused.isEmpty())
         parts.append(refusedText(batch.refused));
+    if (batch.timesNotKept > 0)
+        parts.append(countedText(batch.timesNotKept,
+            FolderBatchRow::tr("1 modification time not kept (see Files…)"),
+            FolderBatchRow::tr("%1 modification times not kept (see Files…)")));
     QString text;
     for (const QString &part : std::as_const(parts))
         text += QStringLiteral(" · ") + part;

@@ -334,6 +334,24 @@ TEST_F(FolderBatchesViewTest, RefusalsAreSummedUpByTheirReasonAndGroupedInTheFil
             + u"Refused, 2 items: "_s + docsReason + u"\n    docs\n    docs/x.txt"_s);
 }
 
+// Files sent without their modification time are counted on the row; each file's own row in
+// Files… says why.
+TEST(FolderBatchRowStatus, CountsTheTimesNotKept)
+{
+    TransferBatch batch;
+    batch.state = TransferBatch::State::completed;
+    batch.transferIds = {QUuid::createUuid(), QUuid::createUuid()};
+    batch.filesCompleted = 2;
+    EXPECT_FALSE(FolderBatchRow::statusText(batch).contains(u"not kept"_s));
+    for (const auto &[count, said] :
+        {std::pair(1, u" · 1 modification time not kept (see Files…)"_s),
+            {2, u" · 2 modification times not kept (see Files…)"_s}}) {
+        batch.timesNotKept = count;
+        EXPECT_TRUE(FolderBatchRow::statusText(batch).endsWith(said))
+            << FolderBatchRow::statusText(batch).toStdString();
+    }
+}
+
 TEST(FolderRemovalQuestion, SaysWhatTheChosenEntriesHold)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
