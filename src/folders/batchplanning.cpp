@@ -400,18 +400,36 @@ RemovalPlan planRemoval(RemoteClient &client, const QString &remoteFolder,
             throw FTPError::cancelled();
         }
     };
+    // The listing the entries came from may have shown a link to a folder as the folder:
+    // the chosen folder is looked up again in a listing that shows links.
+    QSet<QString> linksThere;
+    if (plan.refused.isEmpty()
+        && std::any_of(entries.cbegin(), entries.cend(), [](const RemoteEntry &entry) {
+               return !entry.isSymbolicLink && entry.kind != RemoteEntry::Kind::file;
+           })) {
+        try {
+            for (const RemoteEntry &there :
+                resultOf(client.listFolder(remoteFolder, WalkPurpose::deleting)))
+                if (there.isSymbolicLink)
+                    linksThere.insert(there.nameOnServer());
+        } catch (...) {
+            plan.error = failureText(std::current_exception());
+            return plan;
+        }
+    }
     QList<RemovalStep> steps;
     for (const RemoteEntry &entry : entries) {
         if (!plan.refused.isEmpty())
             break;
-        if (entry.isSymbolicLink || entry.kind == RemoteEntry::Kind::file) {
+        if (entry.isSymbolicLink || entry.kind == RemoteEntry::Kind::file
+            || linksThere.contains(entry.nameOnServer())) {
             steps.append({joinedRemotePath(remoteFolder, entry.nameOnServer()), false});
             continue;
         }
         const QString root = joinedRemotePath(remoteFolder, entry.name);
         RemoteTree tree;
         try {
-            tree = resultOf(client.walkTree(root, limits, onFolder));
+            tree = resultOf(client.walkTree(root, limits, onFolder, WalkPurpose::deleting));
         } catch (...) {
             plan.error = tooMany ? budget.exceededText() : failureText(std::current_exception());
             return plan;

@@ -96,7 +96,9 @@ BatchPlan planUpload(RemoteClient &client, const QStringList &localPaths,
     const std::function<void(QList<PlannedFile> ready)> &onReady, const TreeLimits &limits = {},
     int connections = 1);
 /// Walks the folders among @p entries of @p remoteFolder for the deletion of all the entries.
-/// Links are deleted by their own name, never followed. One name in the trees that is not a
+/// Links are deleted by their own name, never followed: the trees, and the folder
+/// @p remoteFolder once when a folder is among the entries, are listed so that every link
+/// shows as one, whatever listing the entries came from. One name in the trees that is not a
 /// single segment, or more entries than @p limits allow in all the trees together, leaves
 /// the plan without steps.
 RemovalPlan planRemoval(RemoteClient &client, const QString &remoteFolder,

@@ -162,33 +162,37 @@ QFuture<void> FTPClient::listInBatches(EntriesCallback onEntries)
 }
 
 QFuture<RemoteTree> FTPClient::walkTree(
-    const QString &root, TreeLimits limits, FolderCallback onFolder)
+    const QString &root, TreeLimits limits, FolderCallback onFolder, WalkPurpose purpose)
 {
-    return runOnIoQueue(
-        *m_queue, [self = shared_from_this(), root, limits, onFolder = std::move(onFolder)] {
+    return runOnIoQueue(*m_queue,
+        [self = shared_from_this(), root, limits, onFolder = std::move(onFolder), purpose] {
             checkArgument(QLatin1String("CWD"), pathRole(), root);
             // The walk leaves the connection in some folder of the tree.
             Private::Session &session = self->ensureSession();
             return walkRemoteTree(
                 root, limits,
-                [&self, &session](
-                    const QString &folder) { return self->listFolderOn(session, folder); },
+                [&self, &session, purpose](const QString &folder) {
+                    return self->listFolderOn(session, folder, purpose);
+                },
                 onFolder);
         });
 }
 
-QFuture<QList<RemoteEntry>> FTPClient::listFolder(const QString &path)
+QFuture<QList<RemoteEntry>> FTPClient::listFolder(const QString &path, WalkPurpose purpose)
 {
-    return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
+    return runOnIoQueue(*m_queue, [self = shared_from_this(), path, purpose] {
         checkArgument(QLatin1String("CWD"), pathRole(), path);
-        return self->listFolderOn(self->ensureSession(), path);
+        return self->listFolderOn(self->ensureSession(), path, purpose);
     });
 }
 
-QList<RemoteEntry> FTPClient::listFolderOn(Private::Session &session, const QString &path)
+QList<RemoteEntry> FTPClient::listFolderOn(
+    Private::Session &session, const QString &path, WalkPurpose purpose)
 {
     changeDirectoryOn(session, path);
-    return session.list(true);
+    return session.list(true,
+        purpose == WalkPurpose::deleting ? Private::Session::ListingChoice::showingLinks
+                                         : Private::Session::ListingChoice::mostExact);
 }
 
 QFuture<QString> FTPClient::startFolder()

@@ -44,9 +44,10 @@ public:
     /// LIST: with @p includeHidden "LIST -a", plain LIST where the server refuses the option.
     QFuture<QList<RemoteEntry>> list(bool includeHidden = false) override;
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
-    QFuture<RemoteTree> walkTree(
-        const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
-    QFuture<QList<RemoteEntry>> listFolder(const QString &path) override;
+    QFuture<RemoteTree> walkTree(const QString &root, TreeLimits limits = {},
+        FolderCallback onFolder = {}, WalkPurpose purpose = WalkPurpose::reading) override;
+    QFuture<QList<RemoteEntry>> listFolder(
+        const QString &path, WalkPurpose purpose = WalkPurpose::reading) override;
     /// Always "/": the folder a login starts in over FTP is not asked for.
     QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;
@@ -86,7 +87,8 @@ private:
     /// CWD on @p session, remembered for a reopened session.
     void changeDirectoryOn(Private::Session &session, const QString &path);
     /// CWD and LIST -a on @p session, as a walk lists a folder.
-    QList<RemoteEntry> listFolderOn(Private::Session &session, const QString &path);
+    QList<RemoteEntry> listFolderOn(
+        Private::Session &session, const QString &path, WalkPurpose purpose);
     /// Runs an upload or download on the current Session.
     void runTransfer(const std::function<void(Private::Session &)> &transfer);
 

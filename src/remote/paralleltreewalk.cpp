@@ -66,10 +66,10 @@ struct Connection
 } // namespace
 
 RemoteTree walkTreeInParallel(RemoteClient &client, int connections, const QString &root,
-    const TreeLimits &limits, const RemoteClient::FolderCallback &onFolder)
+    const TreeLimits &limits, const RemoteClient::FolderCallback &onFolder, WalkPurpose purpose)
 {
     if (connections <= 1 || !root.startsWith(u'/')) {
-        QFuture<RemoteTree> walking = client.walkTree(root, limits, onFolder);
+        QFuture<RemoteTree> walking = client.walkTree(root, limits, onFolder, purpose);
         walking.waitForFinished();
         return walking.result();
     }
@@ -86,7 +86,7 @@ RemoteTree walkTreeInParallel(RemoteClient &client, int connections, const QStri
         open[index].busy = true;
         ++outstanding;
         open[index]
-            .client->listFolder(listing.path)
+            .client->listFolder(listing.path, purpose)
             .then(QtFuture::Launch::Sync,
                 [reports, index, folder = listing.id](QFuture<QList<RemoteEntry>> done) {
                     Report report;

@@ -74,14 +74,17 @@ public:
     /// machine listing, MLSD, drops only the line it cannot read).
     virtual QFuture<void> listInBatches(EntriesCallback onEntries) = 0;
     /// Every folder, file, symbolic link (not followed) and refused name below the folder
-    /// @p root, walked depth first; the connection may be left in some folder of the tree,
-    /// so a walk wants a connection of its own.
-    virtual QFuture<RemoteTree> walkTree(
-        const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {})
+    /// @p root, walked depth first, listed as @p purpose needs; the connection may be left
+    /// in some folder of the tree, so a walk wants a connection of its own.
+    virtual QFuture<RemoteTree> walkTree(const QString &root, TreeLimits limits = {},
+        FolderCallback onFolder = {}, WalkPurpose purpose = WalkPurpose::reading)
         = 0;
-    /// Every entry of the folder @p path as a walk lists it (hidden names too); the
-    /// connection may be left in that folder. What walks over several connections use.
-    virtual QFuture<QList<RemoteEntry>> listFolder(const QString &path) = 0;
+    /// Every entry of the folder @p path as a walk for @p purpose lists it (hidden names
+    /// too); the connection may be left in that folder. What walks over several connections
+    /// use.
+    virtual QFuture<QList<RemoteEntry>> listFolder(
+        const QString &path, WalkPurpose purpose = WalkPurpose::reading)
+        = 0;
     /// The folder a new session opens in: the login's home where the protocol names one,
     /// else "/". Connects when there is no connection yet.
     virtual QFuture<QString> startFolder() = 0;

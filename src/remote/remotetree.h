@@ -59,6 +59,17 @@ struct TreeLimits
     qsizetype maximumEntries = 1000000;
 };
 
+/// What a walk's listings are for.
+enum class WalkPurpose {
+    /// The most exact facts the server gives.
+    reading,
+    /// Deleting what is found: every symbolic link shows as one, never as what it points
+    /// to, even where that costs exact times. Over FTP this lists with LIST, since many
+    /// servers' MLSD describe a link by its target (a link to a folder as a folder) and
+    /// leave broken ones out.
+    deleting,
+};
+
 /// Walks the remote folder @p root depth first, listing each folder (hidden names too) with
 /// @p listFolder, which gets the folder's path. Throws FTPError, also when the tree goes
 /// deeper or holds more entries than @p limits allow. @p onFolder, when set, gets what each

@@ -223,8 +223,9 @@ QFuture<void> SFTPClient::listInBatches(EntriesCallback onEntries)
     });
 }
 
+// A directory entry's own attributes tell a link apart, whatever the walk is for.
 QFuture<RemoteTree> SFTPClient::walkTree(
-    const QString &root, TreeLimits limits, FolderCallback onFolder)
+    const QString &root, TreeLimits limits, FolderCallback onFolder, WalkPurpose)
 {
     return runOnIoQueue(
         *m_queue, [self = shared_from_this(), root, limits, onFolder = std::move(onFolder)] {
@@ -238,7 +239,7 @@ QFuture<RemoteTree> SFTPClient::walkTree(
         });
 }
 
-QFuture<QList<RemoteEntry>> SFTPClient::listFolder(const QString &path)
+QFuture<QList<RemoteEntry>> SFTPClient::listFolder(const QString &path, WalkPurpose)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this(), path] {
         checkPath(path);

@@ -40,9 +40,10 @@ public:
     QFuture<void> disconnect() override;
     QFuture<QList<RemoteEntry>> list(bool includeHidden = false) override;
     QFuture<void> listInBatches(EntriesCallback onEntries) override;
-    QFuture<RemoteTree> walkTree(
-        const QString &root, TreeLimits limits = {}, FolderCallback onFolder = {}) override;
-    QFuture<QList<RemoteEntry>> listFolder(const QString &path) override;
+    QFuture<RemoteTree> walkTree(const QString &root, TreeLimits limits = {},
+        FolderCallback onFolder = {}, WalkPurpose purpose = WalkPurpose::reading) override;
+    QFuture<QList<RemoteEntry>> listFolder(
+        const QString &path, WalkPurpose purpose = WalkPurpose::reading) override;
     /// The login's home, as the server resolves "." at login.
     QFuture<QString> startFolder() override;
     QFuture<void> changeDirectory(const QString &path) override;

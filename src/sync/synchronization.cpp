@@ -199,8 +199,10 @@ SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request, i
     const LocalTree local = walkLocalTree(request.localRoot, request.limits);
     if (local.error)
         throw FTPError::localFileError(*local.error);
-    const RemoteTree remote = walkTreeInParallel(
-        client, connections, request.remoteRoot, request.limits, request.onFolder);
+    const bool remoteMayLoseFiles = request.direction == SyncDirection::upload && request.mayDelete;
+    const RemoteTree remote = walkTreeInParallel(client, connections, request.remoteRoot,
+        request.limits, request.onFolder,
+        remoteMayLoseFiles ? WalkPurpose::deleting : WalkPurpose::reading);
     if (!method)
         return compareTrees(local, remote, request.direction);
     return compareTrees(

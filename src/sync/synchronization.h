@@ -31,6 +31,10 @@ struct SyncRequest
     /// thread when the walk lists over several connections), while the walk waits; throwing
     /// from it ends the walk with that error.
     std::function<void(const RemoteTree &found)> onFolder = {};
+    /// What is only on the destination may be deleted after the comparison (or the choice
+    /// is still open): an upload's walk of the server then lists so that every link shows
+    /// as one, and nothing behind a link can be taken for the destination's own.
+    bool mayDelete = true;
 };
 
 /// Walks the local folder and the remote folder of @p request with the folder batches'

@@ -1,5 +1,6 @@
 // Whole folders through the models: downloads and uploads of trees against the real servers
 // and a hostile scripted one, conflicts answered once per batch, and tree deletion.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -476,6 +477,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealServerRemoval,
             + std::get<1>(info.param).name;
     });
 
+// A server whose MLSD describes a link to a folder as the folder: deleting a folder that
+// holds such a link, or the link as the window showed it, deletes the link alone.
+TEST(LinkHidingServer, RemovalDeletesLinksAndNothingTheyPointTo)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::stockPyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QDir root(server.rootPath());
+    ASSERT_TRUE(writeFile(root.filePath(u"target/kept.txt"_s), "kept"));
+    ASSERT_TRUE(writeFile(root.filePath(u"target/deeper/also kept.txt"_s), "also"));
+    ASSERT_TRUE(writeFile(root.filePath(u"chosen/own.txt"_s), "own"));
+    ASSERT_TRUE(QFile::link(u"../target"_s, root.filePath(u"chosen/inner link"_s)));
+    ASSERT_TRUE(QFile::link(u"target"_s, root.filePath(u"alias"_s)));
+    const std::shared_ptr<FTPClient> client
+        = FTPClient::create(server.host(), server.port(), server.user(), server.password());
+    QFuture<QList<RemoteEntry>> listing = client->list(true);
+    listing.waitForFinished();
+    const QList<RemoteEntry> shown = listing.result();
+    const auto alias = std::find_if(shown.cbegin(), shown.cend(),
+        [](const RemoteEntry &entry) { return entry.name == u"alias"_s; });
+    ASSERT_NE(alias, shown.cend());
+    ASSERT_FALSE(alias->isSymbolicLink) << "the server must hide the link for the test to hold";
+    ASSERT_EQ(alias->kind, RemoteEntry::Kind::directory);
+
+    FolderModels models(client);
+    const QUuid id = models.folders.prepareRemoval(u"/"_s, {folderNamed(u"chosen"_s), *alias});
+    std::optional<TransferBatch> asked;
+    const TransferBatch &batch
+        = models.waitFor(id, [&](FolderTransfers &folders, const QUuid &waiting) {
+              asked = *folders.batch(waiting);
+              folders.confirmRemoval(waiting);
+          });
+
+    EXPECT_EQ(batch.state, TransferBatch::State::completed)
+        << batch.error.value_or(QString()).toStdString();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->removalFiles, 2) << "own.txt and the inner link";
+    EXPECT_EQ(asked->removalFolders, 0);
+    EXPECT_EQ(snapshotOf(root.path()),
+        Snapshot({{u"target"_s, "<folder>"}, {u"target/kept.txt"_s, "kept"},
+            {u"target/deeper"_s, "<folder>"}, {u"target/deeper/also kept.txt"_s, "also"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RealServerFolders,
     testing::Values(FtpServerProcess::Kind::pyftpdlib, FtpServerProcess::Kind::vsftpd),
     [](const auto &info) {
@@ -562,6 +605,8 @@ TEST_P(StoppedRemoval, StopsAtTheFirstFailure)
 {
     const StoppedRemovalCase &c = GetParam();
     ScriptedTree served;
+    served.listings["/"] = unixLine('-', "first.txt") + unixLine('d', "site")
+        + unixLine('d', "empty") + unixLine('-', "last.txt");
     served.listings["/site"] = unixLine('-', "one.txt") + unixLine('d', "sub")
         + unixLine('-', "two.txt") + unixLine('l', "link -> one.txt");
     served.listings["/site/sub"] = unixLine('-', "inner.txt") + unixLine('-', "locked.txt");
@@ -619,6 +664,7 @@ TEST_P(RefusedRemoval, DeletesNothing)
 {
     const RefusedRemovalCase &c = GetParam();
     ScriptedTree served;
+    served.listings["/"] = unixLine('-', "top.txt") + unixLine('d', "fine") + unixLine('d', "site");
     served.listings["/fine"] = unixLine('-', "one.txt");
     served.listings["/site"] = c.siteListing;
     served.otherCommand = [](const QByteArray &) -> QByteArray { return "250 Done"; };
@@ -653,6 +699,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRemoval,
 TEST(ScriptedRemovalPlan, TheEntryLimitCoversEveryChosenTree)
 {
     ScriptedTree served;
+    served.listings["/"] = unixLine('d', "a") + unixLine('d', "b");
     served.listings["/a"] = unixLine('-', "1") + unixLine('-', "2");
     served.listings["/b"] = unixLine('-', "3") + unixLine('-', "4");
     ScriptedFtpPeer peer(
@@ -749,6 +796,7 @@ TEST(ScriptedServer, ARetriedBatchFetchesItsFailedFileAndCompletes)
 TEST(ScriptedServer, ABatchCancelledAtItsQuestionSendsNothingMore)
 {
     ScriptedTree served;
+    served.listings["/"] = unixLine('d', "site");
     served.listings["/site"] = unixLine('-', "a.txt", 1);
     served.files["/site/a.txt"] = "new";
     served.otherCommand = [](const QByteArray &) -> QByteArray { return "250 Done"; };

@@ -155,7 +155,8 @@ QFuture<void> FakeSshClient::listInBatches(EntriesCallback onEntries)
     });
 }
 
-QFuture<RemoteTree> FakeSshClient::walkTree(const QString &, TreeLimits, FolderCallback)
+QFuture<RemoteTree> FakeSshClient::walkTree(
+    const QString &, TreeLimits, FolderCallback, WalkPurpose)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()]() -> RemoteTree {
         self->ensureConnected();
@@ -163,7 +164,7 @@ QFuture<RemoteTree> FakeSshClient::walkTree(const QString &, TreeLimits, FolderC
     });
 }
 
-QFuture<QList<RemoteEntry>> FakeSshClient::listFolder(const QString &)
+QFuture<QList<RemoteEntry>> FakeSshClient::listFolder(const QString &, WalkPurpose)
 {
     return runOnIoQueue(*m_queue, [self = shared_from_this()]() -> QList<RemoteEntry> {
         self->ensureConnected();

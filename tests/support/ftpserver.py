@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Serves a directory over FTP on loopback with pyftpdlib for tests, the demo and benchmarks.
 
-Listings with MLSD mark symbolic links as links, as the Unix servers that mark them do.
+Listings with MLSD mark symbolic links as links, as the Unix servers that mark them do;
+--stock-mlsd serves pyftpdlib's own MLSD, which describes a link by what it points to.
 Binds an ephemeral port unless one is given, prints the port on the first line of standard
 output, and exits when standard input closes (so the server never outlives its parent).
 """
@@ -43,6 +44,8 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--certfile", help="require TLS for logins and data with this certificate")
     parser.add_argument("--keyfile")
+    parser.add_argument("--stock-mlsd", action="store_true",
+                        help="MLSD as pyftpdlib gives it: a link as its target, broken ones left out")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.ERROR)
@@ -57,7 +60,7 @@ def main():
         handler.tls_control_required = True
         handler.tls_data_required = True
     handler.authorizer = authorizer
-    handler.abstracted_fs = LinkMarkingFS
+    handler.abstracted_fs = AbstractedFS if args.stock_mlsd else LinkMarkingFS
     handler.banner = "orvanta test server ready"
 
     server = FTPServer((args.host, args.port), handler)

@@ -70,7 +70,7 @@ FtpServerProcess::FtpServerProcess(Kind kind, const QString &listenAddress,
     }
     QDir().mkpath(rootPath());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    if (kind == Kind::pyftpdlib)
+    if (kind != Kind::vsftpd)
         startPyftpdlib();
     else
         startVsftpd();
@@ -101,6 +101,8 @@ void FtpServerProcess::startPyftpdlib()
     if (m_tls)
         arguments << QStringLiteral("--certfile") << m_tls->certificateFile
                   << QStringLiteral("--keyfile") << m_tls->keyFile;
+    if (m_kind == Kind::stockPyftpdlib)
+        arguments << QStringLiteral("--stock-mlsd");
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_startError = QStringLiteral("pyftpdlib did not start: ") + m_process.errorString();

@@ -15,7 +15,9 @@ namespace Orvanta::Testing {
 class FtpServerProcess final
 {
 public:
-    enum class Kind { pyftpdlib, vsftpd };
+    /// stockPyftpdlib: pyftpdlib's own MLSD, which describes a symbolic link by what it
+    /// points to (a link to a folder as a folder) and leaves a broken one out.
+    enum class Kind { pyftpdlib, stockPyftpdlib, vsftpd };
 
     /// TLS required for logins and data (vsftpd also requires session reuse on data).
     struct Tls

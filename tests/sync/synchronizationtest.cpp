@@ -1,6 +1,8 @@
 // Synchronisation against the real servers (FTP and SFTP): one tree holding every kind of
 // difference, planned, carried out and checked on both disks, in both directions, with and without
 // deleting what is only on the destination.
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -320,6 +322,43 @@ TEST(SynchronizationToTheDay, AnOldFileListedByItsDayAloneStaysUnchanged)
     EXPECT_EQ(outcome.transferred, 1);
     EXPECT_EQ(
         snapshotOf(serverRoot), Snapshot({{u"same.txt"_s, "THEM"}, {u"edited.txt"_s, "edit"}}));
+    manager.closeIdleConnection();
+}
+
+// A server whose MLSD describes a link to a folder as the folder: an upload that deletes
+// what is only on the server deletes its own files and leaves the link and its target.
+TEST(SynchronizationAgainstALinkHidingServer, DeletesNothingBehindALink)
+{
+    FtpServerProcess server(FtpServerProcess::Kind::stockPyftpdlib);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString root = server.rootPath();
+    ASSERT_TRUE(writeFile(root + u"/target/kept.txt"_s, "kept"));
+    ASSERT_TRUE(writeFile(root + u"/site/only there.txt"_s, "gone"));
+    ASSERT_TRUE(QFile::link(u"../target"_s, root + u"/site/linked"_s));
+    QTemporaryDir local;
+    RemoteClient::Configuration configuration;
+    configuration.host = server.host();
+    configuration.port = server.port();
+    configuration.username = server.user();
+    configuration.password = server.password();
+    const std::shared_ptr<RemoteClient> walker = createRemoteClient(configuration);
+    const SyncPlan plan = planSynchronization(
+        *walker, {local.path(), u"/site"_s, SyncDirection::upload, false, {}});
+    QStringList doomed;
+    for (const SyncItem &item : plan.items)
+        if (item.kind == SyncItem::Kind::onlyOnDestination)
+            doomed.append(item.relativePath);
+    EXPECT_EQ(doomed, QStringList {u"only there.txt"_s});
+
+    TransferManager manager;
+    manager.setClient(createRemoteClient(configuration));
+    const SyncOutcome outcome
+        = runSynchronization(*walker, manager, plan, local.path(), u"/site"_s, true);
+    EXPECT_TRUE(outcome.succeeded()) << outcome.failed.value(0).reason.toStdString();
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_FALSE(QFileInfo::exists(root + u"/site/only there.txt"_s));
+    EXPECT_TRUE(QFileInfo(root + u"/site/linked"_s).isSymLink());
+    EXPECT_EQ(snapshotOf(root + u"/target"_s), (Snapshot {{u"kept.txt"_s, "kept"}}));
     manager.closeIdleConnection();
 }
 

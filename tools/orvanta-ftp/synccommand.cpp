@@ -126,7 +126,8 @@ int runSync(const std::shared_ptr<RemoteClient> &client, const CommandLine &line
     SyncPlan plan;
     if (destinationExists(*client, line)) {
         plan = planSynchronization(*client,
-            {localRoot, remoteRoot, line.direction, line.compareContents, {}}, line.parallel);
+            {localRoot, remoteRoot, line.direction, line.compareContents, {}, {}, deletes},
+            line.parallel);
     } else {
         // Nothing there to compare with, but a server that cannot hash says so all the same.
         const QString method = line.compareContents ? requireContentHashing(*client) : QString();

@@ -608,11 +608,11 @@ bool Session::listsWithMachineListing()
 }
 
 std::optional<bool> Session::readAnyListing(
-    bool includeHidden, const FTPClient::EntriesCallback &onEntries)
+    bool includeHidden, const FTPClient::EntriesCallback &onEntries, ListingChoice choice)
 {
     // MLSD lists every name, those starting with "." too. Where it is refused, LIST is
     // asked, which then gives the listing or the server's own reason.
-    if (listsWithMachineListing()) {
+    if (choice == ListingChoice::mostExact && listsWithMachineListing()) {
         if (const std::optional<bool> valid = readListing(
                 QStringLiteral("MLSD"), onEntries, ListingForm::machine, Refusal::isAnswer))
             return valid;
@@ -628,7 +628,7 @@ std::optional<bool> Session::readAnyListing(
     return valid;
 }
 
-QList<RemoteEntry> Session::list(bool includeHidden)
+QList<RemoteEntry> Session::list(bool includeHidden, ListingChoice choice)
 {
     QList<RemoteEntry> whole;
     const auto collect = [&whole](const QList<RemoteEntry> &entries) {
@@ -636,12 +636,12 @@ QList<RemoteEntry> Session::list(bool includeHidden)
             throw FTPError::transferFailed(QStringLiteral("Listing too large"));
         whole.append(entries);
     };
-    return *readAnyListing(includeHidden, collect) ? whole : QList<RemoteEntry>();
+    return *readAnyListing(includeHidden, collect, choice) ? whole : QList<RemoteEntry>();
 }
 
 void Session::listInBatches(const FTPClient::EntriesCallback &onEntries)
 {
-    readAnyListing(false, onEntries);
+    readAnyListing(false, onEntries, ListingChoice::mostExact);
 }
 
 void Session::upload(const QString &localPath, const QString &remotePath,

@@ -59,12 +59,22 @@ public:
     /// QUIT, read and ignore the reply, close. Never fails.
     void quit();
 
+    /// Which listing command list() asks with.
+    enum class ListingChoice {
+        /// MLSD where FEAT offers MLST.
+        mostExact,
+        /// Always LIST: its lines show a link as a link, where many servers' MLSD describe
+        /// it by its target.
+        showingLinks,
+    };
+
     /// The whole listing; more than maximumListingEntries entries end in transferFailed
-    /// ("Listing too large"). Where FEAT offers MLST it is read with MLSD (every name,
-    /// exact kinds and times); otherwise with LIST, and with @p includeHidden "LIST -a" asks
-    /// for the names starting with "."; a server that refuses the option with a permanent
-    /// reply is asked with plain LIST, now and for the rest of the session.
-    QList<RemoteEntry> list(bool includeHidden = false);
+    /// ("Listing too large"). With mostExact, where FEAT offers MLST, it is read with MLSD
+    /// (every name, exact kinds and times); otherwise with LIST, and with @p includeHidden
+    /// "LIST -a" asks for the names starting with "."; a server that refuses the option
+    /// with a permanent reply is asked with plain LIST, now and for the rest of the session.
+    QList<RemoteEntry> list(
+        bool includeHidden = false, ListingChoice choice = ListingChoice::mostExact);
     /// The listing handed on a batch at a time as its lines arrive, never held whole.
     void listInBatches(const FTPClient::EntriesCallback &onEntries);
     void changeDirectory(const QString &path);
@@ -133,8 +143,8 @@ private:
     /// switches on the facts an entry is read from where some are off.
     bool listsWithMachineListing();
     /// MLSD where offered, else LIST as list() describes; the result of readListing().
-    std::optional<bool> readAnyListing(
-        bool includeHidden, const FTPClient::EntriesCallback &onEntries);
+    std::optional<bool> readAnyListing(bool includeHidden,
+        const FTPClient::EntriesCallback &onEntries, ListingChoice choice);
     /// How FEAT offers to hash a file with SHA-256, if at all.
     std::optional<HashSupport> offeredHash();
     /// AUTH TLS; anything but 234 ends the session before the login.

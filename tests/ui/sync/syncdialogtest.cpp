@@ -220,9 +220,9 @@ TEST_P(SyncDialogTest, AnUploadPreviewGroupsTheDifferencesMovesOnlyWhatIsTickedA
         linesOf(preview, SyncPreviewModel::Group::onlyOnDestination), QStringList {u"old.txt"_s});
     EXPECT_FALSE(dialog->deleteOption()->isChecked());
     EXPECT_EQ(dialog->deleteOption()->text(), u"Delete what is only on the server"_s);
-    // pyftpdlib lists with MLSD, whose times are exact; vsftpd only for people, to the minute.
-    EXPECT_EQ(dialog->noteLabel()->text().contains(u"only to the minute"_s),
-        GetParam() == FtpServerProcess::Kind::vsftpd)
+    // An upload may delete on the server: its walk lists with LIST, which shows links as
+    // links and gives times to the minute, on either server.
+    EXPECT_TRUE(dialog->noteLabel()->text().contains(u"only to the minute"_s))
         << dialog->noteLabel()->text().toStdString();
 
     // What the view shows, the accessibility layer reads: texts and ticks.
