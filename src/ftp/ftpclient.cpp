@@ -171,9 +171,8 @@ QFuture<RemoteTree> FTPClient::walkTree(
             Private::Session &session = self->ensureSession();
             return walkRemoteTree(
                 root, limits,
-                [&self, &session, purpose](const QString &folder) {
-                    return self->listFolderOn(session, folder, purpose);
-                },
+                [&self, &session, purpose](
+                    const QString &folder) { return self->listFolderOn(session, folder, purpose); },
                 onFolder);
         });
 }

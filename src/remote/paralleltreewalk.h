@@ -7,7 +7,8 @@
 
 namespace Orvanta {
 
-/// Walks the folder @p root as RemoteClient::walkTree does for @p purpose, with the same tree, calls of
+/// Walks the folder @p root as RemoteClient::walkTree does for @p purpose, with the same tree,
+/// calls of
 /// @p onFolder (in the same order, on the calling thread) and errors, but lists up to
 /// @p connections folders at the same time: on @p client and on siblings of it opened for
 /// the walk once its first listing is in, and closed after it. A sibling the server refuses

@@ -200,9 +200,9 @@ SyncPlan planSynchronization(RemoteClient &client, const SyncRequest &request, i
     if (local.error)
         throw FTPError::localFileError(*local.error);
     const bool remoteMayLoseFiles = request.direction == SyncDirection::upload && request.mayDelete;
-    const RemoteTree remote = walkTreeInParallel(client, connections, request.remoteRoot,
-        request.limits, request.onFolder,
-        remoteMayLoseFiles ? WalkPurpose::deleting : WalkPurpose::reading);
+    const RemoteTree remote
+        = walkTreeInParallel(client, connections, request.remoteRoot, request.limits,
+            request.onFolder, remoteMayLoseFiles ? WalkPurpose::deleting : WalkPurpose::reading);
     if (!method)
         return compareTrees(local, remote, request.direction);
     return compareTrees(

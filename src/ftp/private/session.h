@@ -143,8 +143,8 @@ private:
     /// switches on the facts an entry is read from where some are off.
     bool listsWithMachineListing();
     /// MLSD where offered, else LIST as list() describes; the result of readListing().
-    std::optional<bool> readAnyListing(bool includeHidden,
-        const FTPClient::EntriesCallback &onEntries, ListingChoice choice);
+    std::optional<bool> readAnyListing(
+        bool includeHidden, const FTPClient::EntriesCallback &onEntries, ListingChoice choice);
     /// How FEAT offers to hash a file with SHA-256, if at all.
     std::optional<HashSupport> offeredHash();
     /// AUTH TLS; anything but 234 ends the session before the login.
