@@ -4,8 +4,10 @@
 #include <chrono>
 #include <csignal>
 
+#include <QScopeGuard>
 #include <QThreadPool>
 
+#include <openssl/crypto.h>
 #include <pthread.h>
 
 namespace Orvanta::Private {
@@ -63,6 +65,10 @@ void IoQueue::release()
 
 void IoQueue::runAll()
 {
+    // A pool thread lives on after its bodies, into the exit handlers at quit, where OpenSSL's
+    // cleanup frees the state of every thread and the thread's own end would free its state a
+    // second time. Given back whenever the thread leaves a queue, none is left to free twice.
+    const auto releaseOpenSslState = qScopeGuard([] { OPENSSL_thread_stop(); });
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_posted.wait_for(lock, nextBodyWait, [this] { return !m_bodies.empty() || m_released; });
