@@ -14,6 +14,7 @@
 #include "folders/localtree.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "remote/futureresult.h"
 #include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
 #include "remote/remotetree.h"
@@ -30,13 +31,6 @@ QString tr(const char *text, int n = -1)
 QString linkSkipped()
 {
     return tr("Symbolic link; links are not followed");
-}
-
-template<typename T> T resultOf(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
 }
 
 /// Asks the server about REST STREAM when an existing file could be continued; a server

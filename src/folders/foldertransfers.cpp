@@ -176,6 +176,24 @@ std::function<void(QList<PlannedFile>)> FolderTransfers::handOver(const QUuid &i
     };
 }
 
+std::function<void(qsizetype)> FolderTransfers::removalProgress(
+    const QUuid &id, qsizetype TransferBatch::*count)
+{
+    // Runs on the worker thread: it only copies the guard and posts the count.
+    return [self = QPointer<FolderTransfers>(this), id, count](qsizetype removed) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, count, removed] {
+                if (self)
+                    self->changeBatch(id, [count, removed](TransferBatch &batch) {
+                        if (batch.state == TransferBatch::State::running)
+                            batch.*count = std::max(batch.*count, removed);
+                    });
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 QCoro::Task<> FolderTransfers::runDownload(
     QUuid id, QString remoteFolder, QList<RemoteEntry> entries, QString localFolder)
 {
@@ -244,19 +262,7 @@ QCoro::Task<> FolderTransfers::runDeletions(QUuid id)
         work.client = origin->sibling();
     }
     m_work.insert(id, work);
-    // Runs on the worker thread: it only copies the guard and posts the count.
-    auto onRemoved = [self, id](qsizetype removed) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, id, removed] {
-                if (self)
-                    self->changeBatch(id, [removed](TransferBatch &batch) {
-                        if (batch.state == TransferBatch::State::running)
-                            batch.deleted = std::max(batch.deleted, removed);
-                    });
-            },
-            Qt::QueuedConnection);
-    };
+    auto onRemoved = removalProgress(id, &TransferBatch::deleted);
     QFuture<RemovalOutcome> removing = QtConcurrent::run(
         [client = work.client, stop = work.stop, pending, onRemoved] {
             if (!client)
@@ -494,19 +500,7 @@ QCoro::Task<> FolderTransfers::runRemoval(QUuid id)
 {
     QPointer<FolderTransfers> self(this);
     const Work work = m_work.value(id);
-    // Runs on the worker thread: it only copies the guard and posts the count.
-    auto onRemoved = [self, id](qsizetype removed) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, id, removed] {
-                if (self)
-                    self->changeBatch(id, [removed](TransferBatch &batch) {
-                        if (batch.state == TransferBatch::State::running)
-                            batch.removed = std::max(batch.removed, removed);
-                    });
-            },
-            Qt::QueuedConnection);
-    };
+    auto onRemoved = removalProgress(id, &TransferBatch::removed);
     QFuture<RemovalOutcome> removing = QtConcurrent::run(
         [client = work.client, stop = work.stop, steps = work.removalSteps, onRemoved] {
             return removeTree(*client, steps, onRemoved, *stop);

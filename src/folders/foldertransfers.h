@@ -144,6 +144,10 @@ private:
     /// Where a batch's walk hands over the files found free while it goes on, from the
     /// worker thread: they are queued on this one.
     std::function<void(QList<PlannedFile>)> handOver(const QUuid &id);
+    /// What a removal on a worker thread reports its progress to: the count done, posted
+    /// into @p count of the batch while it runs.
+    std::function<void(qsizetype)> removalProgress(
+        const QUuid &id, qsizetype TransferBatch::*count);
     /// Opens the transfer connection once the server has greeted the batch's own one, so
     /// that the files' login goes on alongside the batch's (and a server that serves one
     /// connection at a time still serves the walk first).

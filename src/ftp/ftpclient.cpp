@@ -84,11 +84,7 @@ Private::Session &FTPClient::reopenSession(
         m_session = std::make_unique<Private::Session>(
             m_configuration, m_socketTimeout, onGreeting, cancellation);
     } catch (const FTPError &error) {
-        if (error.errorCase() != FTPError::Case::connectionFailed)
-            throw;
-        throw FTPError::connectionFailed(
-            QStringLiteral("the server closed the idle connection, and connecting again failed: ")
-            + error.message());
+        throw FTPError::reconnectFailed(error);
     }
     m_closedWhileIdle = false;
     try {

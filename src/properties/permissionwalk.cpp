@@ -9,6 +9,7 @@
 #include "folders/batchplanning.h"
 #include "remote/failuretext.h"
 #include "remote/ftperror.h"
+#include "remote/futureresult.h"
 #include "remote/namesegment.h"
 #include "remote/remoteclient.h"
 
@@ -19,13 +20,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("PermissionWalk", text);
-}
-
-template<typename T> T resultOf(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
 }
 
 bool isPermissionsRefused(const std::exception_ptr &failure)

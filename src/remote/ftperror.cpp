@@ -125,6 +125,15 @@ FTPError FTPError::notOffered(const QString &what)
     return FTPError(Case::notOffered, what);
 }
 
+FTPError FTPError::reconnectFailed(const FTPError &attempt)
+{
+    if (attempt.errorCase() != Case::connectionFailed)
+        return attempt;
+    return connectionFailed(
+        QStringLiteral("the server closed the idle connection, and connecting again failed: ")
+        + attempt.message());
+}
+
 FTPError FTPError::connectionClosed()
 {
     return FTPError(Case::connectionClosed, QString());

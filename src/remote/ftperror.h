@@ -68,6 +68,9 @@ public:
     /// @p what names what is missing, in words, with the command ("setting a file's
     /// modification time (MFMT)").
     static FTPError notOffered(const QString &what);
+    /// What a failed attempt to reopen a connection the server closed while idle ends in:
+    /// a connection failure says so, any other failure (a refused login) stays as it is.
+    static FTPError reconnectFailed(const FTPError &attempt);
 
     Case errorCase() const noexcept { return m_case; }
     /// The payload: a message or a whole reply text; empty for notConnected, cancelled,

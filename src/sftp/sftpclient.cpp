@@ -157,11 +157,7 @@ Private::SftpSession &SFTPClient::reopenSession(
         m_session = std::make_unique<Private::SftpSession>(
             Private::sshSettingsFor(m_configuration, m_timeout, cancellation), onGreeting);
     } catch (const FTPError &error) {
-        if (error.errorCase() != FTPError::Case::connectionFailed)
-            throw;
-        throw FTPError::connectionFailed(
-            QStringLiteral("the server closed the idle connection, and connecting again failed: ")
-            + error.message());
+        throw FTPError::reconnectFailed(error);
     }
     m_reopenIn.reset();
     if (m_session->currentPath() != folder) {

@@ -13,6 +13,7 @@
 
 #include "folders/localtree.h"
 #include "remote/ftperror.h"
+#include "remote/futureresult.h"
 #include "remote/paralleltreewalk.h"
 #include "remote/remoteclient.h"
 #include "sync/localfilehash.h"
@@ -25,13 +26,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Synchronization", text);
-}
-
-template<typename T> T resultOf(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
 }
 
 QString localPathOf(const QString &root, const QString &relativePath)
