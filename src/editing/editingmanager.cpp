@@ -222,17 +222,11 @@ void EditingManager::copySaved(const QUuid &id)
 
 QCoro::Task<> EditingManager::checkThenUpload(QUuid id)
 {
-    const qsizetype index = indexOf(id);
-    if (index < 0)
+    const std::optional<LookedAt> looked = co_await lookAtServerFor(id);
+    if (!looked)
         co_return;
-    QPointer<EditingManager> self(this);
-    const ServerLook look
-        = co_await lookAtServer(m_edits[index].server, m_edits[index].file.remotePath);
-    if (!self)
-        co_return;
-    const qsizetype now = indexOf(id);
-    if (now < 0)
-        co_return;
+    const qsizetype now = looked->index;
+    const ServerLook &look = looked->look;
     if (look.failure) {
         changeFile(now, [&look](EditedFile &file) {
             file.state = EditedFile::State::failed;
@@ -289,17 +283,11 @@ void EditingManager::uploadFinished(qsizetype index, const Transfer &transfer)
 
 QCoro::Task<> EditingManager::rememberServerFile(QUuid id)
 {
-    const qsizetype index = indexOf(id);
-    if (index < 0)
+    const std::optional<LookedAt> looked = co_await lookAtServerFor(id);
+    if (!looked)
         co_return;
-    QPointer<EditingManager> self(this);
-    const ServerLook look
-        = co_await lookAtServer(m_edits[index].server, m_edits[index].file.remotePath);
-    if (!self)
-        co_return;
-    const qsizetype now = indexOf(id);
-    if (now < 0)
-        co_return;
+    const qsizetype now = looked->index;
+    const ServerLook &look = looked->look;
     Edit &edit = m_edits[now];
     const bool savedSince = CopyWatcher::signatureOf(edit.file.localPath) != edit.uploading;
     changeFile(now, [&look, savedSince](EditedFile &file) {
@@ -318,6 +306,21 @@ QCoro::Task<> EditingManager::rememberServerFile(QUuid id)
     });
     if (savedSince && !look.failure)
         checkThenUpload(id);
+}
+
+QCoro::Task<std::optional<EditingManager::LookedAt>> EditingManager::lookAtServerFor(QUuid id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        co_return std::nullopt;
+    QPointer<EditingManager> self(this);
+    ServerLook look = co_await lookAtServer(m_edits[index].server, m_edits[index].file.remotePath);
+    if (!self)
+        co_return std::nullopt;
+    const qsizetype now = indexOf(id);
+    if (now < 0)
+        co_return std::nullopt;
+    co_return LookedAt {now, std::move(look)};
 }
 
 QCoro::Task<EditingManager::ServerLook> EditingManager::lookAtServer(

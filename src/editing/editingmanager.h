@@ -93,6 +93,12 @@ private:
         std::optional<RemoteEntry> entry;
         std::optional<QString> failure;
     };
+    /// A look at the server's file, with where its edit stands once the answer came.
+    struct LookedAt
+    {
+        qsizetype index = 0;
+        ServerLook look;
+    };
 
     qsizetype indexOf(const QUuid &id) const;
     template<typename Change> void changeFile(qsizetype index, Change change);
@@ -103,6 +109,8 @@ private:
     QCoro::Task<> checkThenUpload(QUuid id);
     QCoro::Task<> rememberServerFile(QUuid id);
     void upload(qsizetype index);
+    /// Nothing when the edit, or this manager, is gone by the time the server answered.
+    QCoro::Task<std::optional<LookedAt>> lookAtServerFor(QUuid id);
     static QCoro::Task<ServerLook> lookAtServer(
         std::shared_ptr<RemoteClient> server, QString remotePath);
 
