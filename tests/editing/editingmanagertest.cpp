@@ -54,14 +54,7 @@ protected:
             ASSERT_TRUE(m_ssh->isRunning()) << m_ssh->startError().toStdString();
             // Only the server's own user key: no agent of the user's takes part.
             ::unsetenv("SSH_AUTH_SOCK");
-            configuration.host = m_ssh->host();
-            configuration.port = m_ssh->port();
-            configuration.username = QString::fromLocal8Bit(qgetenv("USER"));
-            if (configuration.username.isEmpty())
-                configuration.username = QStringLiteral("root");
-            configuration.identityFile = m_ssh->userKey().privateKeyFile;
-            configuration.knownHostsFiles = QStringList {m_ssh->knownHostsFile()};
-            configuration.ownKnownHostsFile = m_ssh->scratchPath() + QStringLiteral("/own");
+            configuration = m_ssh->clientConfiguration();
             // The SFTP session starts in the server's folder, which is a local path here.
             m_root = m_ssh->rootPath();
             m_folder = m_root;

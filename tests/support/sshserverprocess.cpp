@@ -7,7 +7,9 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orvanta::Testing {
 
@@ -237,6 +239,20 @@ void stopProcess(QProcess &process)
         process.kill();
         process.waitForFinished(3000);
     }
+}
+
+ConnectionConfiguration SshServerProcess::clientConfiguration() const
+{
+    ConnectionConfiguration configuration;
+    configuration.protocol = RemoteProtocol::sftp;
+    configuration.host = host();
+    configuration.port = port();
+    const passwd *user = ::getpwuid(::getuid());
+    configuration.username = user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    configuration.identityFile = m_userKey.privateKeyFile;
+    configuration.knownHostsFiles = QStringList {knownHostsFile()};
+    configuration.ownKnownHostsFile = scratchPath() + QStringLiteral("/own");
+    return configuration;
 }
 
 } // namespace Orvanta::Testing

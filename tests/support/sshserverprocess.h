@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "remote/connectionconfiguration.h"
+
 namespace Orvanta::Testing {
 
 /// Runs ssh-keygen and returns its standard output; nothing, with @p error set, on failure.
@@ -59,6 +61,9 @@ public:
     static QString passphrase() { return QStringLiteral("correct horse"); }
     /// A known-hosts file that holds the server's key under "[127.0.0.1]:port".
     QString knownHostsFile() const;
+    /// How a client logs in here as the user the suite runs as: SFTP with the suite's user
+    /// key, this server's known-hosts file, and a file of Orvanta's own in the scratch folder.
+    ConnectionConfiguration clientConfiguration() const;
     /// A folder for the test's own files, removed with the server.
     QString scratchPath() const;
 

@@ -113,13 +113,7 @@ protected:
             ASSERT_TRUE(m_ssh->isRunning()) << m_ssh->startError().toStdString();
             // Only the server's own user key: no agent of the caller's takes part.
             ::unsetenv("SSH_AUTH_SOCK");
-            m_configuration.protocol = RemoteProtocol::sftp;
-            m_configuration.host = m_ssh->host();
-            m_configuration.port = m_ssh->port();
-            m_configuration.username = qEnvironmentVariable("USER", u"root"_s);
-            m_configuration.identityFile = m_ssh->userKey().privateKeyFile;
-            m_configuration.knownHostsFiles = QStringList {m_ssh->knownHostsFile()};
-            m_configuration.ownKnownHostsFile = m_ssh->scratchPath() + u"/own"_s;
+            m_configuration = m_ssh->clientConfiguration();
             // SFTP sees the server's folder by its local path.
             m_remoteRoot = m_serverRoot = m_ssh->rootPath();
         } else {

@@ -40,15 +40,7 @@ protected:
             m_ssh = std::make_unique<SshServerProcess>();
             ASSERT_TRUE(m_ssh->isRunning()) << m_ssh->startError().toStdString();
             ::unsetenv("SSH_AUTH_SOCK");
-            configuration.protocol = RemoteProtocol::sftp;
-            configuration.host = m_ssh->host();
-            configuration.port = m_ssh->port();
-            configuration.username = QString::fromLocal8Bit(qgetenv("USER"));
-            if (configuration.username.isEmpty())
-                configuration.username = QStringLiteral("root");
-            configuration.identityFile = m_ssh->userKey().privateKeyFile;
-            configuration.knownHostsFiles = QStringList {m_ssh->knownHostsFile()};
-            configuration.ownKnownHostsFile = m_ssh->scratchPath() + QStringLiteral("/own");
+            configuration = m_ssh->clientConfiguration();
             m_root = m_ssh->rootPath();
             m_folder = m_root;
         } else {
